@@ -1,0 +1,177 @@
+#include "game/game_commands.h"
+
+namespace {
+
+bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+
+bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
+
+// Position of the last single-byte `c` in `text`, or npos. GBK trail bytes
+// include '\\' (0x5C), so the text is walked character by character from the
+// start rather than searched from the end.
+size_t FindLastSingleByte(const std::string& text, char c) {
+  size_t found = std::string::npos;
+  size_t i = 0;
+  while (i < text.size()) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    if (IsGbkLead(lead) && i + 1 < text.size() &&
+        IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
+      i += 2;
+      continue;
+    }
+    if (text[i] == c) {
+      found = i;
+    }
+    ++i;
+  }
+  return found;
+}
+
+int32_t WrappingAdd(int32_t base, int32_t type) {
+  return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(type));
+}
+
+}  // namespace
+
+GameAction ButtonAction(int32_t type) {
+  switch (type) {
+    case kButtonClose:
+      return GameAction::Close;
+    case kButtonMaximize:
+      return GameAction::Maximize;
+    case kButtonMinimize:
+      return GameAction::Minimize;
+    case kButtonBossKey:
+      return GameAction::HideToTray;
+    case kButtonRestore:
+      return GameAction::Restore;
+    case kButtonSettings:
+      return GameAction::SettingsMenu;
+    default:
+      return GameAction::None;
+  }
+}
+
+GameAction MenuAction(int32_t type) {
+  switch (type) {
+    case kMenuRestart:
+      return GameAction::Restart;
+    case kMenuClearCache:
+      return GameAction::ClearCache;
+    case kMenuFullScreen:
+      return GameAction::ToggleFullScreen;
+    default:
+      return GameAction::None;
+  }
+}
+
+int32_t ButtonControlId(int32_t type) { return WrappingAdd(kGameButtonIdBase, type); }
+
+int32_t MenuCommandId(int32_t type) { return WrappingAdd(kSettingsMenuIdBase, type); }
+
+GameAction ActionForCommand(int32_t commandId) {
+  if (commandId == kDialogOkId || commandId == kDialogCancelId) {
+    return GameAction::Close;
+  }
+  // Dispatch is by id alone, as for any command: whatever sends 2035 asks to
+  // restart, even a button whose odd type happens to give that id.
+  if (commandId >= kSettingsMenuIdBase) {
+    return MenuAction(commandId - kSettingsMenuIdBase);
+  }
+  if (commandId >= kGameButtonIdBase) {
+    return ButtonAction(commandId - kGameButtonIdBase);
+  }
+  return GameAction::None;
+}
+
+ShortcutTable BindShortcutKeys(const std::vector<GameButtonEntry>& buttons,
+                               const std::vector<MenuEntry>& menus) {
+  ShortcutTable table{};
+  table.fill(GameAction::None);
+  auto bind = [&table](int32_t shortCut, GameAction action) {
+    if (shortCut >= 1 && shortCut <= 12) {
+      table[static_cast<size_t>(shortCut - 1)] = action;
+    }
+  };
+  // The order decides which binding survives when two share a key.
+  static const int32_t kButtonOrder[] = {kButtonClose,    kButtonBossKey,  kButtonSettings,
+                                         kButtonMinimize, kButtonMaximize, kButtonRestore};
+  for (int32_t type : kButtonOrder) {
+    for (const GameButtonEntry& button : buttons) {
+      if (button.type == type) {
+        bind(button.shortCut, ButtonAction(type));
+      }
+    }
+  }
+  static const int32_t kMenuOrder[] = {kMenuClearCache, kMenuRestart, kMenuFullScreen};
+  for (int32_t type : kMenuOrder) {
+    for (const MenuEntry& menu : menus) {
+      if (menu.type == type) {
+        bind(menu.shortCut, MenuAction(type));
+      }
+    }
+  }
+  return table;
+}
+
+KeyRoute RouteKeyDown(uint32_t virtualKey) {
+  if (virtualKey == kVkReturn || virtualKey == kVkEscape) {
+    return KeyRoute::Dispatch;
+  }
+  if (virtualKey >= kVkF1 && virtualKey <= kVkF12) {
+    return KeyRoute::FunctionKey;
+  }
+  return KeyRoute::DialogKeys;
+}
+
+GameAction ShortcutAction(const ShortcutTable& table, uint32_t virtualKey) {
+  if (virtualKey < kVkF1 || virtualKey > kVkF12) {
+    return GameAction::None;
+  }
+  return table[virtualKey - kVkF1];
+}
+
+std::string CloseCaption(const std::string& initname, const std::string& modulePath) {
+  if (!initname.empty()) {
+    return initname;
+  }
+  const size_t slash = FindLastSingleByte(modulePath, '\\');
+  std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
+  const size_t dot = FindLastSingleByte(name, '.');
+  if (dot != std::string::npos) {
+    name.erase(dot);
+  }
+  return name;
+}
+
+std::string MenuItemText(const MenuEntry& menu, const std::string& version) {
+  if (menu.type == kMenuVersionLine) {
+    return menu.title + version;
+  }
+  return menu.title;
+}
+
+std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus,
+                                        const std::string& version) {
+  std::vector<MenuItem> items;
+  items.reserve(menus.size());
+  for (const MenuEntry& menu : menus) {
+    items.push_back(MenuItem{MenuCommandId(menu.type), MenuItemText(menu, version)});
+  }
+  return items;
+}
+
+TrayResponse TrayCallbackResponse(uint32_t iconId, uint32_t mouseMessage) {
+  if (iconId != kTrayIconId) {
+    return TrayResponse::NotOurs;
+  }
+  switch (mouseMessage) {
+    case kWmLButtonUp:
+    case kWmLButtonDblClk:
+      return TrayResponse::ShowWindow;
+    case kWmRButtonUp:
+      return TrayResponse::CloseMenu;
+    default:
+      return TrayResponse::Nothing;
+  }
+}

@@ -1,0 +1,203 @@
+#include "game/script_commands.h"
+
+#include <cstdio>
+#include <utility>
+
+#include "config/text_field.h"
+
+namespace {
+
+bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
+
+bool StartsWithNoCase(const std::string& text, const char* prefix) {
+  size_t i = 0;
+  for (; prefix[i] != '\0'; ++i) {
+    if (i >= text.size()) {
+      return false;
+    }
+    char c = text[i];
+    if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c - 'A' + 'a');
+    }
+    if (c != prefix[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The payload of a command that takes one, or false when it is missing, not
+// a string, not convertible or too long for its field.
+bool ReadPayload(const std::vector<ScriptArg>& args, OemTextConverter convert,
+                 std::string& payload) {
+  if (args.size() < 2 || convert == nullptr) {
+    return false;
+  }
+  const ScriptArg& arg = args[args.size() - 2];
+  if (arg.kind != ScriptArgKind::String) {
+    return false;
+  }
+  std::string converted;
+  if (!convert(arg.text, converted) || converted.size() + 1 > kScriptPayloadField) {
+    return false;
+  }
+  payload = std::move(converted);
+  return true;
+}
+
+}  // namespace
+
+int32_t ScriptCommandNumber(const ScriptArg& arg) {
+  switch (arg.kind) {
+    case ScriptArgKind::Integer:
+    case ScriptArgKind::Unsigned:
+      return static_cast<int32_t>(arg.bits);
+    case ScriptArgKind::Other:
+      return 0;
+    case ScriptArgKind::String:
+      break;
+  }
+  const std::u16string& text = arg.text;
+  size_t i = 0;
+  while (i < text.size() && IsBlank(text[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
+    negative = text[i] == u'-';
+    ++i;
+  }
+  // Stops growing past the int32 range, so any run of digits is safe.
+  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+  int64_t value = 0;
+  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+    if (value < kLimit) {
+      value = value * 10 + (text[i] - u'0');
+    }
+  }
+  if (negative) {
+    value = -value;
+  }
+  if (value > INT32_MAX) {
+    return INT32_MAX;
+  }
+  if (value < INT32_MIN) {
+    return INT32_MIN;
+  }
+  return static_cast<int32_t>(value);
+}
+
+ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextConverter convert) {
+  ScriptCommand command;
+  if (args.empty()) {
+    return command;
+  }
+  command.number = ScriptCommandNumber(args.front());
+  switch (command.number) {
+    case 1:
+      command.action = ScriptAction::EndDialog;
+      break;
+    case 2:
+      command.action = ScriptAction::Restart;
+      break;
+    case 4:
+      if (ReadPayload(args, convert, command.payload) && IsWebLink(command.payload)) {
+        command.action = ScriptAction::SetButtonLink;
+      } else {
+        command.payload.clear();
+      }
+      break;
+    case 6:
+      if (ReadPayload(args, convert, command.payload)) {
+        command.action = ScriptAction::SetTitle;
+      }
+      break;
+    case 7:
+      command.action = ScriptAction::ReportIdentity;
+      break;
+    default:
+      // 3 and 5 are part of the bridge but nothing in the window reads what
+      // they would set, so they are accepted and do nothing.
+      break;
+  }
+  return command;
+}
+
+bool IsWebLink(const std::string& url) {
+  size_t hostStart = 0;
+  if (StartsWithNoCase(url, "http://")) {
+    hostStart = 7;
+  } else if (StartsWithNoCase(url, "https://")) {
+    hostStart = 8;
+  } else {
+    return false;
+  }
+  if (hostStart >= url.size()) {
+    return false;
+  }
+  const char first = url[hostStart];
+  if (first == '/' || first == '\\' || first == '?' || first == '#') {
+    return false;
+  }
+  for (char c : url) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte <= 0x20 || byte == 0x7F) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::string ScriptTitleText(const std::string& title, const std::string& payload) {
+  const std::string joined = title + "-" + payload;
+  return CutTextField(joined.c_str(), 256);
+}
+
+std::string ReplyText(int32_t code) { return std::to_string(code); }
+
+std::string ReplyText(int32_t code, const std::string& payload) {
+  return std::to_string(code) + ":" + CutTextField(payload.c_str(), 64);
+}
+
+std::string FormatHardwareAddress(const uint8_t* address) {
+  static const uint8_t kNone[6] = {};
+  const uint8_t* bytes = address != nullptr ? address : kNone;
+  char text[18];
+  std::snprintf(text, sizeof(text), "%02x-%02x-%02x-%02x-%02x-%02x", bytes[0], bytes[1],
+                bytes[2], bytes[3], bytes[4], bytes[5]);
+  return text;
+}
+
+std::string IdentityPayload(const std::string& hardwareAddress, int lookupResult,
+                            const std::string& externalIp, const std::string& from) {
+  const std::string& ip = lookupResult == kLookupOk ? externalIp : kFallbackExternalIp;
+  return hardwareAddress + "," + ip + "," + from;
+}
+
+bool FindBracketedAddress(std::string_view line, std::string& address) {
+  const size_t open = line.find('[');
+  if (open == std::string_view::npos) {
+    return false;
+  }
+  const size_t close = line.find(']');
+  if (close == std::string_view::npos) {
+    return false;
+  }
+  address = close > open ? std::string(line.substr(open + 1, close - open - 1)) : std::string();
+  return true;
+}
+
+int ParseLookupPage(std::string_view page, std::string& address) {
+  size_t start = 0;
+  while (start < page.size()) {
+    size_t end = page.find('\n', start);
+    if (end == std::string_view::npos) {
+      end = page.size();
+    }
+    if (FindBracketedAddress(page.substr(start, end - start), address)) {
+      return kLookupOk;
+    }
+    start = end + 1;
+  }
+  return kLookupNoAddress;
+}

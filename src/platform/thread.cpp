@@ -1,0 +1,47 @@
+#include "platform/thread.h"
+
+#include <windows.h>
+#include <process.h>
+
+#include <new>
+
+namespace {
+
+// _beginthreadex wants a __stdcall procedure, ours is plain C++ (they differ
+// on i686): a heap-allocated start record carries the real procedure across.
+struct StartRecord {
+  unsigned (*proc)(void*);
+  void* param;
+};
+
+unsigned __stdcall ThreadStart(void* p) {
+  StartRecord record = *static_cast<StartRecord*>(p);
+  delete static_cast<StartRecord*>(p);
+  return record.proc(record.param);
+}
+
+}  // namespace
+
+bool BeginThread(unsigned (*proc)(void*), void* param, int priority) {
+  if (!proc) return false;
+  auto* record = new (std::nothrow) StartRecord{proc, param};
+  if (!record) return false;
+  // Suspended, so that the priority is in force before the first instruction
+  // of the procedure runs.
+  uintptr_t h = _beginthreadex(nullptr, 0, &ThreadStart, record, CREATE_SUSPENDED, nullptr);
+  if (h == 0) {
+    delete record;
+    return false;
+  }
+  HANDLE thread = reinterpret_cast<HANDLE>(h);
+  SetThreadPriority(thread, priority);
+  if (ResumeThread(thread) == static_cast<DWORD>(-1)) {
+    // Never ran: the start record is still ours.
+    TerminateThread(thread, 0);
+    CloseHandle(thread);
+    delete record;
+    return false;
+  }
+  CloseHandle(thread);
+  return true;
+}

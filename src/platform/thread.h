@@ -1,0 +1,9 @@
+// Worker threads. The thread is started through the C runtime
+// (_beginthreadex) so that the CRT's per-thread state is set up and freed;
+// its handle is closed at once, so nobody waits on or owns the thread: it
+// ends when its procedure returns.
+#pragma once
+
+// priority: a THREAD_PRIORITY_* value, applied before the procedure starts.
+// Returns false when the thread could not be started (proc is then not run).
+bool BeginThread(unsigned (*proc)(void*), void* param, int priority);

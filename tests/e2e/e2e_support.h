@@ -1,0 +1,30 @@
+// Shared pieces of the end-to-end tests: packed launchers made on the fly in
+// a scratch folder, from the freshly built launcher.exe.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <vector>
+
+// Entries of an archive: name -> bytes.
+using ArchiveFiles = std::map<std::string, std::string>;
+
+// A scratch folder per test under the build tree. Its name holds Chinese
+// characters and a space, so every path the launcher handles goes through
+// the system code page (936 in the tests) for real.
+std::string ScratchDir(const std::string& testName);
+
+std::vector<uint8_t> ReadWholeFile(const std::string& path);
+bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
+bool FileExists(const std::string& path);
+
+// The built launcher.exe's bytes.
+std::vector<uint8_t> LauncherImage();
+// A ZIP archive holding `files`.
+std::vector<uint8_t> MakeArchive(const ArchiveFiles& files);
+// Writes launcher.exe + `overlay` to `path`.
+bool WriteLauncher(const std::string& path, const std::vector<uint8_t>& overlay);
+
+// A small valid cg.txt (GBK bytes) with `extra` lines appended to [global].
+std::string MinimalConfig(const std::string& extraGlobal = "", int linkCount = 1);

@@ -1,0 +1,104 @@
+#include "commands.h"
+
+namespace {
+
+bool IsHelp(const std::string& a) { return a == "--help" || a == "-h" || a == "help"; }
+
+int UsageError(const std::string& message, CommandOutput& output) {
+  output.err += "launcher-pack: " + message + "\n\n" + UsageText();
+  return kExitCannotRun;
+}
+
+// Accepts "--name value" and "--name=value".
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
+               std::string& value, bool& matched) {
+  const std::string& a = args[i];
+  matched = false;
+  if (a == name) {
+    matched = true;
+    if (i + 1 >= args.size()) return false;
+    value = args[++i];
+    return true;
+  }
+  if (a.compare(0, name.size() + 1, name + "=") == 0) {
+    matched = true;
+    value = a.substr(name.size() + 1);
+    return true;
+  }
+  return true;
+}
+
+int ParsePack(const std::vector<std::string>& args, CommandOutput& output) {
+  PackOptions options;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (IsHelp(args[i])) {
+      output.out += UsageText();
+      return kExitOk;
+    }
+    if (args[i] == "--force") {
+      options.force = true;
+      continue;
+    }
+    bool matched = false;
+    bool any = false;
+    for (const auto& opt :
+         {std::make_pair("--exe", &options.exePath), std::make_pair("--skin", &options.skinDir),
+          std::make_pair("-o", &options.outPath), std::make_pair("--output", &options.outPath)}) {
+      if (!TakeValue(args, i, opt.first, *opt.second, matched))
+        return UsageError(std::string(opt.first) + " needs a value", output);
+      if (matched) {
+        any = true;
+        break;
+      }
+    }
+    if (!any) return UsageError("pack: unexpected argument " + args[i], output);
+  }
+  if (options.exePath.empty() || options.skinDir.empty() || options.outPath.empty())
+    return UsageError("pack needs --exe, --skin and -o", output);
+  // -o may name the input executable: it is read whole before anything is
+  // written, and the result replaces it by rename.
+  return RunPackCommand(options, output);
+}
+
+int ParseSingle(const std::vector<std::string>& args, const char* what, CommandOutput& output,
+                int (*run)(const std::string&, CommandOutput&)) {
+  if (args.size() == 2 && IsHelp(args[1])) {
+    output.out += UsageText();
+    return kExitOk;
+  }
+  if (args.size() != 2) return UsageError(args[0] + " needs exactly one " + what, output);
+  return run(args[1], output);
+}
+
+}  // namespace
+
+std::string UsageText() {
+  return "usage:\n"
+         "  launcher-pack check DIR\n"
+         "      Check a skin folder (cg.txt and the PNG pictures) the way the launcher will\n"
+         "      read it. Exit 0: no errors (warnings allowed), 1: errors found, 2: cannot run.\n"
+         "  launcher-pack pack --exe LAUNCHER.exe --skin DIR -o OUT.exe [--force]\n"
+         "      Check DIR, then append it as the skin archive (DIR/x becomes config/x) to\n"
+         "      the executable; an archive appended before is replaced. Refuses when the\n"
+         "      check finds errors, unless --force. OUT may be the input executable.\n"
+         "  launcher-pack list EXE\n"
+         "      Show the archive appended to EXE and a summary of its configuration.\n"
+         "      Exit 1 when the launcher could not start with it, 2 when EXE is unreadable.\n"
+         "  launcher-pack --help\n";
+}
+
+int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
+  if (args.empty()) {
+    output.err += UsageText();
+    return kExitCannotRun;
+  }
+  const std::string& command = args[0];
+  if (IsHelp(command)) {
+    output.out += UsageText();
+    return kExitOk;
+  }
+  if (command == "check") return ParseSingle(args, "skin folder", output, &RunCheckCommand);
+  if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
+  if (command == "pack") return ParsePack(args, output);
+  return UsageError("unknown command " + command, output);
+}

@@ -1,0 +1,24 @@
+#pragma once
+// The tool writes UTF-8 on both platforms. Configuration values are GBK bytes
+// (the code page of the machines the launcher runs on, whatever the
+// operator's own machine uses), so they are converted before display.
+// console_text_posix.cpp uses iconv, console_text_win.cpp the Win32 code page
+// functions; nothing else in the tool includes a system header for text.
+
+#include <string>
+#include <vector>
+
+// Switches the console to UTF-8 output where that is a setting (Windows);
+// a no-op elsewhere.
+void PrepareConsole();
+
+// The program's arguments as UTF-8. On Windows argv is in the ANSI code page
+// and loses characters outside it, so the wide command line is used instead.
+std::vector<std::string> GetUtf8Arguments(int argc, char** argv);
+
+// GBK bytes to UTF-8; false (out untouched) when the bytes are not valid GBK.
+bool GbkToUtf8(const std::string& gbk, std::string& out);
+
+// For showing a configuration value: its UTF-8 form, or, when it is not
+// valid GBK, the bytes with every non-ASCII byte written as \xNN.
+std::string DisplayGbk(const std::string& gbk);

@@ -1,0 +1,153 @@
+// `list`: what a packed executable carries, read with the launcher's own
+// archive and configuration code, so that "list says fine" means the
+// launcher will get that far too.
+
+#include <algorithm>
+
+#include "commands.h"
+#include "config/launcher_config.h"
+#include "console_text.h"
+#include "file_io.h"
+#include "pe_file.h"
+#include "zip_directory.h"
+
+namespace {
+
+constexpr const char kConfigEntry[] = "config/cg.txt";
+
+thread_local std::string* g_messageSink = nullptr;
+void CaptureMessage(const char* utf8Text) {
+  if (g_messageSink && utf8Text) *g_messageSink = utf8Text;
+}
+
+std::string Padded(const std::string& s, size_t width) {
+  return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
+}
+
+void ListEntries(const LauncherConfig& config, const uint8_t* overlay, size_t overlaySize,
+                 std::string& out) {
+  std::vector<ZipDirectoryEntry> directory;
+  ReadZipDirectory(overlay, overlaySize, directory);
+  out += "  method    packed      size  name\n";
+  for (const ZipEntryInfo& e : config.Archive().ListEntries()) {
+    std::string method = "?";
+    for (const ZipDirectoryEntry& d : directory)
+      if (d.name == e.name) method = ZipMethodName(d.method);
+    out += "  " + method + std::string(method.size() < 7 ? 7 - method.size() : 0, ' ') + " " +
+           Padded(std::to_string(e.compressedSize), 9) + " " +
+           Padded(std::to_string(e.uncompressedSize), 9) + "  " + e.name + "\n";
+  }
+}
+
+std::vector<std::string> MissingPictures(const LauncherConfig& config) {
+  std::vector<std::string> wanted = {"config/main1.png", "config/logo.png", "config/style.png"};
+  const bool loginWindow = config.GetSettings().firstUrl.size() <= 2;
+  const auto& links = config.GetLinks();
+  for (size_t i = 0; loginWindow && i < links.size(); ++i) {
+    if (links[i].type < 1 || links[i].type > 3) continue;
+    wanted.push_back("config/" + std::to_string(i + 1) + "_n.png");
+    wanted.push_back("config/" + std::to_string(i + 1) + "_d.png");
+  }
+  const std::vector<ZipEntryInfo> entries = config.Archive().ListEntries();
+  std::vector<std::string> missing;
+  for (const std::string& name : wanted) {
+    const bool found = std::any_of(entries.begin(), entries.end(),
+                                   [&name](const ZipEntryInfo& e) { return e.name == name; });
+    if (!found) missing.push_back(name);
+  }
+  return missing;
+}
+
+void Summarise(const LauncherConfig& config, std::string& out) {
+  const GlobalSettings& s = config.GetSettings();
+  out += "configuration:\n";
+  out += "  title:       " + DisplayGbk(s.title) + "\n";
+  out += "  version:     " + DisplayGbk(s.version) + "\n";
+  out += "  update:      " + DisplayGbk(s.server) + ":" + std::to_string(s.port) + "\n";
+  out += "  links:       " + std::to_string(config.GetLinks().size()) + "\n";
+  out += "  pictures:    " + std::to_string(config.GetGamePics().size()) + "\n";
+  out += "  buttons:     " + std::to_string(config.GetGameButtons().size()) + "\n";
+  out += "  menus:       " + std::to_string(config.GetMenus().size()) + "\n";
+  out += "  starts with: " +
+         (s.firstUrl.size() > 2 ? "game window at " + DisplayGbk(s.firstUrl)
+                                : std::string("login window")) +
+         "\n";
+  out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
+}
+
+}  // namespace
+
+int RunListCommand(const std::string& exePath, CommandOutput& output) {
+  const std::string prefix = "launcher-pack list: " + exePath + ": ";
+  std::vector<uint8_t> image;
+  std::string why;
+  if (!ReadFileBytes(exePath, image, why)) {
+    output.err += prefix + why + "\n";
+    return kExitCannotRun;
+  }
+  PeFileInfo pe;
+  if (!ReadPeFileInfo(image.data(), image.size(), pe, why)) {
+    output.err += prefix + why + ": nothing is appended to it\n";
+    return kExitProblems;
+  }
+
+  LauncherConfig config;
+  switch (config.OpenArchiveImage(image.data(), image.size())) {
+    case LauncherConfig::ArchiveOpenResult::Ok:
+      break;
+    case LauncherConfig::ArchiveOpenResult::NothingAppended:
+      output.err += prefix +
+                    "nothing is appended: the launcher stops with "
+                    "\"没有附加配置文件,请打包配置文件\" (no configuration appended; pack one)\n";
+      return kExitProblems;
+    case LauncherConfig::ArchiveOpenResult::NotZip:
+      output.err += prefix + "the " + std::to_string(image.size() - pe.imageEnd) +
+                    " bytes after the executable are not a ZIP archive: the launcher stops with "
+                    "\"OpenZip失败\" (opening the ZIP failed)\n";
+      return kExitProblems;
+  }
+
+  output.out += exePath + ": " + std::to_string(pe.imageEnd) + " bytes of executable (" +
+                (pe.pe32Plus ? "PE32+" : "PE32") + "), " +
+                std::to_string(image.size() - pe.imageEnd) + " bytes appended\n";
+  ListEntries(config, image.data() + pe.imageEnd, image.size() - pe.imageEnd, output.out);
+
+  std::vector<uint8_t> text;
+  switch (config.Archive().ReadEntry(kConfigEntry, text)) {
+    case EntryReadResult::Ok:
+      break;
+    case EntryReadResult::NotFound:
+      output.err += prefix + std::string(kConfigEntry) +
+                    " is missing: the launcher stops with "
+                    "\"读取ini文件失败\" (could not read the ini file)\n";
+      return kExitProblems;
+    case EntryReadResult::Damaged:
+      output.err += prefix + std::string(kConfigEntry) + " is damaged in the archive\n";
+      return kExitProblems;
+  }
+  std::string launcherMessage;
+  config.SetFailureReporter(&CaptureMessage);
+  g_messageSink = &launcherMessage;
+  const bool loaded =
+      config.LoadConfigData(reinterpret_cast<const char*>(text.data()), text.size());
+  const bool parsed = loaded && config.ParseConfig();
+  g_messageSink = nullptr;
+  if (!loaded) {
+    output.err += prefix + std::string(kConfigEntry) +
+                  " cannot be loaded: the launcher stops with \"" + launcherMessage +
+                  "\" (loading the ini file failed)\n";
+    return kExitProblems;
+  }
+  if (!parsed) {
+    output.err += prefix + std::string(kConfigEntry) +
+                  ": linkCount is missing or below 1: the launcher ends at start-up without any "
+                  "message (run `launcher-pack check` on the skin folder)\n";
+    return kExitProblems;
+  }
+  Summarise(config, output.out);
+  for (const std::string& name : MissingPictures(config))
+    output.out += "warning: " + name +
+                  " is missing: the launcher shows \"读取图片失败\" when it "
+                  "needs it\n";
+  return kExitOk;
+}

@@ -1,0 +1,95 @@
+// `check` and `pack`. Pack always runs the check first: a skin that makes
+// the launcher stop at start-up is far cheaper to catch here than on the
+// players' machines.
+
+#include "commands.h"
+#include "file_io.h"
+#include "packing.h"
+#include "pe_file.h"
+#include "skin_check.h"
+
+namespace {
+
+void PrintReport(const CheckReport& report, std::string& out) {
+  for (const Diagnostic& d : report.diagnostics) out += FormatDiagnostic(d) + "\n";
+}
+
+std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+}  // namespace
+
+int RunCheckCommand(const std::string& dir, CommandOutput& output) {
+  CheckReport report;
+  std::string why;
+  if (!CheckSkinFolder(dir, report, why)) {
+    output.err += "launcher-pack check: " + why + "\n";
+    return kExitCannotRun;
+  }
+  PrintReport(report, output.out);
+  output.out += dir + ": " + report.Summary() + (report.HasErrors() ? "\n" : " - ok\n");
+  return report.HasErrors() ? kExitProblems : kExitOk;
+}
+
+int RunPackCommand(const PackOptions& options, CommandOutput& output) {
+  std::vector<uint8_t> exe;
+  std::string why;
+  if (!ReadFileBytes(options.exePath, exe, why)) {
+    output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
+    return kExitCannotRun;
+  }
+  PeFileInfo pe;
+  if (!ReadPeFileInfo(exe.data(), exe.size(), pe, why)) {
+    output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
+    return kExitCannotRun;
+  }
+
+  CheckReport report;
+  if (!CheckSkinFolder(options.skinDir, report, why)) {
+    output.err += "launcher-pack pack: " + why + "\n";
+    return kExitCannotRun;
+  }
+  PrintReport(report, output.out);
+  if (report.HasErrors() && !options.force) {
+    output.err += "launcher-pack pack: " + options.skinDir + ": " + report.Summary() +
+                  "; nothing written (fix them, or pack anyway with --force)\n";
+    return kExitProblems;
+  }
+
+  ZipWriter zip;
+  std::vector<std::string> skipped;
+  if (!BuildSkinArchive(options.skinDir, zip, skipped, why)) {
+    output.err += "launcher-pack pack: " + why + "\n";
+    return kExitCannotRun;
+  }
+  for (const std::string& name : skipped)
+    output.out += JoinPath(options.skinDir, name) + ": note: hidden file, not packed\n";
+
+  PackedImage packed;
+  if (!ComposePackedImage(exe, zip.Bytes(), packed, why)) {
+    output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
+    return kExitCannotRun;
+  }
+  if (!VerifyPackedImage(packed.bytes, zip.Entries(), why)) {
+    output.err +=
+        "launcher-pack pack: the packed file does not read back: " + why + "; nothing written\n";
+    return kExitCannotRun;
+  }
+  if (!WriteFileAtomically(options.outPath, packed.bytes, &options.exePath, why)) {
+    output.err += "launcher-pack pack: " + why + "\n";
+    return kExitCannotRun;
+  }
+
+  output.out += "packed " + std::to_string(zip.Entries().size()) + " files (" +
+                Bytes(zip.Bytes().size()) + " of archive) after " + Bytes(packed.imageEnd) +
+                " of executable into " + options.outPath + "\n";
+  if (packed.replacedBytes > 0)
+    output.out += "replaced " + Bytes(packed.replacedBytes) +
+                  " that followed the executable's last section (an earlier skin)\n";
+  if (packed.droppedCertificate)
+    output.out +=
+        "note: the executable's digital signature was dropped; sign the packed file "
+        "again if it must be signed\n";
+  if (report.HasErrors())
+    output.out += "warning: packed despite " + report.Summary() + " (--force)\n";
+  return kExitOk;
+}

@@ -1,0 +1,21 @@
+#pragma once
+// Looks at a skin picture the way the launcher's loader will: it must be a
+// PNG (the 8-byte signature) and must decode whole; a truncated file passes
+// the signature test but leaves the launcher's window half built.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct PngProbe {
+  bool signatureOk = false;
+  bool decodes = false;
+  int width = 0;
+  int height = 0;
+  std::string failure;  // decoder's reason when it does not decode
+};
+
+bool HasPngSignature(const std::vector<uint8_t>& bytes);
+
+// Fills probe; returns probe.decodes.
+bool ProbePng(const std::vector<uint8_t>& bytes, PngProbe& probe);

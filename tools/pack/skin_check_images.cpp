@@ -1,0 +1,183 @@
+// Findings about the pictures: every picture the launcher will ask for must
+// be in the folder under its exact name (archive names are case-sensitive)
+// and must decode; the sprite rectangles of cg.txt must lie inside style.png.
+
+#include <algorithm>
+
+#include "config/config_layout.h"
+#include "file_io.h"
+#include "png_probe.h"
+#include "skin_check_internal.h"
+
+namespace {
+
+struct NeededImage {
+  std::string name;   // relative to the skin folder
+  Severity severity;  // of a missing or broken file
+  std::string purpose;
+  int line;  // cg.txt line that asks for it, 0 for none
+};
+
+constexpr const char kLoadFailure[] = "\"读取图片失败\" (could not read the picture)";
+
+std::vector<NeededImage> NeededImages(const SkinCheckContext& ctx) {
+  std::vector<NeededImage> needed;
+  needed.push_back({"main1.png", Severity::Error,
+                    std::string("the login window's background, read at start-up: without it the "
+                                "launcher stops with ") +
+                        kLoadFailure,
+                    0});
+  needed.push_back({"logo.png", Severity::Error,
+                    std::string("the game window's logo: without it the game window shows ") +
+                        kLoadFailure + " and stays half built",
+                    0});
+  const bool sprites =
+      ctx.parsed && (!ctx.config.GetGamePics().empty() || !ctx.config.GetGameButtons().empty());
+  needed.push_back({"style.png", sprites ? Severity::Error : Severity::Warning,
+                    std::string("the game window's frame and button sprites: without it the game "
+                                "window shows ") +
+                        kLoadFailure + " and stays half built",
+                    ctx.parsed ? ctx.LineOf(kGlobalSection, kPicCountKey) : 0});
+  if (!ctx.parsed) return needed;
+
+  const Severity linkSeverity = ctx.UsesLoginWindow() ? Severity::Error : Severity::Note;
+  const auto& links = ctx.config.GetLinks();
+  for (size_t i = 0; i < links.size(); ++i) {
+    if (links[i].type < 1 || links[i].type > 3) continue;
+    const std::string n = std::to_string(i + 1);
+    const int line = ctx.LineOf("link" + n, "type");
+    std::string purpose =
+        "the button of [link" + n + "] (type " + std::to_string(links[i].type) + ")";
+    if (!ctx.UsesLoginWindow()) purpose += "; not shown while firstUrl is set";
+    needed.push_back({n + "_n.png", linkSeverity, purpose + ", normal image", line});
+    needed.push_back({n + "_d.png", linkSeverity, purpose + ", pressed image", line});
+  }
+  return needed;
+}
+
+std::string CaseMismatch(const std::vector<std::string>& files, const std::string& name) {
+  const std::string lower = AsciiLower(name);
+  for (const std::string& f : files)
+    if (f != name && AsciiLower(f) == lower) return f;
+  return std::string();
+}
+
+bool IsPngName(const std::string& name) {
+  return name.size() > 4 && AsciiLower(name.substr(name.size() - 4)) == ".png";
+}
+
+struct Rect {
+  long long x, y, w, h;
+};
+
+void CheckSpriteInside(SkinCheckContext& ctx, const PngProbe& style, size_t picture,
+                       long long frames, const std::string& user, int line) {
+  const GamePicEntry& p = ctx.config.GetGamePics()[picture - 1];
+  const Rect r{p.x, p.y, p.width,
+               p.height + (frames - 1) * (static_cast<long long>(p.height) + p.interval)};
+  const std::string section = "[gamePic" + std::to_string(picture) + "]";
+  const int sectionLine = ctx.scan.SectionLine("gamepic" + std::to_string(picture));
+  if (p.width <= 0 || p.height <= 0) {
+    ctx.ConfigFinding(Severity::Warning, sectionLine ? sectionLine : line,
+                      section + " (used by " + user + ") has no area: " + std::to_string(p.width) +
+                          " x " + std::to_string(p.height));
+    return;
+  }
+  if (r.x < 0 || r.y < 0 || r.x + r.w > style.width || r.y + r.h > style.height) {
+    std::string what =
+        frames > 1 ? "its " + std::to_string(frames) + " frames (" : "its rectangle (";
+    ctx.ConfigFinding(Severity::Warning, sectionLine ? sectionLine : line,
+                      section + " (used by " + user + "): " + what + std::to_string(r.x) + ", " +
+                          std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
+                          std::to_string(r.h) + ") reach outside style.png (" +
+                          std::to_string(style.width) + " x " + std::to_string(style.height) + ")");
+  }
+}
+
+void CheckSprites(SkinCheckContext& ctx, const PngProbe& style) {
+  const size_t pictures = ctx.config.GetGamePics().size();
+  const auto& edges = ctx.config.GetEdgeImages();
+  for (size_t k = 0; k < edges.size(); ++k) {
+    if (edges[k] < 1 || static_cast<size_t>(edges[k]) > pictures) continue;
+    CheckSpriteInside(ctx, style, static_cast<size_t>(edges[k]), 1, kEdgeImageKeys[k],
+                      ctx.LineOf(kGlobalSection, kEdgeImageKeys[k]));
+  }
+  const auto& buttons = ctx.config.GetGameButtons();
+  for (size_t j = 0; j < buttons.size(); ++j) {
+    const int32_t n = buttons[j].image;
+    if (n < 1 || static_cast<size_t>(n) > pictures) continue;
+    const std::string section = "gamebutton" + std::to_string(j + 1);
+    // Normal, pressed and pointer-over images are stacked downwards.
+    CheckSpriteInside(ctx, style, static_cast<size_t>(n), 3, "[" + section + "]",
+                      ctx.LineOf(section, "image"));
+  }
+}
+
+}  // namespace
+
+void CheckImages(SkinCheckContext& ctx) {
+  std::vector<std::string> checked;
+  PngProbe style;
+  std::vector<std::pair<std::string, PngProbe>> probes;
+  for (const NeededImage& image : NeededImages(ctx)) {
+    if (std::find(checked.begin(), checked.end(), image.name) != checked.end()) continue;
+    checked.push_back(image.name);
+    const std::string path = ctx.PathOf(image.name);
+    const bool present =
+        std::find(ctx.files.begin(), ctx.files.end(), image.name) != ctx.files.end();
+    if (!present) {
+      std::string message = "missing: " + image.purpose;
+      const std::string other = CaseMismatch(ctx.files, image.name);
+      if (!other.empty()) message += " (there is " + other + ": names are case-sensitive)";
+      ctx.report.Add(image.severity, path, 0, message);
+      continue;
+    }
+    std::vector<uint8_t> bytes;
+    std::string why;
+    PngProbe probe;
+    if (!ReadFileBytes(path, bytes, why)) {
+      ctx.report.Add(image.severity, path, 0, "cannot be read: " + why);
+    } else if (!ProbePng(bytes, probe)) {
+      ctx.report.Add(image.severity, path, 0,
+                     (probe.signatureOk ? "a damaged PNG (" + probe.failure + ")"
+                                        : std::string("not a PNG file")) +
+                         ": the launcher cannot decode " + image.purpose);
+    }
+    probes.emplace_back(image.name, probe);
+    if (image.name == "style.png") style = probe;
+  }
+
+  // A pressed image of another size is drawn in the normal image's frame.
+  for (const auto& normal : probes) {
+    const std::string& name = normal.first;
+    if (name.size() < 6 || name.compare(name.size() - 6, 6, "_n.png") != 0 ||
+        !normal.second.decodes)
+      continue;
+    const std::string pressedName = name.substr(0, name.size() - 6) + "_d.png";
+    for (const auto& pressed : probes) {
+      if (pressed.first != pressedName || !pressed.second.decodes) continue;
+      if (pressed.second.width != normal.second.width ||
+          pressed.second.height != normal.second.height)
+        ctx.report.Add(Severity::Warning, ctx.PathOf(pressedName), 0,
+                       "is " + std::to_string(pressed.second.width) + " x " +
+                           std::to_string(pressed.second.height) + ", but " + name + " is " +
+                           std::to_string(normal.second.width) + " x " +
+                           std::to_string(normal.second.height) +
+                           ": the button takes the size of " + name);
+    }
+  }
+
+  if (ctx.parsed && style.decodes) CheckSprites(ctx, style);
+
+  // Pictures nobody asks for are packed too; a wrong format there is still
+  // worth knowing about.
+  for (const std::string& name : ctx.files) {
+    if (!IsPngName(name) || std::find(checked.begin(), checked.end(), name) != checked.end())
+      continue;
+    std::vector<uint8_t> bytes;
+    std::string why;
+    if (ReadFileBytes(ctx.PathOf(name), bytes, why) && !HasPngSignature(bytes))
+      ctx.report.Add(Severity::Warning, ctx.PathOf(name), 0,
+                     "has a .png name but is not a PNG file");
+  }
+}

@@ -1,0 +1,54 @@
+#pragma once
+// Shared state of the three halves of `check`: the configuration model
+// (skin_check_model.cpp), the line-level findings (skin_check_lines.cpp) and
+// the pictures (skin_check_images.cpp).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "cg_scan.h"
+#include "config/launcher_config.h"
+#include "diagnostics.h"
+
+struct SkinCheckContext {
+  explicit SkinCheckContext(CheckReport& r) : report(r) {}
+
+  std::string dir;
+  std::string configPath;          // dir/cg.txt as shown in findings
+  std::vector<std::string> files;  // every file below dir, relative, "/"-separated
+  bool haveConfig = false;         // cg.txt exists and was read
+  std::vector<uint8_t> configBytes;
+  CgScan scan;
+  LauncherConfig config;
+  bool loaded = false;          // the launcher's INI reader took the text
+  bool parsed = false;          // ParseConfig succeeded (linkCount >= 1)
+  std::string launcherMessage;  // what the launcher would have shown, if anything
+  CheckReport& report;
+
+  // Line of the key that the launcher uses, else of the section's header,
+  // else 0 (no line to point at).
+  int LineOf(const std::string& section, const std::string& key) const;
+  std::string PathOf(const std::string& relative) const;
+
+  void ConfigFinding(Severity s, int line, const std::string& message) {
+    report.Add(s, configPath, line, message);
+  }
+  // The login window is shown unless firstUrl is longer than 2 bytes.
+  bool UsesLoginWindow() const { return config.GetSettings().firstUrl.size() <= 2; }
+};
+
+void CheckConfigLines(SkinCheckContext& ctx);
+void CheckConfigModel(SkinCheckContext& ctx);
+void CheckImages(SkinCheckContext& ctx);
+
+// "linkCount", "[link3]" and the like, quoted for messages.
+std::string Quoted(const std::string& text);
+// A configuration value made readable for a message (GBK shown as UTF-8).
+std::string ShowValue(const std::string& value);
+// The kind of a section as the launcher reads it: "global" stays "global",
+// "link12" gives "link", "gamepic3" gives "gamepic" (lower case throughout).
+// Names no lookup ever forms ("link0", "link012", unknown names) give "".
+std::string SectionKind(const std::string& lowerSection);
+// "[gamePic3]" from a section prefix and a number.
+std::string SectionName(const char* prefix, long number);

@@ -1,0 +1,221 @@
+// Findings that need the text of cg.txt line by line: things the launcher's
+// loader accepts without complaint but that do not mean what the operator
+// wrote (a hidden header, hexadecimal numbers, values cut to their field).
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <set>
+
+#include "config/text_field.h"
+#include "console_text.h"
+#include "skin_check_internal.h"
+
+namespace {
+
+struct KeyKinds {
+  // (section kind, lower-case key) -> spec; section kind is "global" or the
+  // lower-case prefix of numbered sections.
+  std::map<std::pair<std::string, std::string>, const TextFieldSpec*> texts;
+  std::map<std::pair<std::string, std::string>, const IntegerKeySpec*> ints;
+
+  KeyKinds() {
+    for (const TextFieldSpec& t : TextFieldSpecs())
+      texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
+    for (const IntegerKeySpec& i : IntegerKeySpecs())
+      ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
+  }
+  bool KnowsSection(const std::string& kind) const {
+    for (const auto& t : texts)
+      if (t.first.first == kind) return true;
+    for (const auto& i : ints)
+      if (i.first.first == kind) return true;
+    return false;
+  }
+};
+
+const KeyKinds& Kinds() {
+  static const KeyKinds kinds;
+  return kinds;
+}
+
+}  // namespace
+
+std::string SectionKind(const std::string& section) {
+  if (section == "global") return section;
+  size_t digits = section.size();
+  while (digits > 0 && section[digits - 1] >= '0' && section[digits - 1] <= '9') --digits;
+  if (digits == 0 || digits == section.size() || section[digits] == '0') return std::string();
+  const std::string kind = section.substr(0, digits);
+  return kind != "global" && Kinds().KnowsSection(kind) ? kind : std::string();
+}
+
+namespace {
+
+bool LooksLikeUtf8Text(const std::vector<uint8_t>& bytes) {
+  bool multiByte = false;
+  for (size_t i = 0; i < bytes.size();) {
+    const uint8_t c = bytes[i];
+    size_t extra = 0;
+    if (c >= 0x80) {
+      if ((c & 0xE0) == 0xC0)
+        extra = 1;
+      else if ((c & 0xF0) == 0xE0)
+        extra = 2;
+      else if ((c & 0xF8) == 0xF0)
+        extra = 3;
+      else
+        return false;
+      if (i + extra >= bytes.size()) return false;
+    }
+    for (size_t k = 1; k <= extra; ++k)
+      if ((bytes[i + k] & 0xC0) != 0x80) return false;
+    multiByte = multiByte || extra > 0;
+    i += extra + 1;
+  }
+  return multiByte;
+}
+
+void CheckMarkAndEncoding(SkinCheckContext& ctx) {
+  const CgScan& scan = ctx.scan;
+  if (scan.bomHidesHeader) {
+    ctx.ConfigFinding(Severity::Error, 1,
+                      "the file starts with a UTF-8 byte-order mark right before the [" +
+                          scan.bomHiddenSection +
+                          "] header: the launcher does not recognise the mark, so it loses that "
+                          "header and the keys under it; save the file as GBK without a BOM");
+  } else if (scan.hasBom) {
+    ctx.ConfigFinding(Severity::Warning, 1,
+                      "the file starts with a UTF-8 byte-order mark, which the launcher does not "
+                      "skip (harmless on this first line, but save the file as GBK without a BOM)");
+  }
+  if (scan.nulLine > 0) {
+    ctx.ConfigFinding(Severity::Error, scan.nulLine,
+                      "NUL byte: the launcher stops reading the file here and ignores the rest");
+  }
+  std::vector<uint8_t> body(ctx.configBytes);
+  if (scan.hasBom) body.erase(body.begin(), body.begin() + 3);
+  std::string ignored;
+  if (LooksLikeUtf8Text(body)) {
+    ctx.ConfigFinding(Severity::Warning, 0,
+                      "the text is UTF-8, but the launcher reads it as GBK: Chinese text will "
+                      "show garbled; save the file in GBK (code page 936)");
+  } else if (!GbkToUtf8(std::string(body.begin(), body.end()), ignored)) {
+    ctx.ConfigFinding(Severity::Warning, 0, "the text is not valid GBK");
+  }
+}
+
+void CheckIgnoredLines(SkinCheckContext& ctx) {
+  for (const CgIgnoredLine& l : ctx.scan.ignoredLines) {
+    if (l.unterminatedHeader) {
+      ctx.ConfigFinding(Severity::Error, l.line,
+                        "section header without ']': the launcher drops it, and the keys up to "
+                        "the next header belong to no section it reads");
+    } else {
+      ctx.ConfigFinding(Severity::Warning, l.line,
+                        "line without '=': the launcher ignores it: " + ShowValue(l.text));
+    }
+  }
+  for (const auto& d : ctx.scan.duplicates) {
+    ctx.ConfigFinding(Severity::Warning, d.second->line,
+                      Quoted(d.second->key) + " is set again (first on line " +
+                          std::to_string(d.first->line) + "): the launcher uses this later value");
+  }
+}
+
+void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeySpec& spec) {
+  const std::string& v = e.value;
+  size_t p = 0;
+  if (p < v.size() && (v[p] == '+' || v[p] == '-')) ++p;
+  if (v.size() > p + 1 && v[p] == '0' && (v[p + 1] == 'x' || v[p + 1] == 'X')) {
+    errno = 0;
+    char* end = nullptr;
+    const long long hex = std::strtoll(v.c_str() + p + 2, &end, 16);
+    std::string advice;
+    if (errno == 0 && end != v.c_str() + p + 2 && *end == '\0' && hex <= 0x7FFFFFFFLL)
+      advice = "; write " + std::string(p == 1 && v[0] == '-' ? "-" : "") + std::to_string(hex);
+    ctx.ConfigFinding(Severity::Error, e.line,
+                      e.key + " = " + v +
+                          " is hexadecimal: the launcher reads only decimal "
+                          "numbers and takes it as 0" +
+                          advice);
+    return;
+  }
+  size_t digits = p;
+  while (digits < v.size() && v[digits] >= '0' && v[digits] <= '9') ++digits;
+  if (digits == p) {
+    if (v.empty() && spec.defaultValue != 0) {
+      ctx.ConfigFinding(Severity::Warning, e.line,
+                        e.key + " is empty: the launcher reads 0, not the default " +
+                            std::to_string(spec.defaultValue) +
+                            " (remove the line to get the default)");
+    } else if (!v.empty()) {
+      ctx.ConfigFinding(
+          Severity::Warning, e.line,
+          e.key + " = " + ShowValue(v) + " is not a decimal number: the launcher reads 0");
+    }
+    return;
+  }
+  const int32_t read = ParseDecimal(v.c_str());
+  errno = 0;
+  const long long full = std::strtoll(v.c_str(), nullptr, 10);
+  if (errno == ERANGE || full != read) {
+    ctx.ConfigFinding(
+        Severity::Warning, e.line,
+        e.key + " = " + v + " is out of range: the launcher reads " + std::to_string(read));
+  } else if (digits != v.size()) {
+    ctx.ConfigFinding(Severity::Warning, e.line,
+                      e.key + " = " + ShowValue(v) + ": the launcher reads " +
+                          std::to_string(read) + " and ignores the rest");
+  }
+}
+
+void CheckText(SkinCheckContext& ctx, const CgLine& e, const TextFieldSpec& spec) {
+  if (e.value.size() < spec.width) return;
+  const size_t kept = CutTextField(e.value.c_str(), spec.width).size();
+  std::string message = e.key + " is " + std::to_string(e.value.size()) +
+                        " bytes long: the launcher keeps only the first " + std::to_string(kept) +
+                        " bytes (its field holds " + std::to_string(spec.width) +
+                        " bytes with the terminator)";
+  if (kept + 1 < spec.width) message += "; a cut there would split a Chinese character";
+  ctx.ConfigFinding(Severity::Warning, e.line, message);
+}
+
+void CheckKeys(SkinCheckContext& ctx) {
+  const KeyKinds& kinds = Kinds();
+  std::set<const CgLine*> superseded;
+  for (const auto& d : ctx.scan.duplicates) superseded.insert(d.first);
+  for (const CgLine& e : ctx.scan.entries) {
+    if (superseded.count(&e)) continue;  // the reader keeps only the last one
+    if (e.section.empty()) {
+      if (!ctx.scan.bomHidesHeader)
+        ctx.ConfigFinding(
+            Severity::Warning, e.line,
+            Quoted(e.key) + " comes before any section header: the launcher ignores it");
+      continue;
+    }
+    const std::string kind = SectionKind(e.section);
+    if (kind.empty()) continue;  // reported once per section by the model check
+    const auto key = std::make_pair(kind, e.keyLower);
+    auto i = kinds.ints.find(key);
+    if (i != kinds.ints.end()) {
+      CheckInteger(ctx, e, *i->second);
+      continue;
+    }
+    auto t = kinds.texts.find(key);
+    if (t != kinds.texts.end()) {
+      CheckText(ctx, e, *t->second);
+      continue;
+    }
+    ctx.ConfigFinding(Severity::Note, e.line,
+                      Quoted(e.key) + " is not a key the launcher reads in [" + e.section + "]");
+  }
+}
+
+}  // namespace
+
+void CheckConfigLines(SkinCheckContext& ctx) {
+  CheckMarkAndEncoding(ctx);
+  CheckIgnoredLines(ctx);
+  CheckKeys(ctx);
+}

@@ -1,0 +1,253 @@
+// `check` on small skin folders: each case starts from a skin that checks
+// clean, changes one thing, and names the findings (file, line, severity and
+// the gist of the message) and the exit code the operator must get.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "commands.h"
+#include "pack_test_support.h"
+
+namespace {
+
+struct CheckCase {
+  const char* name;
+  std::vector<std::pair<int, std::string>> lineEdits;  // 1-based line -> new text
+  std::string (*rawText)(const std::string& text);     // applied after the edits
+  void (*changeFiles)(const std::string& dir);
+  int exitCode;
+  std::vector<std::string> expected;  // each must appear in the output
+  std::vector<std::string> absent;    // none may appear
+};
+
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+std::string Repeat(const std::string& s, int n) {
+  std::string r;
+  for (int i = 0; i < n; ++i) r += s;
+  return r;
+}
+
+void Remove(const std::string& path) { std::filesystem::remove(path); }
+
+// clang-format off
+const CheckCase kCases[] = {
+    {"CleanSkin", {}, nullptr, nullptr, 0,
+     {": 0 errors, 0 warnings - ok"},
+     {"error:", "warning:", "note:"}},
+
+    // The count of link sections decides whether the launcher starts at all.
+    {"LinkCountZero",
+     {{4, "linkCount=0"}}, nullptr, nullptr, 1,
+     {"/cg.txt:4: error: linkCount is 0: at least one [linkN] section must be counted"}, {}},
+    {"LinkCountAbsent",
+     {{4, "; linkCount left out"}}, nullptr, nullptr, 1,
+     {"/cg.txt:1: error: [global] has no linkCount"}, {}},
+    {"NoGlobalSection",
+     {{1, "[globals]"}}, nullptr, nullptr, 1,
+     {"/cg.txt: error: there is no [global] section, so no linkCount"}, {}},
+    {"CountedSectionsMissing",
+     {{4, "linkCount=4"}}, nullptr, nullptr, 0,
+     {"/cg.txt:4: warning: linkCount is 4 but [link3] to [link4] are missing"}, {"error:"}},
+    {"SectionBeyondCount",
+     {{4, "linkCount=1"}}, nullptr, nullptr, 0,
+     {"/cg.txt:25: warning: [link2] is not read: linkCount is 1",
+      "/cg.txt:4: warning: no link has type 4"}, {"error:"}},
+
+    // Picture numbers must name a [gamePicN] section.
+    {"EdgeImageOutOfRange",
+     {{12, "edgeImage3=5"}}, nullptr, nullptr, 1,
+     {"/cg.txt:12: error: edgeImage3 = 5 and names no picture: valid numbers are 1 to 2"}, {}},
+    {"EdgeImageDefaultsToNine",
+     {{12, "; edgeImage3 left out"}}, nullptr, nullptr, 1,
+     {"/cg.txt:1: error: edgeImage3 is not set (so it is 9) and names no picture"}, {}},
+    {"ButtonImageZero",
+     {{41, "image=0"}}, nullptr, nullptr, 1,
+     {"/cg.txt:41: error: [gamebutton1] image = 0 names no picture"}, {}},
+    {"NoPicturesAtAll",
+     {{5, "picCount=0"}}, nullptr, nullptr, 1,
+     {"/cg.txt:10: error: edgeImage1 = 1 and names no picture: "
+      "there are no pictures (picCount is 0)",
+      "/cg.txt:30: warning: [gamepic1] is not read: picCount is 0"}, {}},
+
+    // The login hand-off.
+    {"EmptyGameHeader",
+     {{3, "gameheader="}}, nullptr, nullptr, 1,
+     {"/cg.txt:3: error: gameheader is empty"}, {}},
+    {"EmptyGameHeaderWithoutLoginWindow",
+     {{3, "gameheader="}, {18, "firstUrl=http://example.com/game"}}, nullptr, nullptr, 0, {},
+     {"gameheader", "error:"}},
+    {"FirstUrlTooShort",
+     {{18, "firstUrl=ab"}}, nullptr, nullptr, 0,
+     {"/cg.txt:18: warning: firstUrl \"ab\" is too short to count"}, {}},
+    {"NoLoginPageArea",
+     {{26, "type=0"}}, nullptr, nullptr, 0,
+     {"/cg.txt:4: warning: no link has type 4"}, {}},
+
+    // Numbers the launcher reads differently from what was written.
+    {"HexadecimalColour",
+     {{9, "titleColor=0xFF"}}, nullptr, nullptr, 1,
+     {"/cg.txt:9: error: titleColor = 0xFF is hexadecimal", "takes it as 0; write 255"}, {}},
+    {"EmptyPortIsNotTheDefault",
+     {{8, "port="}}, nullptr, nullptr, 0,
+     {"/cg.txt:8: warning: port is empty: the launcher reads 0, not the default 80"}, {}},
+    {"TextAfterNumber",
+     {{23, "x=10px"}}, nullptr, nullptr, 0,
+     {"/cg.txt:23: warning: x = \"10px\": the launcher reads 10 and ignores the rest"}, {}},
+
+    // Values longer than their field are cut.
+    {"LongTitle",
+     {{2, "title=" + std::string(200, 'a')}}, nullptr, nullptr, 0,
+     {"/cg.txt:2: warning: title is 200 bytes long: the launcher keeps only the first 127 bytes"},
+     {"split"}},
+    {"LongGbkTitleCutBeforeCharacter",
+     {{2, "title=" + Repeat("\xC4\xE3", 100)}}, nullptr, nullptr, 0,
+     {"keeps only the first 126 bytes", "would split a Chinese character"}, {}},
+    {"LongTips",
+     {{43, "tips=" + std::string(40, 't')}}, nullptr, nullptr, 0,
+     {"/cg.txt:43: warning: tips is 40 bytes long: the launcher keeps only the first 31 bytes"},
+     {}},
+
+    // What the text looks like to the launcher's reader.
+    {"BomBeforeGlobalHeader", {},
+     [](const std::string& t) { return "\xEF\xBB\xBF" + t; }, nullptr, 1,
+     {"/cg.txt:1: error: the file starts with a UTF-8 byte-order mark "
+      "right before the [global] header",
+      "linkCount is lost with the [global] header"}, {}},
+    {"BomBeforeComment", {},
+     [](const std::string& t) { return "\xEF\xBB\xBF; skin\r\n" + t; }, nullptr, 0,
+     {"/cg.txt:1: warning: the file starts with a UTF-8 byte-order mark"},
+     {"error:", "line without '='"}},
+    {"NulByteEndsText", {},
+     [](const std::string& t) {
+       std::string s = t;
+       s.insert(s.find("[gamePic1]"), 1, '\0');
+       return s;
+     }, nullptr, 1,
+     {"/cg.txt:30: error: NUL byte",
+      "/cg.txt:5: warning: picCount is 2 but [gamePic1] to [gamePic2] are missing"}, {}},
+    {"UnterminatedHeader",
+     {{25, "[link2"}}, nullptr, nullptr, 1,
+     {"/cg.txt:25: error: section header without ']'",
+      "/cg.txt:4: warning: linkCount is 2 but [link2] is missing"}, {}},
+    {"DuplicateKey",
+     {{7, "title=Other"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: warning: \"title\" is set again (first on line 2): "
+      "the launcher uses this later value"}, {}},
+    {"UnknownKey",
+     {{7, "delay=5"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: note: \"delay\" is not a key the launcher reads in [global]"},
+     {"warning:"}},
+    {"Utf8Text",
+     {{2, "title=\xE6\x98\x9F\xE9\x99\xA8"}}, nullptr, nullptr, 0,
+     {"/cg.txt: warning: the text is UTF-8, but the launcher reads it as GBK"}, {}},
+
+    // Pictures.
+    {"MissingConfig", {}, nullptr,
+     [](const std::string& d) { Remove(d + "/cg.txt"); }, 1,
+     {"/cg.txt: error: missing: the launcher stops at start-up with \"读取ini文件失败\""},
+     {"config/cg.txt"}},
+    {"ConfigOneFolderTooDeep", {}, nullptr,
+     [](const std::string& d) {
+       std::filesystem::create_directories(d + "/config");
+       std::filesystem::rename(d + "/cg.txt", d + "/config/cg.txt");
+     }, 1,
+     {"there is a config/cg.txt: give the folder that holds cg.txt"}, {}},
+    {"MissingBackground", {}, nullptr,
+     [](const std::string& d) { Remove(d + "/main1.png"); }, 1,
+     {"/main1.png: error: missing: the login window's background"}, {}},
+    {"PictureNameCase", {}, nullptr,
+     [](const std::string& d) {
+       // Written anew rather than renamed: a case-only rename is a no-op on
+       // some case-insensitive file systems.
+       Remove(d + "/main1.png");
+       WriteBytes(d + "/Main1.png", MakePng(20, 10));
+     }, 1,
+     {"/main1.png: error: missing", "(there is Main1.png: names are case-sensitive)"}, {}},
+    {"MissingPressedImage", {}, nullptr,
+     [](const std::string& d) { Remove(d + "/1_d.png"); }, 1,
+     {"/1_d.png: error: missing: the button of [link1] (type 1), pressed image"}, {}},
+    {"MissingPressedImageWithoutLoginWindow",
+     {{18, "firstUrl=http://example.com/game"}}, nullptr,
+     [](const std::string& d) { Remove(d + "/1_d.png"); }, 0,
+     {"/1_d.png: note: missing", "not shown while firstUrl is set"}, {"error:"}},
+    {"StyleNotPng", {}, nullptr,
+     [](const std::string& d) { WriteText(d + "/style.png", "GIF89a..."); }, 1,
+     {"/style.png: error: not a PNG file: the launcher cannot decode the game window's frame"}, {}},
+    {"StyleTruncated", {}, nullptr,
+     [](const std::string& d) {
+       std::vector<uint8_t> png = MakePng(8, 12);
+       png.resize(40);
+       WriteBytes(d + "/style.png", png);
+     }, 1,
+     {"/style.png: error: a damaged PNG"}, {}},
+    {"PressedImageOfOtherSize", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/1_d.png", MakePng(6, 3)); }, 0,
+     {"/1_d.png: warning: is 6 x 3, but 1_n.png is 5 x 3"}, {}},
+    {"SpriteOutsideStyle",
+     {{39, "height=5"}}, nullptr, nullptr, 0,
+     {"/cg.txt:35: warning: [gamePic2] (used by [gamebutton1]): "
+      "its 3 frames (4, 0, 4 x 15) reach outside style.png (8 x 12)"}, {}},
+    {"UnusedFileNotPng", {}, nullptr,
+     [](const std::string& d) { WriteText(d + "/extra.png", "text"); }, 0,
+     {"/extra.png: warning: has a .png name but is not a PNG file"}, {}},
+};
+// clang-format on
+
+class CheckCaseTest : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(CheckCaseTest, ReportsFindingAndExitCode) {
+  const CheckCase& c = GetParam();
+  ScratchDir dir;
+  WriteGoodSkin(dir.Path());
+  std::vector<std::string> lines = GoodConfigLines();
+  for (const auto& edit : c.lineEdits) lines.at(static_cast<size_t>(edit.first - 1)) = edit.second;
+  std::string text = JoinLines(lines);
+  if (c.rawText) text = c.rawText(text);
+  WriteText(dir / "cg.txt", text);
+  if (c.changeFiles) c.changeFiles(dir.Path());
+
+  CommandOutput output;
+  const int code = RunCheckCommand(dir.Path(), output);
+  EXPECT_EQ(code, c.exitCode) << output.out << output.err;
+  for (const std::string& s : c.expected)
+    EXPECT_NE(output.out.find(s), std::string::npos) << s << "\n---\n" << output.out;
+  for (const std::string& s : c.absent)
+    EXPECT_EQ(output.out.find(s), std::string::npos) << s << "\n---\n" << output.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Skins, CheckCaseTest, ::testing::ValuesIn(kCases),
+                         [](const ::testing::TestParamInfo<CheckCase>& info) {
+                           return info.param.name;
+                         });
+
+TEST(CheckCommand, FolderThatDoesNotExistCannotBeChecked) {
+  ScratchDir dir;
+  CommandOutput output;
+  EXPECT_EQ(RunCheckCommand(dir / "nothing-here", output), 2);
+  EXPECT_NE(output.err.find("no such folder"), std::string::npos);
+}
+
+TEST(CheckCommand, FindingsComeInLineOrderWithConfigFirst) {
+  ScratchDir dir;
+  WriteGoodSkin(dir.Path());
+  std::vector<std::string> lines = GoodConfigLines();
+  lines[40] = "image=7";         // line 41
+  lines[8] = "titleColor=0x10";  // line 9
+  WriteText(dir / "cg.txt", JoinLines(lines));
+  std::filesystem::remove(dir / "logo.png");
+  CommandOutput output;
+  EXPECT_EQ(RunCheckCommand(dir.Path(), output), 1);
+  const size_t colour = output.out.find("/cg.txt:9:");
+  const size_t image = output.out.find("/cg.txt:41:");
+  const size_t logo = output.out.find("/logo.png:");
+  const size_t summary = output.out.find(": 3 errors, 0 warnings");
+  ASSERT_NE(colour, std::string::npos);
+  ASSERT_NE(summary, std::string::npos) << output.out;
+  EXPECT_LT(colour, image);
+  EXPECT_LT(image, logo);
+  EXPECT_LT(logo, summary);
+}
+
+}  // namespace
