@@ -44,6 +44,8 @@ constexpr TextMember<G> kGlobalTexts[] = {
     {"server", &G::server, 64, ""},
     {"version", &G::version, 64, ""},
     {"closeMsg", &G::closeMsg, 64, ""},
+    {"updateKey", &G::updateKey, 128, ""},
+    {"ipLookupUrl", &G::ipLookupUrl, 256, ""},
 };
 
 using L = LinkEntry;

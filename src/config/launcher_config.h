@@ -64,6 +64,9 @@ struct GlobalSettings {
   int32_t loginCenterColor = 0;
   int32_t minGameWidth = 0;
   int32_t minGameHeight = 0;
+  // Our additions to the classic keys:
+  std::string updateKey;    // 128: public key that update executables must be signed with
+  std::string ipLookupUrl;  // 256: page that reports the player's external address
 };
 
 // One [linkN] section: a control of the login window.

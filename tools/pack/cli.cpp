@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "sign_command.h"
 
 namespace {
 
@@ -84,6 +85,12 @@ std::string UsageText() {
          "  launcher-pack list EXE\n"
          "      Show the archive appended to EXE and a summary of its configuration.\n"
          "      Exit 1 when the launcher could not start with it, 2 when EXE is unreadable.\n"
+         "  launcher-pack keygen KEYFILE\n"
+         "      Make an update signing key pair: KEYFILE (private, keep it safe) and\n"
+         "      KEYFILE.pub; prints the updateKey= line for cg.txt. Linux build only.\n"
+         "  launcher-pack sign FILE --key KEYFILE\n"
+         "      Write FILE.sig, the signature the launcher checks before it installs an\n"
+         "      update. Linux build only.\n"
          "  launcher-pack --help\n";
 }
 
@@ -100,5 +107,14 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
   if (command == "check") return ParseSingle(args, "skin folder", output, &RunCheckCommand);
   if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
   if (command == "pack") return ParsePack(args, output);
+  if (command == "keygen" || command == "sign") {
+    // These print for themselves and take C-style arguments.
+    std::vector<std::string> copies(args);
+    std::vector<char*> argv;
+    for (std::string& a : copies) argv.push_back(&a[0]);
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(copies.size());
+    return command == "keygen" ? RunKeygen(argc, argv.data()) : RunSign(argc, argv.data());
+  }
   return UsageError("unknown command " + command, output);
 }

@@ -1,0 +1,132 @@
+#include "update/update_rules.h"
+
+#include <utility>
+
+namespace {
+
+char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool StartsWithHttpScheme(const std::string& text) {
+  static const char kScheme[] = "http://";
+  const size_t length = sizeof(kScheme) - 1;
+  if (text.size() < length) {
+    return false;
+  }
+  for (size_t i = 0; i < length; ++i) {
+    if (AsciiLower(text[i]) != kScheme[i]) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The C locale's white space, as atoi skips it.
+bool IsCSpace(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+int32_t ReadDecimalPart(const std::string& part) {
+  size_t i = 0;
+  while (i < part.size() && IsCSpace(part[i])) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
+    negative = part[i] == '-';
+    ++i;
+  }
+  // Grow in 64 bits and stop growing past the int32 range, so no digit run
+  // can overflow; the result is clamped below.
+  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
+  int64_t value = 0;
+  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
+    if (value < kLimit) {
+      value = value * 10 + (part[i] - '0');
+    }
+  }
+  if (negative) {
+    value = -value;
+  }
+  if (value > INT32_MAX) {
+    return INT32_MAX;
+  }
+  if (value < INT32_MIN) {
+    return INT32_MIN;
+  }
+  return static_cast<int32_t>(value);
+}
+
+}  // namespace
+
+std::string BuildServerUrl(const std::string& server, int32_t port, const std::string& path) {
+  if (server.empty()) {
+    return std::string();
+  }
+  std::string url = StartsWithHttpScheme(server) ? std::string() : std::string("http://");
+  url += server;
+  url += ':';
+  url += std::to_string(port);
+  url += path;
+  return url;
+}
+
+std::string UrlFileName(const std::string& path) {
+  const size_t last = path.find_last_of("/\\");
+  return last == std::string::npos ? path : path.substr(last + 1);
+}
+
+UpdateVersion ParseVersion(const std::string& text) {
+  UpdateVersion version;
+  int found = 0;
+  size_t pos = 0;
+  while (found < 2) {
+    const size_t begin = text.find_first_not_of('.', pos);
+    if (begin == std::string::npos) {
+      break;
+    }
+    size_t end = text.find('.', begin);
+    if (end == std::string::npos) {
+      end = text.size();
+    }
+    const int32_t value = ReadDecimalPart(text.substr(begin, end - begin));
+    if (found == 0) {
+      version.major = value;
+    } else {
+      version.minor = value;
+    }
+    ++found;
+    pos = end;
+  }
+  return version;
+}
+
+bool IsNewerVersion(const UpdateVersion& local, const UpdateVersion& server) {
+  if (local.major != server.major) {
+    return local.major < server.major;
+  }
+  return local.minor < server.minor;
+}
+
+std::string ReadFirstLine(const char* data, size_t size) {
+  if (data == nullptr) {
+    return std::string();
+  }
+  const size_t window = size < kVersionLineLimit ? size : kVersionLineLimit;
+  size_t length = 0;
+  while (length < window && data[length] != '\r' && data[length] != '\n' && data[length] != '\0') {
+    ++length;
+  }
+  return std::string(data, length);
+}
+
+std::string TickCountText(uint32_t ticks) { return std::to_string(static_cast<int32_t>(ticks)); }
+
+bool BuildDownloadPath(const std::string& workDir, const std::string& tickText,
+                       const std::string& urlPath, std::string& out) {
+  std::string path = workDir + "\\" + tickText + UrlFileName(urlPath);
+  if (path.size() + 1 > kMaxPathBytes) {
+    return false;
+  }
+  out = std::move(path);
+  return true;
+}

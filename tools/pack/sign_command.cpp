@@ -1,0 +1,334 @@
+// keygen and sign over OpenSSL 3's EVP interface. OpenSSL writes ECDSA
+// signatures as DER; the client's BCrypt wants r || s as two 32-byte
+// big-endian numbers, so the DER is taken apart here and the signature file
+// holds the raw form only.
+#include "sign_command.h"
+
+#include <cstdio>
+
+#ifdef _WIN32
+
+int RunKeygen(int, char**) {
+  std::fprintf(stderr, "keygen: only available in the Linux build of launcher-pack\n");
+  return 1;
+}
+
+int RunSign(int, char**) {
+  std::fprintf(stderr, "sign: only available in the Linux build of launcher-pack\n");
+  return 1;
+}
+
+#else
+
+#include <fcntl.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/core_names.h>
+#include <openssl/crypto.h>
+#include <openssl/ec.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "file_io.h"
+#include "update/update_signature.h"
+
+namespace {
+
+struct PkeyFree {
+  void operator()(EVP_PKEY* p) const { EVP_PKEY_free(p); }
+};
+struct MdCtxFree {
+  void operator()(EVP_MD_CTX* p) const { EVP_MD_CTX_free(p); }
+};
+struct BioFree {
+  void operator()(BIO* p) const { BIO_free(p); }
+};
+struct EcdsaSigFree {
+  void operator()(ECDSA_SIG* p) const { ECDSA_SIG_free(p); }
+};
+using PkeyPtr = std::unique_ptr<EVP_PKEY, PkeyFree>;
+using MdCtxPtr = std::unique_ptr<EVP_MD_CTX, MdCtxFree>;
+using BioPtr = std::unique_ptr<BIO, BioFree>;
+using EcdsaSigPtr = std::unique_ptr<ECDSA_SIG, EcdsaSigFree>;
+
+// A key file is a few hundred bytes; refuse to slurp anything much larger.
+constexpr size_t kMaxKeyFileBytes = 64 * 1024;
+
+// The private key's bytes, wiped when no longer needed.
+struct SecretBytes {
+  std::vector<uint8_t> bytes;
+  ~SecretBytes() {
+    if (!bytes.empty()) OPENSSL_cleanse(bytes.data(), bytes.size());
+  }
+};
+
+void Fail(const char* command, const std::string& what) {
+  std::fprintf(stderr, "%s: %s\n", command, what.c_str());
+}
+
+// OpenSSL's queued error, for a message; "" when there is none.
+std::string OpenSslReason() {
+  const unsigned long code = ERR_get_error();
+  ERR_clear_error();
+  if (code == 0) return std::string();
+  char text[256];
+  ERR_error_string_n(code, text, sizeof(text));
+  return std::string(" (") + text + ")";
+}
+
+// Never prompt: an encrypted key simply fails to load.
+int NoPassphrase(char*, int, int, void*) { return 0; }
+
+bool IsP256Key(EVP_PKEY* key) {
+  if (!EVP_PKEY_is_a(key, "EC")) return false;
+  char group[64] = {};
+  size_t length = 0;
+  if (!EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof(group),
+                                      &length)) {
+    return false;
+  }
+  return std::strcmp(group, SN_X9_62_prime256v1) == 0 || std::strcmp(group, "P-256") == 0;
+}
+
+// The point's coordinates, whatever encoding the key file chose for it (a
+// key made elsewhere may store the point compressed).
+bool PublicKeyOf(EVP_PKEY* key, P256PublicKey& out) {
+  BIGNUM* x = nullptr;
+  BIGNUM* y = nullptr;
+  const int half = static_cast<int>(out.size() / 2);
+  const bool ok = EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_EC_PUB_X, &x) == 1 &&
+                  EVP_PKEY_get_bn_param(key, OSSL_PKEY_PARAM_EC_PUB_Y, &y) == 1 &&
+                  BN_bn2binpad(x, out.data(), half) == half &&
+                  BN_bn2binpad(y, out.data() + half, half) == half;
+  BN_free(x);
+  BN_free(y);
+  return ok;
+}
+
+// Creates path with owner-only permissions and writes data; never replaces
+// an existing file. On failure nothing is left behind.
+bool WritePrivateFile(const std::string& path, const uint8_t* data, size_t size, std::string& why) {
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    why = path + ": " + std::strerror(errno);
+    return false;
+  }
+  // The umask can only take bits away from 0600; set it anyway so that the
+  // mode does not depend on it.
+  int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
+  for (size_t done = 0; error == 0 && done < size;) {
+    const ssize_t n = ::write(fd, data + done, size - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n == 0) {
+      error = EIO;
+    } else if (errno != EINTR) {
+      error = errno;
+    }
+  }
+  if (error == 0 && ::fsync(fd) != 0) error = errno;
+  if (::close(fd) != 0 && error == 0) error = errno;
+  if (error != 0) {
+    why = path + ": " + std::strerror(error);
+    ::unlink(path.c_str());
+    return false;
+  }
+  return true;
+}
+
+bool LoadPrivateKey(const std::string& path, PkeyPtr& key, std::string& why) {
+  SecretBytes pem;
+  if (!ReadFileBytes(path, pem.bytes, why)) {
+    why = path + ": " + why;
+    return false;
+  }
+  if (pem.bytes.size() > kMaxKeyFileBytes) {
+    why = path + ": too large for a key file";
+    return false;
+  }
+  BioPtr bio(BIO_new_mem_buf(pem.bytes.data(), static_cast<int>(pem.bytes.size())));
+  if (!bio) {
+    why = "out of memory";
+    return false;
+  }
+  key.reset(PEM_read_bio_PrivateKey(bio.get(), nullptr, NoPassphrase, nullptr));
+  if (!key) {
+    why = path + ": not an unencrypted PEM private key" + OpenSslReason();
+    return false;
+  }
+  if (!IsP256Key(key.get())) {
+    why = path + ": not an ECDSA P-256 key";
+    return false;
+  }
+  return true;
+}
+
+bool SignBytes(EVP_PKEY* key, const std::vector<uint8_t>& data, P256Signature& out,
+               std::string& why) {
+  MdCtxPtr ctx(EVP_MD_CTX_new());
+  // P-256 DER signatures are at most 72 bytes; EVP_PKEY_get_size gives the
+  // bound for this key.
+  std::vector<uint8_t> der(static_cast<size_t>(EVP_PKEY_get_size(key)));
+  size_t derLength = der.size();
+  static const uint8_t kNothing = 0;  // data() of an empty vector may be null
+  const uint8_t* bytes = data.empty() ? &kNothing : data.data();
+  if (!ctx || der.empty() ||
+      EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
+      EVP_DigestSign(ctx.get(), der.data(), &derLength, bytes, data.size()) != 1) {
+    why = "signing failed" + OpenSslReason();
+    return false;
+  }
+  const unsigned char* p = der.data();
+  EcdsaSigPtr sig(d2i_ECDSA_SIG(nullptr, &p, static_cast<long>(derLength)));
+  if (!sig) {
+    why = "unexpected signature encoding" + OpenSslReason();
+    return false;
+  }
+  const BIGNUM* r = nullptr;
+  const BIGNUM* s = nullptr;
+  ECDSA_SIG_get0(sig.get(), &r, &s);
+  const int half = static_cast<int>(out.size() / 2);
+  if (BN_bn2binpad(r, out.data(), half) != half ||
+      BN_bn2binpad(s, out.data() + half, half) != half) {
+    why = "signature numbers out of range";
+    return false;
+  }
+  return true;
+}
+
+bool IsHelp(const char* arg) {
+  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0;
+}
+
+const char kKeygenUsage[] = "usage: launcher-pack keygen KEYFILE\n";
+const char kSignUsage[] = "usage: launcher-pack sign FILE --key KEYFILE\n";
+
+}  // namespace
+
+int RunKeygen(int argc, char** argv) {
+  const char* const kCommand = "keygen";
+  if (argc == 2 && IsHelp(argv[1])) {
+    std::fputs(kKeygenUsage, stdout);
+    return 0;
+  }
+  if (argc != 2 || argv[1][0] == '-' || argv[1][0] == '\0') {
+    std::fputs(kKeygenUsage, stderr);
+    return 2;
+  }
+  const std::string keyPath = argv[1];
+  const std::string publicPath = keyPath + ".pub";
+  for (const std::string& path : {keyPath, publicPath}) {
+    std::error_code ignored;
+    if (std::filesystem::exists(std::filesystem::u8path(path), ignored)) {
+      Fail(kCommand, path + " already exists; not replacing it");
+      return 1;
+    }
+  }
+
+  PkeyPtr key(EVP_EC_gen(SN_X9_62_prime256v1));
+  P256PublicKey point;
+  if (!key || !PublicKeyOf(key.get(), point)) {
+    Fail(kCommand, "key generation failed" + OpenSslReason());
+    return 1;
+  }
+  BioPtr bio(BIO_new(BIO_s_mem()));
+  if (!bio ||
+      PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+    Fail(kCommand, "cannot encode the private key" + OpenSslReason());
+    return 1;
+  }
+  char* pem = nullptr;
+  const long pemLength = BIO_get_mem_data(bio.get(), &pem);
+  std::string why;
+  if (pemLength <= 0 || !WritePrivateFile(keyPath, reinterpret_cast<const uint8_t*>(pem),
+                                          static_cast<size_t>(pemLength), why)) {
+    Fail(kCommand, why.empty() ? "cannot encode the private key" : why);
+    return 1;
+  }
+
+  const std::string publicText = FormatPublicKeyText(point);
+  const std::string publicLine = publicText + "\n";
+  if (!WriteFileAtomically(publicPath, std::vector<uint8_t>(publicLine.begin(), publicLine.end()),
+                           nullptr, why)) {
+    // The private key is useless without anyone knowing its public half;
+    // remove it so that a retry starts clean.
+    ::unlink(keyPath.c_str());
+    Fail(kCommand, publicPath + ": " + why);
+    return 1;
+  }
+  std::printf("private key: %s (keep it secret; it signs updates)\n", keyPath.c_str());
+  std::printf("public key:  %s\n", publicPath.c_str());
+  std::printf("add to [global] of config/cg.txt:\nupdateKey=%s\n", publicText.c_str());
+  return 0;
+}
+
+int RunSign(int argc, char** argv) {
+  const char* const kCommand = "sign";
+  std::string filePath;
+  std::string keyPath;
+  for (int i = 1; i < argc; ++i) {
+    const char* arg = argv[i];
+    if (IsHelp(arg)) {
+      std::fputs(kSignUsage, stdout);
+      return 0;
+    }
+    if (std::strcmp(arg, "--key") == 0 && i + 1 < argc && keyPath.empty()) {
+      keyPath = argv[++i];
+    } else if (std::strncmp(arg, "--key=", 6) == 0 && keyPath.empty()) {
+      keyPath = arg + 6;
+    } else if (arg[0] != '-' && filePath.empty()) {
+      filePath = arg;
+    } else {
+      std::fputs(kSignUsage, stderr);
+      return 2;
+    }
+  }
+  if (filePath.empty() || keyPath.empty()) {
+    std::fputs(kSignUsage, stderr);
+    return 2;
+  }
+
+  std::string why;
+  PkeyPtr key;
+  if (!LoadPrivateKey(keyPath, key, why)) {
+    Fail(kCommand, why);
+    return 1;
+  }
+  P256PublicKey point;
+  if (!PublicKeyOf(key.get(), point)) {
+    Fail(kCommand, keyPath + ": cannot read its public key" + OpenSslReason());
+    return 1;
+  }
+  std::vector<uint8_t> data;
+  if (!ReadFileBytes(filePath, data, why)) {
+    Fail(kCommand, filePath + ": " + why);
+    return 1;
+  }
+  P256Signature signature;
+  if (!SignBytes(key.get(), data, signature, why)) {
+    Fail(kCommand, why);
+    return 1;
+  }
+  const std::string sigPath = filePath + kSignatureSuffix;
+  const std::string sigText = FormatSignatureFile(signature);
+  if (!WriteFileAtomically(sigPath, std::vector<uint8_t>(sigText.begin(), sigText.end()), nullptr,
+                           why)) {
+    Fail(kCommand, why);
+    return 1;
+  }
+  std::printf("wrote %s\nsigned with updateKey=%s\n", sigPath.c_str(),
+              FormatPublicKeyText(point).c_str());
+  return 0;
+}
+
+#endif

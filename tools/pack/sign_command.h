@@ -1,0 +1,21 @@
+#pragma once
+// launcher-pack keygen / sign: the operator's half of signed updates (the
+// formats are described in src/update/update_signature.h).
+//
+//   launcher-pack keygen KEYFILE
+//     Makes an ECDSA P-256 key pair. KEYFILE gets the private key (PKCS#8
+//     PEM, unencrypted, mode 0600), KEYFILE.pub the public key text; the
+//     line to paste into [global] of cg.txt is printed. Neither file may
+//     exist yet: overwriting a key would orphan every client that trusts it.
+//
+//   launcher-pack sign FILE --key KEYFILE
+//     Writes FILE.sig, the signature over FILE's exact bytes, and prints the
+//     public key text of KEYFILE so that it can be compared with cg.txt.
+//
+// argv[0] is the command's own name ("keygen", "sign"), the rest its
+// arguments. Exit codes: 0 done, 1 failed (files, keys, cryptography),
+// 2 wrong usage. Both need OpenSSL and exist only in the native build; the
+// Windows build says so and exits with 1.
+
+int RunKeygen(int argc, char** argv);
+int RunSign(int argc, char** argv);
