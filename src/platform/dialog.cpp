@@ -1,5 +1,7 @@
 #include "platform/dialog.h"
 
+#include "platform/activex_site.h"
+
 #include "platform/message_loop.h"
 
 INT_PTR CALLBACK Dialog::NullDialogProc(HWND, UINT, WPARAM, LPARAM) {
@@ -82,6 +84,10 @@ void Dialog::EndDialog(int result) {
 BOOL Dialog::PreTranslateMessage(MSG* msg) {
   if (msg->message < WM_KEYFIRST || msg->message > WM_KEYLAST || !m_hWnd) return FALSE;
   if (msg->hwnd != m_hWnd && !::IsChild(m_hWnd, msg->hwnd)) return FALSE;
+  // A hosted control (the web browser) gets its accelerators after the
+  // derived dialog's own filter has seen the key and before the dialog
+  // manager turns Enter and Esc into commands.
+  if (TranslateControlAccelerator(msg)) return TRUE;
   return ::IsDialogMessageW(m_hWnd, msg);
 }
 

@@ -1,0 +1,256 @@
+#include "scenario.h"
+
+#include <cwchar>
+#include <cwctype>
+
+namespace stand_in {
+
+namespace {
+
+std::wstring EnvironmentValue(const wchar_t* name) {
+  wchar_t buffer[MAX_PATH * 2];
+  const DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
+  if (n == 0 || n >= MAX_PATH * 2) return std::wstring();
+  return std::wstring(buffer, n);
+}
+
+std::wstring FromUtf8(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(n > 0 ? n : 0), L'\0');
+  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+std::string ToUtf8(const std::wstring& text) {
+  if (text.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0) {
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n, nullptr,
+                        nullptr);
+  }
+  return out;
+}
+
+bool ReadFileBytes(const std::wstring& path, std::string* out) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  out->clear();
+  char buffer[4096];
+  DWORD got = 0;
+  bool ok = true;
+  while ((ok = ReadFile(file, buffer, sizeof(buffer), &got, nullptr) != FALSE) && got > 0) {
+    out->append(buffer, got);
+  }
+  CloseHandle(file);
+  return ok;
+}
+
+// One token of a scenario line: a bare word, or a quoted string (which may
+// hold blanks; \" and \\ are its only escapes).
+struct Token {
+  std::wstring text;
+  bool quoted = false;
+};
+
+bool Tokenize(const std::wstring& line, std::vector<Token>* tokens, std::wstring* error) {
+  size_t i = 0;
+  while (i < line.size()) {
+    if (iswspace(line[i])) {
+      ++i;
+      continue;
+    }
+    Token token;
+    if (line[i] == L'"') {
+      token.quoted = true;
+      ++i;
+      bool closed = false;
+      while (i < line.size()) {
+        wchar_t c = line[i++];
+        if (c == L'"') {
+          closed = true;
+          break;
+        }
+        if (c == L'\\' && i < line.size()) c = line[i++];
+        token.text.push_back(c);
+      }
+      if (!closed) {
+        *error = L"unterminated string";
+        return false;
+      }
+    } else {
+      while (i < line.size() && !iswspace(line[i])) token.text.push_back(line[i++]);
+    }
+    tokens->push_back(std::move(token));
+  }
+  return true;
+}
+
+bool ParseInteger(const std::wstring& text, LONG* out) {
+  if (text.empty()) return false;
+  wchar_t* end = nullptr;
+  const long value = wcstol(text.c_str(), &end, 10);
+  if (*end != L'\0') return false;
+  *out = static_cast<LONG>(value);
+  return true;
+}
+
+}  // namespace
+
+std::shared_ptr<const Scenario> Scenario::FromEnvironment() {
+  auto scenario = std::make_shared<Scenario>();
+  const std::wstring path = EnvironmentValue(L"STAND_IN_BROWSER_SCENARIO");
+  if (path.empty()) return scenario;
+  std::string text;
+  std::wstring error;
+  if (!ReadFileBytes(path, &text)) {
+    error = L"cannot read the file";
+  } else if (!scenario->Parse(text, &error)) {
+    scenario = std::make_shared<Scenario>();
+  }
+  if (!error.empty()) Log(L"scenario-error " + path + L": " + error);
+  return scenario;
+}
+
+bool Scenario::Parse(const std::string& text, std::wstring* error) {
+  m_pages.clear();
+  const std::wstring wide = FromUtf8(text);
+  size_t start = 0;
+  for (int lineNumber = 1; start <= wide.size(); ++lineNumber) {
+    size_t end = wide.find(L'\n', start);
+    if (end == std::wstring::npos) end = wide.size();
+    const std::wstring line = wide.substr(start, end - start);
+    start = end + 1;
+
+    std::vector<Token> tokens;
+    std::wstring reason;
+    const auto fail = [&](const std::wstring& why) {
+      *error = L"line " + std::to_wstring(lineNumber) + L": " + why;
+      m_pages.clear();
+      return false;
+    };
+    if (!Tokenize(line, &tokens, &reason)) return fail(reason);
+    if (tokens.empty() || (!tokens[0].quoted && tokens[0].text[0] == L'#')) continue;
+
+    const std::wstring& directive = tokens[0].text;
+    const size_t argc = tokens.size() - 1;
+    if (directive == L"page") {
+      if (argc != 1) return fail(L"page takes one URL");
+      m_pages.push_back(Page{tokens[1].text, {}, {}, {}});
+      continue;
+    }
+    if (m_pages.empty()) return fail(L"'" + directive + L"' before the first page");
+    Page& page = m_pages.back();
+    if (directive == L"frame") {
+      if (argc != 2) return fail(L"frame takes a name and a URL");
+      page.frames.push_back(PageFrame{tokens[1].text, tokens[2].text});
+    } else if (directive == L"function") {
+      if (argc < 1) return fail(L"function takes a name");
+      PageFunction function;
+      function.name = tokens[1].text;
+      if (argc == 1) {
+        function.result = PageFunction::Result::Nothing;
+      } else if (argc == 2 && tokens[2].text == L"fails") {
+        function.result = PageFunction::Result::Fails;
+      } else if (argc == 3 && tokens[2].text == L"returns" && tokens[3].quoted) {
+        function.result = PageFunction::Result::Text;
+        function.text = tokens[3].text;
+      } else {
+        return fail(L"function NAME [fails | returns \"TEXT\"]");
+      }
+      page.functions.push_back(std::move(function));
+    } else if (directive == L"external") {
+      if (argc < 1) return fail(L"external takes a method name");
+      PageAction action;
+      action.kind = PageAction::Kind::CallExternal;
+      action.target = tokens[1].text;
+      for (size_t i = 2; i < tokens.size(); ++i) {
+        ScriptValue value;
+        value.isString = tokens[i].quoted;
+        value.text = tokens[i].text;
+        if (!value.isString && !ParseInteger(tokens[i].text, &value.number)) {
+          return fail(L"an argument is a \"string\" or an integer: " + tokens[i].text);
+        }
+        action.args.push_back(std::move(value));
+      }
+      page.actions.push_back(std::move(action));
+    } else if (directive == L"navigate") {
+      if (argc != 1) return fail(L"navigate takes one URL");
+      PageAction action;
+      action.kind = PageAction::Kind::Navigate;
+      action.target = tokens[1].text;
+      page.actions.push_back(std::move(action));
+    } else {
+      return fail(L"unknown directive '" + directive + L"'");
+    }
+  }
+  return true;
+}
+
+const Page* Scenario::Find(const std::wstring& url) const {
+  for (const Page& page : m_pages) {
+    if (page.url == url) return &page;
+  }
+  return nullptr;
+}
+
+void Log(const std::wstring& line) {
+  const std::wstring path = EnvironmentValue(L"STAND_IN_BROWSER_LOG");
+  if (path.empty()) return;
+  HANDLE file = CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_ALWAYS, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  const std::string bytes = ToUtf8(line) + "\n";
+  DWORD written = 0;
+  WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+}
+
+std::wstring Hex(unsigned long value) {
+  wchar_t text[16];
+  swprintf(text, 16, L"0x%08lx", value);
+  return text;
+}
+
+std::wstring FormatVariant(const VARIANT& value) {
+  const VARIANT* v = &value;
+  if (V_VT(v) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(v)) v = V_VARIANTREF(v);
+  switch (V_VT(v)) {
+    case VT_BSTR: {
+      std::wstring out = L"\"";
+      const BSTR s = V_BSTR(v);
+      for (UINT i = 0, n = s ? SysStringLen(s) : 0; i < n; ++i) {
+        if (s[i] == L'"' || s[i] == L'\\') out.push_back(L'\\');
+        out.push_back(s[i]);
+      }
+      return out + L"\"";
+    }
+    case VT_I4:
+      return std::to_wstring(V_I4(v));
+    case VT_INT:
+      return std::to_wstring(V_INT(v));
+    case VT_UINT:
+      return std::to_wstring(V_UINT(v));
+    case VT_BOOL:
+      return V_BOOL(v) ? L"true" : L"false";
+    case VT_EMPTY:
+      return L"empty";
+    default:
+      return L"<vt=" + std::to_wstring(V_VT(v)) + L">";
+  }
+}
+
+std::wstring FormatCall(const std::wstring& name, const DISPPARAMS* params) {
+  std::wstring out = name + L"(";
+  const UINT count = params ? params->cArgs : 0;
+  for (UINT i = 0; i < count; ++i) {
+    if (i) out += L", ";
+    out += FormatVariant(params->rgvarg[count - 1 - i]);
+  }
+  return out + L")";
+}
+
+}  // namespace stand_in
