@@ -7,6 +7,7 @@
 
 #include <cstdio>
 
+#include "app/desktop_shortcut.h"
 #include "app/res/resource.h"
 #include "app/update_leftovers.h"
 #include "platform/message_box.h"
@@ -73,6 +74,9 @@ BOOL LauncherApp::InitInstance() {
   RemoveUpdateLeftovers();
 
   if (!LoadConfiguration()) return FALSE;
+
+  // The desktop shortcut; its outcome never stops start-up.
+  CreateDesktopShortcutIfMissing(m_config.GetSettings());
 
   return FALSE;
 }

@@ -1,0 +1,167 @@
+#include "update/update_checker.h"
+
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "platform/thread.h"
+#include "platform/unique.h"
+#include "update/http_transfer.h"
+#include "update/update_messages.h"
+#include "update/update_rules.h"
+#include "update/update_signature.h"
+
+namespace {
+
+unique_hfile OpenForReading(const std::string& path) {
+  return unique_hfile(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+// Up to `limit` bytes from the start of the file (fewer at its end).
+bool ReadPrefix(HANDLE file, size_t limit, std::vector<uint8_t>& out) {
+  out.resize(limit);
+  size_t done = 0;
+  while (done < limit) {
+    DWORD read = 0;
+    if (!::ReadFile(file, out.data() + done, static_cast<DWORD>(limit - done), &read, nullptr)) return false;
+    if (read == 0) break;
+    done += read;
+  }
+  out.resize(done);
+  return true;
+}
+
+// The whole file in a buffer of its own. The allocation must not throw: a
+// download too large for memory is simply one that cannot be verified.
+bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_t& size) {
+  unique_hfile file = OpenForReading(path);
+  LARGE_INTEGER length{};
+  if (!file || !::GetFileSizeEx(file.get(), &length) || length.QuadPart < 0 ||
+      static_cast<unsigned long long>(length.QuadPart) > SIZE_MAX) {
+    return false;
+  }
+  size = static_cast<size_t>(length.QuadPart);
+  data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+  if (!data) return false;
+  size_t done = 0;
+  while (done < size) {
+    const size_t left = size - done;
+    const DWORD piece = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
+    DWORD read = 0;
+    if (!::ReadFile(file.get(), data.get() + done, piece, &read, nullptr) || read == 0) return false;
+    done += read;
+  }
+  return true;
+}
+
+bool Fetch(const std::string& url, const std::string& localPath) {
+  HttpDownloader downloader;
+  downloader.SetTarget(url, localPath);
+  return downloader.Download();
+}
+
+}  // namespace
+
+UpdateChecker::UpdateChecker(HWND notifyWindow, const std::string& localVersion, const std::string& server,
+                             int32_t port, const std::string& versionPath, const std::string& exePath,
+                             const std::string& updateKey)
+    : m_port(port), m_notifyWindow(notifyWindow), m_swapActions(ProcessSwapActions()) {
+  // The directory first: it is where this check's files go, whatever the
+  // process does with its current directory later.
+  char dir[kMaxPathBytes] = "";
+  const DWORD length = ::GetCurrentDirectoryA(kMaxPathBytes, dir);
+  if (length != 0 && length < kMaxPathBytes) m_workDir.assign(dir, length);
+  m_versionPath = versionPath;
+  m_exePath = exePath;
+  m_server = server;
+  m_localVersion = localVersion;
+  m_updateKey = updateKey;
+}
+
+void UpdateChecker::Post(unsigned int message) const {
+  // A window that is gone by now makes this fail, which is fine: nobody
+  // acts on the message anyway.
+  ::PostMessageA(m_notifyWindow, message, reinterpret_cast<WPARAM>(this), 0);
+}
+
+bool UpdateChecker::VerifyDownload(const std::string& tickText, const std::string& exeLocalPath) const {
+  const std::string sigUrlPath = m_exePath + kSignatureSuffix;
+  std::string sigLocalPath;
+  if (!BuildDownloadPath(m_workDir, tickText, sigUrlPath, sigLocalPath)) return false;
+  const bool fetched = Fetch(BuildServerUrl(m_server, m_port, sigUrlPath), sigLocalPath);
+
+  // One byte more than a signature file may hold, so that an oversized one
+  // is seen as such instead of being read cut short.
+  std::vector<uint8_t> signature;
+  bool readable = false;
+  if (fetched) {
+    unique_hfile file = OpenForReading(sigLocalPath);
+    readable = file && ReadPrefix(file.get(), kMaxSignatureFileBytes + 1, signature);
+  }
+  // The signature file is never kept: an error status leaves an empty one,
+  // and a good one has served its purpose once read.
+  ::DeleteFileA(sigLocalPath.c_str());
+  if (!readable) return false;
+
+  std::unique_ptr<uint8_t[]> data;
+  size_t size = 0;
+  if (!ReadWholeFile(exeLocalPath, data, size)) return false;
+  return VerifyUpdateSignature(data.get(), size, m_updateKey, signature.data(), signature.size());
+}
+
+void UpdateChecker::Run() const {
+  const std::string tickText = TickCountText(::GetTickCount());
+
+  std::string versionLocal;
+  if (m_workDir.empty() || !BuildDownloadPath(m_workDir, tickText, m_versionPath, versionLocal) ||
+      !Fetch(BuildServerUrl(m_server, m_port, m_versionPath), versionLocal)) {
+    Post(WM_UPDATE_VERSION_FETCH_FAILED);
+    return;
+  }
+
+  std::vector<uint8_t> head;
+  {
+    unique_hfile file = OpenForReading(versionLocal);
+    if (!file || !ReadPrefix(file.get(), kVersionLineLimit, head)) {
+      file.reset();
+      ::DeleteFileA(versionLocal.c_str());
+      Post(WM_UPDATE_VERSION_READ_FAILED);
+      return;
+    }
+  }
+  ::DeleteFileA(versionLocal.c_str());
+
+  const std::string line = ReadFirstLine(reinterpret_cast<const char*>(head.data()), head.size());
+  if (!IsNewerVersion(ParseVersion(m_localVersion), ParseVersion(line))) {
+    Post(WM_UPDATE_NOT_NEWER);
+    return;
+  }
+
+  std::string exeLocal;
+  if (!BuildDownloadPath(m_workDir, tickText, m_exePath, exeLocal) ||
+      !Fetch(BuildServerUrl(m_server, m_port, m_exePath), exeLocal)) {
+    Post(WM_UPDATE_EXE_FETCH_FAILED);
+    return;
+  }
+
+  if (!VerifyDownload(tickText, exeLocal)) {
+    ::DeleteFileA(exeLocal.c_str());
+    Post(WM_UPDATE_SIGNATURE_FAILED);
+    return;
+  }
+
+  // Returns only when the script could not be written; the verified
+  // download then stays where it is.
+  if (!SwapExecutable(exeLocal, m_swapActions)) Post(WM_UPDATE_SCRIPT_FAILED);
+}
+
+unsigned UpdateThreadProc(void* param) {
+  static_cast<const UpdateChecker*>(param)->Run();
+  return 0;
+}
+
+bool StartUpdateCheck(UpdateChecker* checker) {
+  if (!checker) return false;
+  return BeginThread(&UpdateThreadProc, checker, THREAD_PRIORITY_NORMAL);
+}
