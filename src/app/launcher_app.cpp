@@ -10,6 +10,9 @@
 #include "app/desktop_shortcut.h"
 #include "app/res/resource.h"
 #include "app/update_leftovers.h"
+#include "config/archive_image.h"
+#include "game/game_dialog.h"
+#include "login/login_skin_dlg.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
 
@@ -58,7 +61,30 @@ bool LauncherApp::LoadConfiguration() {
   if (!m_config.OpenSelfArchive()) return false;
   if (!m_config.LoadConfigFile("config/cg.txt")) return false;
   if (!m_config.ParseConfig()) return false;  // linkCount < 1: silent
+  // The login skin; reports a missing entry itself.
+  if (!LoadArchiveGdiImage(m_config, "config/main1.png", &m_pLoginBackground)) return false;
   return true;
+}
+
+void LauncherApp::RunLoginWindow() {
+  // The window takes the picture over.
+  m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
+  m_pLoginBackground = nullptr;
+  m_pLoginDlg->DoModal();
+}
+
+// Runs the game window modally on url; page script reaches it through
+// m_pGameDlg while it runs.
+static void RunGameWindow(LauncherApp& app, const std::string& url) {
+  auto* dialog = new CGameDialog(app.m_config, nullptr);
+  dialog->SetStartUrl(url.c_str());
+  dialog->SetScriptTarget(&app.m_pGameDlg);
+  app.m_pGameDlg = dialog;
+  app.m_pMainWnd = dialog;
+  dialog->DoModal();
+  app.m_pGameDlg = nullptr;
+  app.m_pMainWnd = nullptr;
+  delete dialog;
 }
 
 BOOL LauncherApp::InitInstance() {
@@ -78,11 +104,23 @@ BOOL LauncherApp::InitInstance() {
   // The desktop shortcut; its outcome never stops start-up.
   CreateDesktopShortcutIfMissing(m_config.GetSettings());
 
+  // A firstUrl of more than 2 bytes opens the game window without login.
+  if (m_config.GetSettings().firstUrl.size() > 2) {
+    RunGameWindow(*this, m_config.GetSettings().firstUrl);
+    return FALSE;
+  }
+  RunLoginWindow();
+  if (!m_strGameUrl.empty()) RunGameWindow(*this, m_strGameUrl);
   return FALSE;
 }
 
 int LauncherApp::ExitInstance() {
   m_pGameDlg = nullptr;
+  // Their windows are gone; the picture must go before GDI+ does.
+  delete m_pLoginDlg;
+  m_pLoginDlg = nullptr;
+  delete m_pLoginBackground;
+  m_pLoginBackground = nullptr;
   if (m_gdiplusToken == 0) return 0;
   Gdiplus::GdiplusShutdown(m_gdiplusToken);
   m_gdiplusToken = 0;

@@ -41,6 +41,8 @@ class LauncherApp : public Application {
   bool StartSockets();
   void RemoveUpdateLeftovers();
   bool LoadConfiguration();
+  // Runs the login window modally on m_pLoginBackground.
+  void RunLoginWindow();
 };
 
 extern LauncherApp theApp;

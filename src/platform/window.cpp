@@ -142,8 +142,19 @@ void Window::ModifyStyleEx(DWORD remove, DWORD add) {
 }
 
 LRESULT Window::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_DRAWITEM && lParam) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+    // Menu items have no window of their own to hand the drawing to.
+    Window* control = item->CtlType == ODT_MENU ? nullptr : FromHandle(item->hwndItem);
+    LRESULT result = 0;
+    if (control && control != this && control->OnReflectedMessage(message, wParam, lParam, &result)) {
+      return result;
+    }
+  }
   return DefaultProc(message, wParam, lParam);
 }
+
+bool Window::OnReflectedMessage(UINT, WPARAM, LPARAM, LRESULT*) { return false; }
 
 LRESULT Window::Default() {
   for (MessageFrame* f = t_frames; f; f = f->outer) {

@@ -99,6 +99,12 @@ class Window {
   virtual void PreSubclassWindow() {}
   // Runs after WM_NCDESTROY, with m_hWnd already null.
   virtual void PostNcDestroy() {}
+  // A notification about a control that its parent hands back to the
+  // control's own object, so that the control can serve itself whatever
+  // its parent is: WM_DRAWITEM of owner-drawn controls. Return true when
+  // handled, with the message's result in *result; otherwise the parent's
+  // default processing runs.
+  virtual bool OnReflectedMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
   // Arms attachment of the next window this thread creates to `window`,
   // for as long as the scope lives. For creation functions other than

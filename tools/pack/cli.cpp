@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "preview_command.h"
 #include "sign_command.h"
 
 namespace {
@@ -85,6 +86,12 @@ std::string UsageText() {
          "  launcher-pack list EXE\n"
          "      Show the archive appended to EXE and a summary of its configuration.\n"
          "      Exit 1 when the launcher could not start with it, 2 when EXE is unreadable.\n"
+         "  launcher-pack preview DIR -o OUT_DIR [--size WxH]\n"
+         "      Draw the skin's windows without Windows: OUT_DIR/login.png (the login skin\n"
+         "      over a checkerboard, its buttons and page areas), game-normal.png (the\n"
+         "      minGameWidth x minGameHeight window) and game-maximized.png (the window\n"
+         "      over a WxH work area, default 1280x720, at most 4096x4096); warns about\n"
+         "      layout problems.\n"
          "  launcher-pack keygen KEYFILE\n"
          "      Make an update signing key pair: KEYFILE (private, keep it safe) and\n"
          "      KEYFILE.pub; prints the updateKey= line for cg.txt. Linux build only.\n"
@@ -107,6 +114,7 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
   if (command == "check") return ParseSingle(args, "skin folder", output, &RunCheckCommand);
   if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
   if (command == "pack") return ParsePack(args, output);
+  if (command == "preview") return RunPreviewCli(args, output);
   if (command == "keygen" || command == "sign") {
     // These print for themselves and take C-style arguments.
     std::vector<std::string> copies(args);

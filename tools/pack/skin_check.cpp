@@ -93,6 +93,7 @@ bool CheckSkinFolder(const std::string& dir, CheckReport& report, std::string& w
     if (ctx.loaded) CheckConfigModel(ctx);
   }
   CheckImages(ctx);
+  if (ctx.parsed) CheckLayout(ctx);
   report.Sort(ctx.configPath);
   return true;
 }

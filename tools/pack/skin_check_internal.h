@@ -41,6 +41,9 @@ struct SkinCheckContext {
 void CheckConfigLines(SkinCheckContext& ctx);
 void CheckConfigModel(SkinCheckContext& ctx);
 void CheckImages(SkinCheckContext& ctx);
+// Buttons outside their window, overlapping buttons, a title that runs into
+// the buttons (preview_check.cpp); needs the parsed configuration.
+void CheckLayout(SkinCheckContext& ctx);
 
 // "linkCount", "[link3]" and the like, quoted for messages.
 std::string Quoted(const std::string& text);

@@ -1,6 +1,7 @@
 // Splitting the argument text of page script calls at ':'.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,9 @@ struct SplitCase {
   const char* text;
   std::vector<std::string> arguments;
 };
+
+// Names the case by its text in test listings.
+void PrintTo(const SplitCase& c, std::ostream* os) { *os << '"' << c.text << '"'; }
 
 class SplitScriptArgumentsTest : public testing::TestWithParam<SplitCase> {};
 

@@ -161,7 +161,7 @@ std::vector<std::string> GoodConfigLines() {
       "type=1",                         // 21
       "url=http://example.com/",        // 22
       "x=10",                           // 23
-      "y=10",                           // 24
+      "y=110",                          // 24
       "[link2]",                        // 25
       "type=4",                         // 26
       "url=http://example.com/login",   // 27
@@ -181,6 +181,7 @@ std::vector<std::string> GoodConfigLines() {
       "image=2",                        // 41
       "type=3",                         // 42
       "tips=Close",                     // 43
+      "x=-8",                           // 44
   };
 }
 
@@ -192,7 +193,8 @@ std::string JoinLines(const std::vector<std::string>& lines) {
 
 void WriteGoodSkin(const std::string& dir) {
   WriteText(dir + "/cg.txt", JoinLines(GoodConfigLines()));
-  WriteBytes(dir + "/main1.png", MakePng(20, 10));
+  // Big enough to hold link1's button below link2's 100 x 100 page area.
+  WriteBytes(dir + "/main1.png", MakePng(160, 120));
   WriteBytes(dir + "/logo.png", MakePng(6, 6));
   // gamePic2 is a button strip: three 4-pixel frames stacked downwards.
   WriteBytes(dir + "/style.png", MakePng(8, 12));

@@ -1,0 +1,210 @@
+// CGameDialog: construction, the initialisation sequence and the layout of
+// the children. Each initialisation step that can fail stops the sequence
+// and leaves what was built so far in place (the initialised flag stays
+// clear, so later WM_SIZE messages lay nothing out).
+#include "game/game_dialog.h"
+
+#include <cstring>
+
+#include "app/res/resource.h"
+#include "config/archive_image.h"
+#include "config/launcher_config.h"
+#include "game/game_frame.h"
+
+namespace {
+
+RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
+
+}  // namespace
+
+CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
+    : Dialog(IDD_GAME, parent), m_config(config), m_pCallback(new GameDialogCallback(this)) {
+  m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                            IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+}
+
+CGameDialog::~CGameDialog() {
+  // The children (browser, buttons) are members: end the window while they
+  // still exist, so that their objects see their own destruction.
+  if (m_hWnd) DestroyWindow();
+  m_browser.DestroyControl();
+  delete m_pCallback;
+}
+
+void CGameDialog::SetStartUrl(const char* url) {
+  if (!url) url = "";
+  std::strncpy(m_szStartUrl, url, sizeof m_szStartUrl - 1);
+  m_szStartUrl[sizeof m_szStartUrl - 1] = '\0';
+}
+
+Rect CGameDialog::WorkArea() const {
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  return Rect{work.left, work.top, work.right, work.bottom};
+}
+
+Size CGameDialog::WindowSize() const {
+  RECT r{};
+  ::GetWindowRect(m_hWnd, &r);
+  return Size{r.right - r.left, r.bottom - r.top};
+}
+
+BOOL CGameDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  const GlobalSettings& settings = m_config.GetSettings();
+
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+
+  LOGFONTW font{};
+  ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
+  font.lfWeight = FW_BOLD;
+  m_titleFont.reset(::CreateFontIndirectW(&font));
+
+  const Rect work = WorkArea();
+  const Size workSize{work.Width(), work.Height()};
+  MoveWindow(work.left, work.top, workSize.width, workSize.height, TRUE);
+  m_minimum = MinimumWindowSize(settings.minGameWidth, settings.minGameHeight, workSize);
+  ::SetWindowTextA(m_hWnd, settings.title.c_str());
+
+  DibImage sheet;
+  if (!LoadArchiveImage(m_config, "config/style.png", sheet)) return FALSE;
+
+  const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
+  for (int n = 0; n < kFramePieceCount; ++n) {
+    const FramePiece& piece = pieces[static_cast<size_t>(n)];
+    PieceBitmap& out = m_pieces[static_cast<size_t>(n)];
+    out.width = piece.width;
+    out.height = piece.height;
+    // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
+    if (piece.width > 0 && piece.height > 0)
+      out.bitmap.reset(CutBitmap(sheet.GetBitmap(), piece.source.left, piece.source.top, piece.width,
+                                 piece.height));
+  }
+  m_frame = SizesOf(pieces);
+
+  const RECT browserRect = ToRect(BrowserRect(workSize, false, m_frame));
+  if (!m_browser.Create("", 0x50001000, browserRect, this, kGameBrowserControlId)) return FALSE;
+  m_browser.Navigate("about:blank");
+  m_browser.AttachUIController(FALSE);
+  m_browser.SetExternalDispatch(m_pCallback);
+  m_browser.Navigate(m_szStartUrl);
+  m_browser.SetSilent(TRUE);
+  {
+    ComPtr<IDispatch> document = m_browser.GetDocument();
+    m_pageScript.AttachDocument(document.get());
+  }
+
+  if (!CreateButtons(sheet.GetBitmap())) return FALSE;
+  if (!CreateLogo()) return FALSE;
+
+  m_titleText = settings.title.substr(0, 255);
+  m_titleOrigin = Point{settings.titlex, settings.titley};
+  m_titleColor = static_cast<COLORREF>(settings.titleColor);
+
+  ModifyStyleEx(0, WS_EX_APPWINDOW);
+  m_shortcuts = BindShortcutKeys(m_config.GetGameButtons(), m_config.GetMenus());
+  m_bInitialised = true;
+  MaximizeToWorkArea();
+  LayoutChildren();
+  return TRUE;
+}
+
+bool CGameDialog::CreateButtons(HBITMAP sheet) {
+  const auto& entries = m_config.GetGameButtons();
+  const auto& pics = m_config.GetGamePics();
+  for (size_t j = 0; j < entries.size(); ++j) {
+    const GameButtonEntry& entry = entries[j];
+    ButtonSprites sprites;
+    if (!ComputeButtonSprites(entry, pics, sprites)) continue;  // names no picture: no button
+    auto button = std::make_unique<CSkinButton>();
+    const RECT provisional{0, 0, sprites.normal.Width(), sprites.normal.Height()};
+    const UINT id = static_cast<UINT>(static_cast<uint16_t>(ButtonControlId(entry.type)));
+    if (!button->Create(entry.title.c_str(), WS_CHILD | WS_VISIBLE, provisional, m_hWnd, id)) return false;
+    auto cut = [sheet](const Rect& r) { return CutBitmap(sheet, r.left, r.top, r.Width(), r.Height()); };
+    button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
+    button->SetLinkType(static_cast<uint8_t>(entry.type));
+    if (entry.type == kButtonLink || entry.type == kButtonScriptLink) button->SetLinkUrl(entry.url.c_str());
+    if (!entry.tips.empty()) button->SetHintText(entry.tips.c_str());
+    button->SetCaptionColor(static_cast<COLORREF>(entry.color));
+    button->SetEntryIndex(static_cast<int32_t>(j));
+    m_buttons.push_back(std::move(button));
+  }
+  return true;
+}
+
+bool CGameDialog::CreateLogo() {
+  DibImage logo;
+  if (!LoadArchiveImage(m_config, "config/logo.png", logo)) return false;
+  const Rect r = LogoRect(m_config.GetSettings(), Size{logo.GetWidth(), logo.GetHeight()});
+  m_hLogo = ::CreateWindowExW(0, L"STATIC", L"", 0x5000000E, r.left, r.top, r.Width(), r.Height(), m_hWnd,
+                              ControlId(kGameLogoControlId), ::GetModuleHandleW(nullptr), nullptr);
+  if (!m_hLogo) return true;  // a missing logo control is not worth stopping for
+  m_logoBitmap.reset(logo.Detach());
+  // STM_SETIMAGE may hand back a copy it made; the control never frees ours.
+  ::SendMessageW(m_hLogo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logoBitmap.get()));
+  return true;
+}
+
+CSkinButton* CGameDialog::FindButtonByType(int32_t type) const {
+  for (const auto& button : m_buttons)
+    if (button->GetLinkType() == static_cast<uint8_t>(type)) return button.get();
+  return nullptr;
+}
+
+void CGameDialog::LayoutChildren() {
+  const Size size = WindowSize();
+  std::vector<size_t> indices;
+  indices.reserve(m_buttons.size());
+  for (const auto& button : m_buttons) indices.push_back(static_cast<size_t>(button->GetEntryIndex()));
+  const ChildLayout layout = ComputeLayout(size, m_states.IsMaximized(), m_frame, m_config.GetGameButtons(),
+                                           m_config.GetGamePics(), indices);
+  for (size_t i = 0; i < m_buttons.size() && i < layout.buttons.size(); ++i) {
+    const Rect& r = layout.buttons[i];
+    m_buttons[i]->MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
+  }
+  if (m_browser.m_hWnd) {
+    const Rect& b = layout.browser;
+    m_browser.MoveWindow(b.left, b.top, b.Width(), b.Height(), TRUE);
+  }
+  Invalidate(TRUE);
+}
+
+void CGameDialog::OnSize() {
+  if (!m_bInitialised) return;
+  if (!m_states.IsFullScreen()) LayoutChildren();
+  if (m_browser.m_hWnd)
+    ::RedrawWindow(m_browser.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case WM_SIZE:
+      Dialog::WindowProc(message, wParam, lParam);
+      OnSize();
+      return 0;
+    case WM_NCHITTEST:
+      return OnNcHitTest(lParam);
+    case WM_NCLBUTTONDOWN:
+      OnNcLButtonDown(wParam, lParam);
+      return 0;
+    case WM_SETCURSOR:
+      return OnSetCursor(lParam);
+    case WM_MOUSEMOVE:
+      if (OnMouseMove(wParam, lParam)) return 0;
+      break;
+    case WM_SIZING:
+      OnSizing(reinterpret_cast<RECT*>(lParam));
+      return TRUE;
+    case WM_QUERYDRAGICON:
+      return reinterpret_cast<LRESULT>(m_hIcon);
+    case kTrayCallbackMessage:
+      return OnTrayCallback(wParam, lParam);
+    default:
+      break;
+  }
+  return Dialog::WindowProc(message, wParam, lParam);
+}

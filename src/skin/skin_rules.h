@@ -1,0 +1,47 @@
+// The skin widgets' rules that need no window: where the translucent window
+// goes, what a link button keeps as its URL, and which picture a skinned
+// button shows in which state.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct SkinPoint {
+  int x = 0;
+  int y = 0;
+};
+
+// Top-left corner that centres a window of outer size outerWidth x
+// outerHeight on the work area (left, top, right, bottom). Each half is
+// truncated toward zero, so a work area narrower than the window by 3
+// gives -1, not -2.
+SkinPoint CentreOnWorkArea(int outerWidth, int outerHeight, int left, int top, int right, int bottom);
+
+// Configuration files cannot hold "&" in a URL comfortably; link URLs are
+// written with ";" in its place. Every ";" becomes "&".
+std::string MakeLinkUrl(std::string_view configured);
+
+// What a skinned button draws over its whole rectangle.
+enum class ButtonPicture {
+  Down,    // the pressed image
+  Over,    // the pointer-over image
+  Normal,  // the normal image
+  Face,    // no image for the state: a fill in the button-face colour
+};
+
+struct ButtonLook {
+  bool pressed;  // the platform's selected (pushed) state of the item
+  bool hover;    // the pointer is over the button
+  bool hasNormal;
+  bool hasDown;
+  bool hasOver;
+};
+
+// The first matching row: pressed (down image, or face without one); no
+// normal image (face); hovering with an over image (over); otherwise normal.
+ButtonPicture ChooseButtonPicture(const ButtonLook& look);
+
+// While the left button is held after a press on the button: the pushed
+// state the button must take when the pointer is (or is not) over it.
+// Returns true and sets *pushed when it differs from the current state.
+bool PushedStateChange(bool pointerOverButton, bool currentlyPushed, bool* pushed);

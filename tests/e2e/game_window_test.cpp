@@ -1,0 +1,356 @@
+// The game window of a packed launcher (sample skin, firstUrl set), driven
+// from outside: geometry of the window and its children, pixels of the
+// frame, the hit test, the states, keys, close paths and the script bridge.
+// Pages are played by the stand-in browser control, which logs every call
+// the launcher makes into the page.
+#include <winsock2.h>
+#include <windows.h>
+// GDI+ needs the COM declarations.
+#include <objidl.h>
+#include <gdiplus.h>
+#include <iphlpapi.h>
+
+#include <algorithm>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+#include "../win/net/loopback_http_server.h"
+#include "e2e_support.h"
+#include "game_window_driver.h"
+#include "gtest/gtest.h"
+#include "process_driver.h"
+#include "screen_input.h"
+
+namespace {
+
+constexpr int kTitleBand = 27;  // h2 of the sample skin
+constexpr char kGameUrl[] = "http://game.test/play";
+
+std::string SkinFile(const std::string& name) {
+  const std::vector<uint8_t> b = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
+  return std::string(b.begin(), b.end());
+}
+
+RECT WorkArea() {
+  RECT r{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &r, 0);
+  return r;
+}
+
+RECT WindowRectOf(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+// A child's rectangle in its parent's client coordinates.
+RECT ChildRect(HWND parent, int id) {
+  RECT r = WindowRectOf(GetDlgItem(parent, id));
+  MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
+bool SameRect(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+std::string Describe(const RECT& r) {
+  char buf[80];
+  snprintf(buf, sizeof buf, "(%ld,%ld,%ld,%ld)", r.left, r.top, r.right, r.bottom);
+  return buf;
+}
+
+class GameWindowTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL))); }
+
+  // Packs the sample skin with firstUrl = kGameUrl (plus `globals`), writes
+  // the scenario, starts the launcher and waits for its game window.
+  void Launch(const std::string& scenario, std::vector<std::pair<std::string, std::string>> globals = {},
+              bool waitForWindow = true) {
+    m_dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_exe = m_dir + "\\game.exe";
+    m_log = m_dir + "\\browser.log";
+    globals.push_back({"firstUrl", kGameUrl});
+    ArchiveFiles files{{"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, globals)},
+                       {"config/main1.png", SkinFile("main1.png")},
+                       {"config/style.png", SkinFile("style.png")},
+                       {"config/logo.png", SkinFile("logo.png")}};
+    ASSERT_TRUE(WriteLauncher(m_exe, MakeArchive(files)));
+    const std::string scenarioPath = m_dir + "\\scenario.txt";
+    WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end()));
+    SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", Widen(scenarioPath).c_str());
+    SetEnvironmentVariableW(L"STAND_IN_BROWSER_LOG", Widen(m_log).c_str());
+    ASSERT_TRUE(m_process.Start(m_exe, m_dir));
+    if (!waitForWindow) return;
+    m_game = FindGameWindow(m_process.Pid(), 15000);
+    ASSERT_NE(m_game, nullptr) << "no game window";
+    // The dialog is visible from its creation on; the logo is its last child
+    // and the layout follows at once.
+    ASSERT_TRUE(WaitUntil([&] { return GetDlgItem(m_game, 300) != nullptr; }, 10000));
+    Sleep(300);
+  }
+
+  void TearDown() override {
+    for (DWORD pid : ProcessesRunning(m_exe, m_process.Pid())) KillProcess(pid);
+  }
+
+  bool LogHas(const std::string& text, DWORD timeoutMs = 5000) {
+    return WaitUntil([&] { return ReadText(m_log).find(text) != std::string::npos; }, timeoutMs);
+  }
+
+  // Presses a key with the game window in front.
+  void Press(WORD key, std::vector<WORD> modifiers = {}) {
+    MakeForeground(m_game, 3000);
+    ASSERT_TRUE(SendKeyStrokes({KeyStroke{key, std::move(modifiers)}}));
+  }
+
+  void Restore() {
+    SendMessageW(m_game, WM_COMMAND, MAKEWPARAM(190, BN_CLICKED), 0);
+    ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, 3000));
+  }
+
+  std::string m_dir, m_exe, m_log;
+  DrivenProcess m_process;
+  HWND m_game = nullptr;
+};
+
+TEST_F(GameWindowTest, CoversTheWorkAreaWithBrowserAndButtonsInPlace) {
+  Launch("page http://game.test/play\n");
+  const RECT work = WorkArea();
+  EXPECT_TRUE(SameRect(WindowRectOf(m_game), work)) << Describe(WindowRectOf(m_game));
+  const LONG w = work.right - work.left, h = work.bottom - work.top;
+  EXPECT_TRUE(SameRect(ChildRect(m_game, 170), RECT{0, kTitleBand, w, h})) << Describe(ChildRect(m_game, 170));
+  // Sample buttons: x counts from the right edge when maximized.
+  struct {
+    int id;
+    int x, width;
+    bool visible;
+  } const buttons[] = {{185, -28, 28, true}, {186, -56, 28, false}, {190, -56, 28, true},
+                       {187, -84, 28, true}, {188, -112, 28, true}, {191, -140, 28, true},
+                       {192, -202, 56, true}, {181, -262, 56, true}};
+  for (const auto& b : buttons) {
+    HWND button = GetDlgItem(m_game, b.id);
+    ASSERT_NE(button, nullptr) << b.id;
+    EXPECT_TRUE(SameRect(ChildRect(m_game, b.id), RECT{w + b.x, 2, w + b.x + b.width, 24}))
+        << b.id << " " << Describe(ChildRect(m_game, b.id));
+    EXPECT_EQ(IsWindowVisible(button) != FALSE, b.visible) << b.id;
+  }
+  EXPECT_TRUE(SameRect(ChildRect(m_game, 300), RECT{9, 4, 9 + 20, 4 + 20})) << Describe(ChildRect(m_game, 300));
+}
+
+// Screen pixels of each frame piece match the sprite sheet's.
+TEST_F(GameWindowTest, RestoreCentresTheNormalWindowAndDrawsTheEightPieces) {
+  Launch("page http://game.test/play\n");
+  Restore();
+  const RECT work = WorkArea();
+  const LONG aw = work.right - work.left, ah = work.bottom - work.top;
+  const LONG x = std::max<LONG>(0, (aw - 1000) / 2), y = std::max<LONG>(0, (ah - 630) / 2);
+  const RECT expected{work.left + x, work.top + y, work.left + x + 1000, work.top + y + 630};
+  ASSERT_TRUE(SameRect(WindowRectOf(m_game), expected)) << Describe(WindowRectOf(m_game));
+  EXPECT_TRUE(SameRect(ChildRect(m_game, 170), RECT{3, 27, 997, 627})) << Describe(ChildRect(m_game, 170));
+  Sleep(500);
+
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartupInput input;
+  Gdiplus::GdiplusStartup(&token, &input, nullptr);
+  {
+    Gdiplus::Bitmap sheet(Widen(std::string(SAMPLE_SKIN_DIR) + "/style.png").c_str());
+    ASSERT_EQ(sheet.GetLastStatus(), Gdiplus::Ok);
+    // piece: a point of the window (client coordinates) and the sheet
+    // point that the stretched piece puts there.
+    struct {
+      int piece, wx, wy, sx, sy;
+    } const samples[] = {{1, 3, 13, 3, 13},     {2, 500, 1, 17, 1},    {3, 996, 25, 30, 25},
+                         {4, 1, 300, 1, 38},    {5, 998, 300, 6, 38},  {6, 2, 627, 12, 31},
+                         {7, 500, 628, 25, 30}, {8, 997, 627, 37, 31}};
+    for (const auto& s : samples) {
+      RECT one{expected.left + s.wx, expected.top + s.wy, expected.left + s.wx + 1, expected.top + s.wy + 1};
+      std::vector<uint32_t> pixels;
+      ASSERT_TRUE(ReadScreen(one, pixels));
+      Gdiplus::Color c;
+      sheet.GetPixel(s.sx, s.sy, &c);
+      EXPECT_EQ(pixels[0] & 0xFFFFFF, c.GetValue() & 0xFFFFFF) << "piece " << s.piece;
+    }
+  }
+  Gdiplus::GdiplusShutdown(token);
+}
+
+TEST_F(GameWindowTest, HitTestAnswersAtTheSamplePoints) {
+  Launch("page http://game.test/play\n");
+  // Maximized: everything is client area.
+  EXPECT_EQ(SendMessageW(m_game, WM_NCHITTEST, 0, MAKELPARAM(1, 1)), HTCLIENT);
+  Restore();
+  MoveWindow(m_game, 100, 100, 1000, 630, TRUE);
+  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).left == 100; }, 2000));
+  struct {
+    int x, y;
+    LRESULT code;
+  } const cases[] = {{106, 127, HTTOPLEFT}, {107, 127, HTCLIENT}, {102, 400, HTLEFT},
+                     {103, 400, HTLEFT},    {104, 400, HTCLIENT}, {600, 727, HTBOTTOM},
+                     {1096, 725, HTBOTTOMRIGHT}, {600, 100, HTCLIENT}};
+  for (const auto& c : cases)
+    EXPECT_EQ(SendMessageW(m_game, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.code) << c.x << "," << c.y;
+}
+
+TEST_F(GameWindowTest, DraggingTheTitleBandMovesTheWindow) {
+  Launch("page http://game.test/play\n");
+  Restore();
+  const RECT before = WindowRectOf(m_game);
+  MakeForeground(m_game, 3000);
+  ASSERT_TRUE(DragFromTo(POINT{before.left + 300, before.top + 15}, POINT{before.left + 260, before.top + 55}));
+  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).top - before.top == 40; }, 3000))
+      << Describe(WindowRectOf(m_game));
+  const RECT after = WindowRectOf(m_game);
+  EXPECT_EQ(after.left - before.left, -40);
+  EXPECT_EQ(after.top - before.top, 40);
+  EXPECT_EQ(after.right - after.left, 1000);
+}
+
+TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
+  Launch("page http://game.test/play\n");
+  const RECT work = WorkArea();
+  const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
+  for (bool normal : {false, true}) {
+    if (normal) Restore();
+    const RECT before = WindowRectOf(m_game);
+    Press(VK_F11);
+    // The skin's children go away; the browser alone covers the screen.
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh}); }, 3000))
+        << Describe(WindowRectOf(m_game));
+    EXPECT_TRUE(WaitUntil([&] { return SameRect(ChildRect(m_game, 170), RECT{0, 0, sw, sh}); }, 3000))
+        << Describe(ChildRect(m_game, 170));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, 3000));
+    Press(VK_F11);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, 3000))
+        << Describe(WindowRectOf(m_game));
+    EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, 3000));
+    Sleep(300);
+    // The state's own button: restore shown when maximized, maximize when normal.
+    EXPECT_TRUE(WaitUntil([&] { return (IsWindowVisible(GetDlgItem(m_game, 190)) != FALSE) == !normal; }, 2000))
+        << "restore button";
+    EXPECT_TRUE(WaitUntil([&] { return (IsWindowVisible(GetDlgItem(m_game, 186)) != FALSE) == normal; }, 2000))
+        << "maximize button";
+    EXPECT_EQ(SameRect(before, work), !normal);
+  }
+}
+
+TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
+  Launch("page http://game.test/play\n");
+  // Focus into the page first, as a player would.
+  const RECT page = WindowRectOf(GetDlgItem(m_game, 170));
+  ASSERT_TRUE(ClickAt(POINT{(page.left + page.right) / 2, (page.top + page.bottom) / 2}));
+  Press(VK_F3);
+  Press('A');
+  ASSERT_TRUE(LogHas("keydown 0x00000041"));
+  // Neither the control's accelerators nor its window saw F3.
+  EXPECT_EQ(ReadText(m_log).find("0x00000072"), std::string::npos) << ReadText(m_log);
+}
+
+TEST_F(GameWindowTest, BossKeyHidesAndTrayClickShows) {
+  Launch("page http://game.test/play\n");
+  Press(VK_F9);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(m_game); }, 3000));
+  // The icon's callback, as the notification area sends it for a click.
+  SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, 3000));
+}
+
+TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
+  Launch("page http://game.test/play\n");
+  Press(VK_ESCAPE);
+  MessageBoxInfo box;
+  EXPECT_FALSE(m_process.WaitForMessageBox(1000, &box)) << "Esc asked " << box.text;
+  // The close button and Alt+F4 both ask; Cancel keeps the window.
+  PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(185, BN_CLICKED), 0);
+  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  EXPECT_EQ(box.text, u8"确定要退出游戏吗？");
+  EXPECT_EQ(box.caption, u8"星陨传说");
+  AnswerMessageBox(box.hwnd, IDCANCEL);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 3000));
+  EXPECT_FALSE(m_process.HasExited(300));
+  Press(VK_F4, {VK_MENU});
+  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  AnswerMessageBox(box.hwnd, IDOK);
+  DWORD code = 99;
+  ASSERT_TRUE(m_process.WaitForExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(GameWindowTest, RestartStartsASecondProcess) {
+  Launch("page http://game.test/play\n");
+  Press(VK_F5);
+  MessageBoxInfo box;
+  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  AnswerMessageBox(box.hwnd, IDOK);
+  DWORD code = 99;
+  ASSERT_TRUE(m_process.WaitForExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessesRunning(m_exe, m_process.Pid()).empty(); }, 15000));
+}
+
+TEST_F(GameWindowTest, ScriptIdentityReportCarriesMacAndLookedUpAddress) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.Start());
+  server.Serve("/ip", HttpReply(200, "<html>\r\nYour address: [203.0.113.7] seen\r\n</html>\r\n"));
+  Launch("page http://game.test/play\nfunction ClientCallJs\nexternal JsCallClient \"7\"\n",
+         {{"ipLookupUrl", server.Url("/ip")}});
+  uint8_t zeros[6] = {};
+  const uint8_t* mac = zeros;
+  ULONG size = 0;
+  std::vector<uint8_t> buffer;
+  if (GetAdaptersInfo(nullptr, &size) == ERROR_BUFFER_OVERFLOW) {
+    buffer.assign(size, 0);
+    auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+    if (GetAdaptersInfo(info, &size) == NO_ERROR) mac = info->Address;
+  }
+  char text[18];
+  snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
+  EXPECT_TRUE(LogHas(std::string("ClientCallJs(\"5\", \"") + text + ",203.0.113.7,sample\")", 10000))
+      << ReadText(m_log);
+}
+
+TEST_F(GameWindowTest, ScriptTitleAndLinkCommands) {
+  Launch("page http://game.test/play\nfunction ClientCallJs\n"
+         "external JsCallClient \"4\" \"C:\\\\Windows\\\\notepad.exe\" \"\"\n"
+         "external JsCallClient \"6\" \"Zone 9\" \"\"\n");
+  ASSERT_TRUE(LogHas("external-done top http://game.test/play JsCallClient", 5000));
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find("JsCallClient hr", ReadText(m_log).find("\"6\"")) !=
+                                     std::string::npos; },
+                        5000));
+  // The title is drawn at (37, 7); the taskbar text stays as configured.
+  EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
+}
+
+TEST_F(GameWindowTest, ScriptCommandOneEndsWithoutAQuestion) {
+  Launch("page http://game.test/play\nexternal JsCallClient \"1\"\n", {}, false);
+  DWORD code = 99;
+  ASSERT_TRUE(m_process.WaitForExit(10000, &code));
+  EXPECT_EQ(code, 0u);
+}
+
+TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
+  Launch("page http://game.test/play\n");
+  Restore();
+  DWORD gdi0 = 0, user0 = 0, gdi1 = 0, user1 = 0;
+  auto cycle = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      MoveWindow(m_game, 50 + i % 7, 50, 1000 + i % 13, 640, TRUE);
+      UpdateWindow(m_game);
+    }
+  };
+  cycle(20);
+  ASSERT_TRUE(GuiObjectCounts(m_process.Pid(), &gdi0, &user0));
+  // Wine 8's GetGuiResources is a stub that answers 0: nothing to compare.
+  if (gdi0 == 0 && user0 == 0) GTEST_SKIP() << "GetGuiResources answers 0 under this Wine";
+  cycle(2000);
+  ASSERT_TRUE(GuiObjectCounts(m_process.Pid(), &gdi1, &user1));
+  EXPECT_EQ(gdi1, gdi0);
+  EXPECT_EQ(user1, user0);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Drives a packed launcher's game window from outside: packs the sample
+// skin with a firstUrl, registers the stand-in browser control and points it
+// at a scenario and a log, then finds the game window of the process.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "process_driver.h"
+
+// Writes HKCR\CLSID\{CLSID_WebBrowser}\InprocServer32 for `dll` (Windows path).
+bool RegisterStandInBrowserDll(const std::wstring& dll);
+
+// The sample skin's cg.txt (GBK bytes) with each `key=` line of [global]
+// named in `globals` replaced (or added) by `key=value`.
+std::string SampleConfigWith(const std::string& sampleDir,
+                             const std::vector<std::pair<std::string, std::string>>& globals);
+
+// The visible game window (dialog with the browser child 170) of `pid`.
+HWND FindGameWindow(DWORD pid, DWORD timeoutMs);
+
+// Processes other than `except` whose executable is `exePath` (UTF-8).
+std::vector<DWORD> ProcessesRunning(const std::string& exePath, DWORD except);
+void KillProcess(DWORD pid);
+
+// The whole text of a file, "" when missing.
+std::string ReadText(const std::string& path);
+
+// The GDI and USER object counts of a process (GetGuiResources).
+bool GuiObjectCounts(DWORD pid, DWORD* gdi, DWORD* user);

@@ -1,0 +1,22 @@
+#pragma once
+// `launcher-pack preview DIR -o OUT_DIR [--size WxH]`: login.png,
+// game-normal.png and game-maximized.png of a skin folder, drawn without
+// Windows, and the layout problems they show (the same ones `check` warns
+// about).
+
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "game/game_geometry.h"
+
+struct PreviewOptions {
+  std::string skinDir;
+  std::string outDir;
+  Size workArea;  // the desktop work area that the maximized game window covers
+};
+
+int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output);
+
+// args[0] is "preview".
+int RunPreviewCli(const std::vector<std::string>& args, CommandOutput& output);

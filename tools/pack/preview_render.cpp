@@ -1,0 +1,193 @@
+#include "preview_render.h"
+
+#include <algorithm>
+
+#include "preview_font.h"
+#include "preview_scene.h"
+
+namespace {
+
+const Rgba kCheckLight{204, 204, 204, 255};
+const Rgba kCheckDark{170, 170, 170, 255};
+const Rgba kMarkArea{255, 196, 0, 255};     // page and browser areas
+const Rgba kMarkProblem{255, 40, 40, 255};  // outside, overlapping, missing
+const Rgba kMarkWindow{200, 0, 200, 255};   // the window's edge on a grown picture
+const Rgba kLabelText{255, 255, 255, 255};
+const Rgba kLabelPlate{0, 0, 0, 190};
+const Rgba kButtonFace{240, 240, 240, 255};  // COLOR_BTNFACE, also the dialog's background
+const Rgba kBrowserFill{36, 40, 48, 255};
+constexpr int kMaxMargin = 64;  // how far a login picture grows for controls outside
+
+PictureSize SizesOf(const SkinPictures& pictures) {
+  return [&pictures](const std::string& name, Size& size) {
+    auto it = pictures.find(name);
+    if (it == pictures.end()) return false;
+    size = Size{it->second.Width(), it->second.Height()};
+    return true;
+  };
+}
+
+const Canvas* Find(const SkinPictures& pictures, const std::string& name) {
+  auto it = pictures.find(name);
+  return it == pictures.end() ? nullptr : &it->second;
+}
+
+Rect Offset(const Rect& r, int dx, int dy) {
+  return RectFromOriginSize(int64_t{r.left} + dx, int64_t{r.top} + dy, int64_t{r.right} - r.left,
+                            int64_t{r.bottom} - r.top);
+}
+
+bool Overlaps(const Rect& a, const Rect& b) {
+  return std::max(a.left, b.left) < std::min(a.right, b.right) &&
+         std::max(a.top, b.top) < std::min(a.bottom, b.bottom);
+}
+
+bool InsideOf(const Rect& r, Size window) {
+  return r.left >= 0 && r.top >= 0 && r.right <= window.width && r.bottom <= window.height;
+}
+
+// A label inside the top-left corner of `area`, cut to the area's width.
+void LabelInside(Canvas& canvas, const Rect& area, int line, std::string text, Rgba color) {
+  const int room = (int64_t{area.right} - area.left - 6) / kGlyphAdvance;
+  if (room <= 0) return;
+  if (static_cast<int>(text.size()) > room) text = text.substr(0, std::max(room - 2, 0)) + "..";
+  DrawPlatedLabel(canvas, area.left + 2, area.top + 2 + line * (kGlyphHeight + 5), text, color, kLabelPlate);
+}
+
+// GBK text in place of the real font, in the box TitleTextBox gives it:
+// ASCII in the built-in glyphs (bold, as the title font is), each
+// double-byte character as a stand-in glyph of its width.
+void DrawGbkText(Canvas& canvas, const Rect& box, const std::string& text, Rgba color) {
+  int x = box.left;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
+      const Rect glyph{x + 1, box.top + 1, x + kTitleWideAdvance - 1, box.top + kTitleLineHeight - 1};
+      canvas.Outline(glyph, 1, color);
+      canvas.Fill(Rect{glyph.left + 2, glyph.top + 5, glyph.right - 2, glyph.top + 6}, color);
+      x += kTitleWideAdvance;
+      ++i;
+    } else {
+      DrawLabelText(canvas, x, box.top + 3, std::string_view(&text[i], 1), color, 1, true);
+      x += kTitleAsciiAdvance;
+    }
+  }
+}
+
+}  // namespace
+
+Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pictures) {
+  const LoginScene scene = ComputeLoginScene(config, SizesOf(pictures));
+  const Rect window{0, 0, scene.window.width, scene.window.height};
+  Rect bounds = window;
+  const auto include = [&bounds, &window](const Rect& r) {
+    bounds.left = std::min(bounds.left, std::max(r.left, -kMaxMargin));
+    bounds.top = std::min(bounds.top, std::max(r.top, -kMaxMargin));
+    bounds.right = std::max(bounds.right, std::min(r.right, window.right + kMaxMargin));
+    bounds.bottom = std::max(bounds.bottom, std::min(r.bottom, window.bottom + kMaxMargin));
+  };
+  for (const LoginButtonView& b : scene.buttons) include(b.rect);
+  for (const LoginAreaView& a : scene.areas) include(a.rect);
+  // Without a skin picture there is still room for saying so.
+  if (scene.window.width <= 0 || scene.window.height <= 0) include(Rect{0, 0, 200, 40});
+
+  const int dx = -bounds.left, dy = -bounds.top;
+  Canvas canvas(bounds.Width(), bounds.Height());
+  canvas.Checkerboard(8, kCheckLight, kCheckDark);
+  if (const Canvas* skin = Find(pictures, "main1.png"))
+    canvas.Compose(*skin, dx, dy);
+  else
+    LabelInside(canvas, Offset(window, dx, dy), 0, "main1.png missing or damaged", kMarkProblem);
+  if (bounds != window && scene.window.width > 0)
+    canvas.Outline(Offset(window, dx, dy), 1, kMarkWindow, true);
+
+  std::vector<Rect> controls;
+  for (const LoginButtonView& b : scene.buttons) controls.push_back(b.rect);
+  for (const LoginAreaView& a : scene.areas) controls.push_back(a.rect);
+  const auto problem = [&](const Rect& r) {
+    int overlaps = 0;
+    for (const Rect& other : controls) overlaps += Overlaps(r, other) ? 1 : 0;
+    return overlaps > 1 || !InsideOf(r, scene.window);
+  };
+
+  for (const LoginAreaView& a : scene.areas) {
+    const Rect r = Offset(a.rect, dx, dy);
+    canvas.Fill(r, FromColorRef(scene.placeholderColor));
+    canvas.Outline(r, 1, problem(a.rect) ? kMarkProblem : kMarkArea);
+    LabelInside(canvas, r, 0,
+                "link" + std::to_string(a.link) + ": login page " + std::to_string(a.rect.Width()) + " x " +
+                    std::to_string(a.rect.Height()),
+                kLabelText);
+    LabelInside(canvas, r, 1, a.url, kMarkArea);
+  }
+  for (const LoginButtonView& b : scene.buttons) {
+    const Rect r = Offset(b.rect, dx, dy);
+    const Canvas* normal = Find(pictures, std::to_string(b.link) + "_n.png");
+    if (b.pressedImage && normal) {
+      canvas.Copy(*normal, r.left, r.top);
+    } else {
+      canvas.Fill(r, kButtonFace);
+      canvas.Outline(r, 1, kMarkProblem);
+    }
+    if (problem(b.rect)) canvas.Outline(r, 1, kMarkProblem, true);
+  }
+  if (scene.stoppedAtLink != 0) {
+    const LinkEntry& link = config.GetLinks()[scene.stoppedAtLink - 1];
+    DrawPlatedLabel(canvas, link.x + dx, link.y + dy,
+                    "link" + std::to_string(scene.stoppedAtLink) + ": " + scene.stoppedAtPicture +
+                        " missing, nothing after it is built",
+                    kMarkProblem, kLabelPlate);
+  }
+  return canvas;
+}
+
+Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictures, Size window,
+                         bool maximized) {
+  const GameScene scene = ComputeGameScene(
+      config, window, maximized ? WindowMode::Maximized : WindowMode::Normal, SizesOf(pictures));
+  Canvas canvas(window.width, window.height, kButtonFace);
+  const Canvas* style = Find(pictures, "style.png");
+  if (!style) {
+    LabelInside(canvas, Rect{0, 0, window.width, window.height}, 0,
+                "style.png missing or damaged: the game window stops building", kMarkProblem);
+    return canvas;
+  }
+
+  for (const PaintStep& step : scene.paint.steps)
+    canvas.Stretch(*style, scene.pieces[step.piece - 1].source, step.dest);
+
+  canvas.Fill(scene.browser, kBrowserFill);
+  canvas.Outline(scene.browser, 1, kMarkArea, true);
+  const std::string label = "browser (game page) " + std::to_string(scene.browser.Width()) + " x " +
+                            std::to_string(scene.browser.Height());
+  DrawPlatedLabel(canvas, scene.browser.left + (scene.browser.Width() - LabelTextWidth(label)) / 2 - 2,
+                  scene.browser.top + (scene.browser.Height() - kGlyphHeight) / 2 - 2, label, kLabelText,
+                  kLabelPlate);
+
+  std::vector<Rect> shown;
+  for (const GameButtonView& b : scene.buttons)
+    if (b.visible) shown.push_back(b.rect);
+  for (const GameButtonView& b : scene.buttons) {
+    if (!b.visible) continue;
+    canvas.Stretch(*style, b.sprites.normal, b.rect);
+    if (!b.title.empty()) {
+      const Rect box = TitleTextBox(0, 0, b.title);
+      DrawGbkText(canvas,
+                  Offset(box, b.rect.left + (b.rect.Width() - box.Width()) / 2,
+                         b.rect.top + (b.rect.Height() - box.Height()) / 2),
+                  b.title, FromColorRef(b.color));
+    }
+    int overlaps = 0;
+    for (const Rect& other : shown) overlaps += Overlaps(b.rect, other) ? 1 : 0;
+    if (overlaps > 1 || !InsideOf(b.rect, window) || Overlaps(b.rect, scene.titleBox))
+      canvas.Outline(b.rect, 1, kMarkProblem, true);
+  }
+  if (const Canvas* logo = Find(pictures, "logo.png")) {
+    canvas.Copy(*logo, scene.logo.left, scene.logo.top);
+  } else {
+    DrawPlatedLabel(canvas, config.GetSettings().logx, config.GetSettings().logy, "logo.png missing",
+                    kMarkProblem, kLabelPlate);
+  }
+  DrawGbkText(canvas, scene.titleBox, scene.title, FromColorRef(scene.titleColor));
+  return canvas;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// What the launcher's two windows put where, for `preview` to draw and for
+// `check` to judge: the login window from the link sections and the button
+// pictures, the game window through the game window's own layout code
+// (game/game_geometry.h: frame pieces, paint plan, button and browser
+// places), so that the preview cannot drift from what players see.
+//
+// Only sizes of pictures are needed here; a missing or undecodable picture
+// has no size, and the scene then shows what the launcher does without it.
+
+#include <array>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "config/launcher_config.h"
+#include "game/game_geometry.h"
+
+// Size of a picture of the skin folder by its name there ("main1.png");
+// false when it is missing or does not decode.
+using PictureSize = std::function<bool(const std::string& name, Size& size)>;
+
+// ---- login window
+
+struct LoginButtonView {
+  size_t link = 0;  // 1-based number of its [linkN] section
+  int32_t type = 0;
+  Rect rect;                 // at (x, y), the size of N_n.png
+  bool pressedImage = true;  // false: N_d.png is missing and the button shows no picture
+};
+
+struct LoginAreaView {
+  size_t link = 0;
+  Rect rect;
+  std::string url;
+};
+
+struct LoginScene {
+  bool used = false;  // false: firstUrl opens the game window at once
+  Size window;        // the size of main1.png; 0 x 0 when it does not decode
+  std::vector<LoginButtonView> buttons;
+  std::vector<LoginAreaView> areas;
+  // The window stops building its controls at the first button whose picture
+  // cannot be read: that link's number and picture, 0 and "" when all built.
+  size_t stoppedAtLink = 0;
+  std::string stoppedAtPicture;
+  int32_t placeholderColor = 0;  // loginCenterColor, behind the page areas
+};
+
+LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pictureSize);
+
+// ---- game window
+
+struct GameButtonView {
+  size_t entry = 0;  // index into GetGameButtons()
+  int32_t type = 0;
+  Rect rect;
+  ButtonSprites sprites;
+  bool visible = true;  // the window hides one of maximize (6) and restore (10)
+  std::string title;
+  int32_t color = 0;
+};
+
+struct GameScene {
+  Size window;
+  WindowMode mode = WindowMode::Maximized;
+  std::array<FramePiece, kFramePieceCount> pieces{};
+  PaintPlan paint;
+  std::vector<GameButtonView> buttons;  // every button the window creates, in order
+  Rect browser;
+  Rect logo;  // empty without logo.png
+  std::string title;
+  int32_t titleColor = 0;
+  Rect titleBox;  // where the title text is drawn, as estimated by TitleTextBox
+};
+
+// The normal or maximized game window of the given size.
+GameScene ComputeGameScene(const LauncherConfig& config, Size window, WindowMode mode,
+                           const PictureSize& pictureSize);
+
+// The title is drawn in the bold default GUI font, which on the target
+// systems (SimSun 9 pt) is 12 pixels high, about 7 pixels per ASCII
+// character and 13 per double-byte character when bold. `text` is GBK.
+constexpr int kTitleAsciiAdvance = 7;
+constexpr int kTitleWideAdvance = 13;
+constexpr int kTitleLineHeight = 12;
+Rect TitleTextBox(int x, int y, const std::string& text);
+
+// ---- what the preview makes visible
+
+struct LayoutFinding {
+  std::string section;  // lower case ("link2", "gamebutton3", "global")
+  std::string key;      // the key whose line to point at
+  std::string message;
+};
+
+// Buttons and page areas outside their window, overlapping buttons, and a
+// title that runs into the title-bar buttons. The game window is judged at
+// its narrowest likely size, minGameWidth x minGameHeight, in both states.
+std::vector<LayoutFinding> FindLayoutProblems(const LauncherConfig& config, const PictureSize& pictureSize);
+
+// "(10, 20, 30 x 40)": origin and size.
+std::string DescribeRect(const Rect& rect);
