@@ -89,8 +89,8 @@ constexpr size_t CountOf(const T (&)[N]) {
 }
 
 template <class Record>
-void AddRows(const RecordLayout<Record>& layout, std::vector<TextFieldSpec>& texts,
-              std::vector<IntegerKeySpec>& ints) {
+void AddRows(const RecordLayout<Record>& layout, std::vector<TextFieldInfo>& texts,
+              std::vector<IntegerKeyInfo>& ints) {
   for (size_t i = 0; i < layout.textCount; ++i) {
     const TextMember<Record>& t = layout.texts[i];
     texts.push_back({layout.section, t.key, t.width, t.defaultValue});
@@ -101,8 +101,8 @@ void AddRows(const RecordLayout<Record>& layout, std::vector<TextFieldSpec>& tex
 }
 
 struct Tables {
-  std::vector<TextFieldSpec> texts;
-  std::vector<IntegerKeySpec> ints;
+  std::vector<TextFieldInfo> texts;
+  std::vector<IntegerKeyInfo> ints;
 
   Tables() {
     texts.push_back({kGlobalSection, kGameHeaderKey, kGameHeaderWidth, ""});
@@ -142,6 +142,6 @@ const RecordLayout<MenuEntry> kMenuLayout = {"menu", kMenuTexts, CountOf(kMenuTe
 const char* const kEdgeImageKeys[8] = {"edgeImage1", "edgeImage2", "edgeImage3", "edgeImage4",
                                        "edgeImage5", "edgeImage6", "edgeImage7", "edgeImage8"};
 
-const std::vector<TextFieldSpec>& TextFieldSpecs() { return AllTables().texts; }
+const std::vector<TextFieldInfo>& TextFieldTable() { return AllTables().texts; }
 
-const std::vector<IntegerKeySpec>& IntegerKeySpecs() { return AllTables().ints; }
+const std::vector<IntegerKeyInfo>& IntegerKeyTable() { return AllTables().ints; }

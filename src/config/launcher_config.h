@@ -113,20 +113,20 @@ struct MenuEntry {
 // The settings as data, for tools that check a cg.txt. `section` is "global"
 // for [global]; otherwise it is the name of a numbered section without its
 // number ("link" stands for [link1], [link2], ...).
-struct TextFieldSpec {
+struct TextFieldInfo {
   const char* section;
   const char* key;
   size_t width;              // bytes including the terminator
   const char* defaultValue;  // when the key is absent
 };
-struct IntegerKeySpec {
+struct IntegerKeyInfo {
   const char* section;
   const char* key;
   int32_t defaultValue;  // when the key is absent (present but empty reads 0)
 };
-const std::vector<TextFieldSpec>& TextFieldSpecs();
+const std::vector<TextFieldInfo>& TextFieldTable();
 // Every key read as a number, counts included; all are decimal only.
-const std::vector<IntegerKeySpec>& IntegerKeySpecs();
+const std::vector<IntegerKeyInfo>& IntegerKeyTable();
 
 // Section counts are used as given, except that 0 and below read no section
 // and anything above kMaxSectionCount reads kMaxSectionCount sections.

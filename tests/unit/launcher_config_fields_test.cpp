@@ -188,10 +188,10 @@ TEST(ConfigFields, EachTextKeyFillsItsOwnFieldCutToItsWidth) {
 
 // Tools checking a cg.txt rely on the published tables being complete.
 TEST(ConfigFields, PublishedTablesListEveryKey) {
-  const std::vector<TextFieldSpec>& texts = TextFieldSpecs();
+  const std::vector<TextFieldInfo>& texts = TextFieldTable();
   ASSERT_EQ(texts.size(), std::size(kTextFields));
   for (const TextField& f : kTextFields) {
-    const auto it = std::find_if(texts.begin(), texts.end(), [&](const TextFieldSpec& s) {
+    const auto it = std::find_if(texts.begin(), texts.end(), [&](const TextFieldInfo& s) {
       return std::string(s.section) == f.section && std::string(s.key) == f.key;
     });
     ASSERT_NE(it, texts.end()) << Field(f.section, f.key);
@@ -199,10 +199,10 @@ TEST(ConfigFields, PublishedTablesListEveryKey) {
     EXPECT_STREQ(it->defaultValue, f.defaultValue) << Field(f.section, f.key);
   }
 
-  const std::vector<IntegerKeySpec>& ints = IntegerKeySpecs();
+  const std::vector<IntegerKeyInfo>& ints = IntegerKeyTable();
   ASSERT_EQ(ints.size(), std::size(kIntFields) + std::size(kCountKeys));
   auto find = [&](const std::string& section, const std::string& key) {
-    return std::find_if(ints.begin(), ints.end(), [&](const IntegerKeySpec& s) {
+    return std::find_if(ints.begin(), ints.end(), [&](const IntegerKeyInfo& s) {
       return s.section == section && s.key == key;
     });
   };

@@ -14,15 +14,15 @@
 namespace {
 
 struct KeyKinds {
-  // (section kind, lower-case key) -> spec; section kind is "global" or the
+  // (section kind, lower-case key) -> field; section kind is "global" or the
   // lower-case prefix of numbered sections.
-  std::map<std::pair<std::string, std::string>, const TextFieldSpec*> texts;
-  std::map<std::pair<std::string, std::string>, const IntegerKeySpec*> ints;
+  std::map<std::pair<std::string, std::string>, const TextFieldInfo*> texts;
+  std::map<std::pair<std::string, std::string>, const IntegerKeyInfo*> ints;
 
   KeyKinds() {
-    for (const TextFieldSpec& t : TextFieldSpecs())
+    for (const TextFieldInfo& t : TextFieldTable())
       texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
-    for (const IntegerKeySpec& i : IntegerKeySpecs())
+    for (const IntegerKeyInfo& i : IntegerKeyTable())
       ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
   }
   bool KnowsSection(const std::string& kind) const {
@@ -123,7 +123,7 @@ void CheckIgnoredLines(SkinCheckContext& ctx) {
   }
 }
 
-void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeySpec& spec) {
+void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& field) {
   const std::string& v = e.value;
   size_t p = 0;
   if (p < v.size() && (v[p] == '+' || v[p] == '-')) ++p;
@@ -144,10 +144,10 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeySpec& 
   size_t digits = p;
   while (digits < v.size() && v[digits] >= '0' && v[digits] <= '9') ++digits;
   if (digits == p) {
-    if (v.empty() && spec.defaultValue != 0) {
+    if (v.empty() && field.defaultValue != 0) {
       ctx.ConfigFinding(Severity::Warning, e.line,
                         e.key + " is empty: the launcher reads 0, not the default " +
-                            std::to_string(spec.defaultValue) +
+                            std::to_string(field.defaultValue) +
                             " (remove the line to get the default)");
     } else if (!v.empty()) {
       ctx.ConfigFinding(
@@ -170,14 +170,14 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeySpec& 
   }
 }
 
-void CheckText(SkinCheckContext& ctx, const CgLine& e, const TextFieldSpec& spec) {
-  if (e.value.size() < spec.width) return;
-  const size_t kept = CutTextField(e.value.c_str(), spec.width).size();
+void CheckText(SkinCheckContext& ctx, const CgLine& e, const TextFieldInfo& field) {
+  if (e.value.size() < field.width) return;
+  const size_t kept = CutTextField(e.value.c_str(), field.width).size();
   std::string message = e.key + " is " + std::to_string(e.value.size()) +
                         " bytes long: the launcher keeps only the first " + std::to_string(kept) +
-                        " bytes (its field holds " + std::to_string(spec.width) +
+                        " bytes (its field holds " + std::to_string(field.width) +
                         " bytes with the terminator)";
-  if (kept + 1 < spec.width) message += "; a cut there would split a Chinese character";
+  if (kept + 1 < field.width) message += "; a cut there would split a Chinese character";
   ctx.ConfigFinding(Severity::Warning, e.line, message);
 }
 

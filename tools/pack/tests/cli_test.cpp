@@ -16,7 +16,7 @@ class CliTest : public ::testing::Test {
     GTEST_SKIP() << "runs the native program through a POSIX shell";
 #endif
     WriteGoodSkin(m_dir / "skin");
-    WriteBytes(m_dir / "launcher.exe", BuildPeImage(PeSpec{}));
+    WriteBytes(m_dir / "launcher.exe", BuildPeImage(PeLayout{}));
     WriteText(m_dir / "notes.txt", "not an executable");
   }
 

@@ -37,7 +37,7 @@ class PackTest : public ::testing::Test {
   }
 
   ScratchDir m_dir;
-  PeSpec m_spec;
+  PeLayout m_spec;
   CommandOutput m_output;
 };
 
@@ -164,7 +164,7 @@ TEST_F(PackTest, DropsTheSignatureThatLivedInTheOverlay) {
   EXPECT_NE(m_output.out.find("digital signature was dropped"), std::string::npos);
 
   std::vector<uint8_t> out = ReadBytes(Out());
-  PeSpec unsignedSpec = m_spec;
+  PeLayout unsignedSpec = m_spec;
   unsignedSpec.certificateOffset = unsignedSpec.certificateSize = 0;
   const std::vector<uint8_t> expectedHead = BuildPeImage(unsignedSpec);
   ASSERT_GE(out.size(), expectedHead.size());
@@ -183,28 +183,28 @@ const BadInput kBadInputs[] = {
     {"PlainText", [] { return std::vector<uint8_t>(100, 'a'); }, "no MZ header"},
     {"MzWithoutPe",
      [] {
-       std::vector<uint8_t> v = BuildPeImage(PeSpec{});
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
        v[0x80] = 'N';
        return v;
      },
      "no PE signature"},
     {"NtHeaderPastEnd",
      [] {
-       std::vector<uint8_t> v = BuildPeImage(PeSpec{});
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
        v[0x3D] = 0x7F;  // e_lfanew far beyond the file
        return v;
      },
      "points past the end"},
     {"NoSections",
      [] {
-       PeSpec spec;
-       spec.sections = 0;
-       return BuildPeImage(spec);
+       PeLayout field;
+       field.sections = 0;
+       return BuildPeImage(field);
      },
      "has no sections"},
     {"SectionTableCutOff",
      [] {
-       std::vector<uint8_t> v = BuildPeImage(PeSpec{});
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
        v.resize(0x190);
        return v;
      },
@@ -213,7 +213,7 @@ const BadInput kBadInputs[] = {
     // its archive inside ours.
     {"LastSectionCutShort",
      [] {
-       std::vector<uint8_t> v = BuildPeImage(PeSpec{});
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
        v.resize(v.size() - 0x100);
        return v;
      },

@@ -77,37 +77,37 @@ bool FileExists(const std::string& path) {
   return fs::exists(path, ec);
 }
 
-uint64_t PeImageEnd(const PeSpec& spec) {
-  return kFirstRaw + static_cast<uint64_t>(spec.sections) * spec.sectionRawSize;
+uint64_t PeImageEnd(const PeLayout& field) {
+  return kFirstRaw + static_cast<uint64_t>(field.sections) * field.sectionRawSize;
 }
 
-std::vector<uint8_t> BuildPeImage(const PeSpec& spec) {
-  std::vector<uint8_t> image(PeImageEnd(spec), 0);
+std::vector<uint8_t> BuildPeImage(const PeLayout& field) {
+  std::vector<uint8_t> image(PeImageEnd(field), 0);
   image[0] = 'M';
   image[1] = 'Z';
   Put32(image, 0x3C, kNtOffset);
   Put32(image, kNtOffset, 0x00004550);  // "PE\0\0"
   const uint32_t fileHeader = kNtOffset + 4;
-  Put16(image, fileHeader, spec.pe32Plus ? 0x8664 : 0x14C);
-  Put16(image, fileHeader + 2, static_cast<uint32_t>(spec.sections));
-  const uint32_t optionalSize = spec.pe32Plus ? 240 : 224;
+  Put16(image, fileHeader, field.pe32Plus ? 0x8664 : 0x14C);
+  Put16(image, fileHeader + 2, static_cast<uint32_t>(field.sections));
+  const uint32_t optionalSize = field.pe32Plus ? 240 : 224;
   Put16(image, fileHeader + 16, optionalSize);
   Put16(image, fileHeader + 18, 0x0102);  // executable, 32-bit machine
   const uint32_t optional = fileHeader + 20;
-  Put16(image, optional, spec.pe32Plus ? 0x20B : 0x10B);
-  const uint32_t directories = optional + (spec.pe32Plus ? 112 : 96);
+  Put16(image, optional, field.pe32Plus ? 0x20B : 0x10B);
+  const uint32_t directories = optional + (field.pe32Plus ? 112 : 96);
   Put32(image, directories - 4, 16);  // NumberOfRvaAndSizes
-  Put32(image, directories + 8 * 4, spec.certificateOffset);
-  Put32(image, directories + 8 * 4 + 4, spec.certificateSize);
+  Put32(image, directories + 8 * 4, field.certificateOffset);
+  Put32(image, directories + 8 * 4 + 4, field.certificateSize);
   const uint32_t table = optional + optionalSize;
-  for (int i = 0; i < spec.sections; ++i) {
+  for (int i = 0; i < field.sections; ++i) {
     const uint32_t header = table + 40 * static_cast<uint32_t>(i);
     image[header] = '.';
     image[header + 1] = static_cast<uint8_t>('a' + i);
-    Put32(image, header + 8, spec.sectionRawSize);                     // VirtualSize
+    Put32(image, header + 8, field.sectionRawSize);                     // VirtualSize
     Put32(image, header + 12, 0x1000 * static_cast<uint32_t>(i + 1));  // VirtualAddress
-    Put32(image, header + 16, spec.sectionRawSize);                    // SizeOfRawData
-    Put32(image, header + 20, kFirstRaw + static_cast<uint32_t>(i) * spec.sectionRawSize);
+    Put32(image, header + 16, field.sectionRawSize);                    // SizeOfRawData
+    Put32(image, header + 20, kFirstRaw + static_cast<uint32_t>(i) * field.sectionRawSize);
   }
   for (size_t at = kFirstRaw; at < image.size(); ++at) image[at] = static_cast<uint8_t>(at * 7);
   return image;

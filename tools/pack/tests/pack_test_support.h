@@ -25,7 +25,7 @@ void WriteText(const std::string& path, const std::string& text);
 std::vector<uint8_t> ReadBytes(const std::string& path);
 bool FileExists(const std::string& path);
 
-struct PeSpec {
+struct PeLayout {
   bool pe32Plus = false;
   int sections = 2;
   uint32_t sectionRawSize = 0x200;
@@ -34,9 +34,9 @@ struct PeSpec {
 };
 // A PE image whose last section ends exactly at the end of the returned
 // bytes; appended data goes after it. Sections hold a recognisable pattern.
-std::vector<uint8_t> BuildPeImage(const PeSpec& spec);
+std::vector<uint8_t> BuildPeImage(const PeLayout& field);
 // The file offset right after the last section of a BuildPeImage result.
-uint64_t PeImageEnd(const PeSpec& spec);
+uint64_t PeImageEnd(const PeLayout& field);
 
 // An RGBA PNG of width x height, filled with one colour per row.
 std::vector<uint8_t> MakePng(uint32_t width, uint32_t height);
