@@ -1,0 +1,179 @@
+// Writes the starting corpus of every fuzz target into OUT_DIR/<target>/,
+// built with the unit tests' own fixture builders (synthetic PE images and
+// ZIP archives, damaged ones included) and the sample skin's cg.txt, so the
+// fuzzers start from inputs the parsers accept and from the known ways to
+// break them.
+//
+//   fuzz_seeds OUT_DIR SAMPLE_SKIN_DIR
+#include <cstdint>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "pe_image_for_tests.h"
+#include "zip_writer_for_tests.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+using Bytes = std::vector<uint8_t>;
+
+bool g_ok = true;
+
+void Write(const fs::path& dir, const std::string& name, const Bytes& bytes) {
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  std::ofstream out(dir / name, std::ios::binary);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  if (!out) {
+    std::fprintf(stderr, "fuzz_seeds: cannot write %s\n", (dir / name).string().c_str());
+    g_ok = false;
+  }
+}
+
+void Write(const fs::path& dir, const std::string& name, const std::string& text) {
+  Write(dir, name, ToBytes(text));
+}
+
+Bytes ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (bytes.empty()) {
+    std::fprintf(stderr, "fuzz_seeds: cannot read %s\n", path.string().c_str());
+    g_ok = false;
+  }
+  return bytes;
+}
+
+TestPeLayout Layout(bool pe32Plus, std::vector<TestSection> sections) {
+  TestPeLayout layout;
+  layout.pe32Plus = pe32Plus;
+  layout.sections = std::move(sections);
+  return layout;
+}
+
+const char kMinimalConfig[] =
+    "[global]\r\ntitle=test\r\ngameheader=http://game/\r\nlinkCount=1\r\n"
+    "[link1]\r\ntype=3\r\nx=10\r\ny=10\r\n";
+
+Bytes SkinArchive(const std::string& config, bool deflate) {
+  return BuildTestZip({{"config/cg.txt", ToBytes(config), deflate},
+                       {"config/main1.png", Bytes(64, 0x89), deflate},
+                       {"config/1_n.png", Bytes(16, 0x42)}})
+      .bytes;
+}
+
+void OverlaySeeds(const fs::path& dir) {
+  const TestPeLayout three = Layout(false, {{0x400, 0x200}, {0x600, 0x100}, {0x700, 0x80}});
+  Write(dir, "pe32-three-sections", Concat(BuildTestPeImage(three), Bytes(32, 0x5A)));
+  const TestPeLayout plus = Layout(true, {{0x400, 0x200}, {0x600, 0x100}});
+  Write(dir, "pe32plus-two-sections", Concat(BuildTestPeImage(plus), Bytes(32, 0x5A)));
+  const TestPeLayout one = Layout(false, {{0x200, 0x100}});
+  Write(dir, "pe32-one-section-nothing-appended", BuildTestPeImage(one));
+  Bytes zero = BuildTestPeImage(one);
+  Put16(zero, FileHeaderOffset(one) + 2, 0);  // NumberOfSections
+  Write(dir, "zero-sections", zero);
+  Bytes past = BuildTestPeImage(one);
+  Put32(past, 0x3C, 0x7FFFFFF0);  // e_lfanew past the end
+  Write(dir, "lfanew-past-end", past);
+}
+
+void ArchiveSeeds(const fs::path& dir, const Bytes& sampleConfig) {
+  const std::string sample(sampleConfig.begin(), sampleConfig.end());
+  Write(dir, "zip-stored", SkinArchive(kMinimalConfig, false));
+  Write(dir, "zip-deflated", SkinArchive(sample, true));
+  const TestPeLayout layout = Layout(false, {{0x400, 0x200}, {0x600, 0x100}});
+  Write(dir, "exe-with-archive", Concat(BuildTestPeImage(layout), SkinArchive(kMinimalConfig, true)));
+  Write(dir, "two-archives-back-to-back",
+        Concat(SkinArchive("old", false), SkinArchive(kMinimalConfig, true)));
+
+  TestZipEntry badCrc("config/cg.txt", ToBytes(kMinimalConfig), true);
+  badCrc.crc = 0x12345678;
+  Write(dir, "crc-mismatch", BuildTestZip({badCrc}).bytes);
+  TestZipEntry huge("config/main1.png", Bytes(100, 0), true);
+  huge.uncompressedSize = 0x80000000u;
+  Write(dir, "claims-2gb", BuildTestZip({huge}).bytes);
+  TestZipEntry method("config/cg.txt", ToBytes(kMinimalConfig));
+  method.method = 12;  // bzip2, which the reader does not do
+  Write(dir, "unknown-method", BuildTestZip({method}).bytes);
+  TestZipEntry encrypted("config/cg.txt", ToBytes(kMinimalConfig));
+  encrypted.flags = 1;
+  Write(dir, "encrypted", BuildTestZip({encrypted}).bytes);
+}
+
+void ConfigSeeds(const fs::path& dir, const Bytes& sampleConfig) {
+  Write(dir, "sample-skin", sampleConfig);
+  Write(dir, "minimal", kMinimalConfig);
+  Write(dir, "bom-before-header", "\xEF\xBB\xBF" + std::string(kMinimalConfig));
+  Write(dir, "bom-before-comment", "\xEF\xBB\xBF; skin\r\n" + std::string(kMinimalConfig));
+  Write(dir, "counts-and-defaults",
+        "[GLOBAL]\nLinkCount=3\npicCount=2\ngameButtonCount=1\nmenuCount=1\nport=\n"
+        "titleColor=0xFF\nedgeImage1=1\n[link3]\ntype=4\nwidth=10\n[gamePic2]\nx=-5\n"
+        "[gamebutton1]\nimage=2\ntips=0123456789012345678901234567890123456789\n");
+  Write(dir, "unterminated-header", "[global]\nlinkCount=2\n[link2\nurl=x\n[link1]\ntype=1\n");
+}
+
+void VersionSeeds(const fs::path& dir) {
+  const char* const lines[] = {"1.2\r\n",
+                               "1.10\n",
+                               "2",
+                               "1.2.5\r",
+                               "v1.2",
+                               ("\xEF\xBB\xBF"
+                                "1.2"),
+                               "-1.0\n",
+                               "..1..2..",
+                               " +3.\t4",
+                               "99999999999.1"};
+  int n = 0;
+  for (const char* line : lines) Write(dir, "line" + std::to_string(++n), std::string(line));
+  Write(dir, "long-line", std::string(125, '0') + "15.5\n");
+}
+
+void LookupSeeds(const fs::path& dir) {
+  Write(dir, "address", "<html>\r\n<body>Your address: [1.2.3.4] (from cache)\r\n</body>\n");
+  Write(dir, "reversed-brackets", "no address here\n] before [\n[5.6.7.8]\n");
+  Write(dir, "no-brackets", "HTTP error\n");
+}
+
+// Two texts separated by a NUL byte.
+std::string Pair(const std::string& first, const std::string& second) { return first + '\0' + second; }
+
+void ScriptCallSeeds(const fs::path& dir) {
+  // FuzzedDataProvider takes strings from the front (a backslash ends one)
+  // and numbers from the back; these only need to be plausible starts.
+  Write(dir, "identity-reply", std::string("5:00-1a-2b-3c-4d-5e,1.2.3.4,web\\") + "\x02\x08\x01");
+  Write(dir, "many-arguments", std::string("7:12:30::a:b:c:d:e:f:g:h:\\") + "\x08\x03");
+  Write(dir, "title-command", Pair("6", "-") + "\x06\x02\x06\x01\x02");
+}
+
+void SwapScriptSeeds(const fs::path& dir) {
+  Write(dir, "plain", Pair("C:\\Games\\launcher.exe", "C:\\Games\\123launcher.exe"));
+  Write(dir, "spaces-and-percent", Pair("C:\\My Games\\100% fun\\game.exe", "D:\\tmp dir\\-5game.exe"));
+  // 0x5C as the trail byte of a GBK character.
+  Write(dir, "gbk-trail-backslash",
+        Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C.exe", "C:\\\x95\x5C\\1\x95\x5C.exe"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fuzz_seeds OUT_DIR SAMPLE_SKIN_DIR\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  const Bytes sampleConfig = ReadFile(fs::path(argv[2]) / "cg.txt");
+  OverlaySeeds(out / "fuzz_overlay");
+  ArchiveSeeds(out / "fuzz_self_archive", sampleConfig);
+  ConfigSeeds(out / "fuzz_config", sampleConfig);
+  VersionSeeds(out / "fuzz_version_file");
+  LookupSeeds(out / "fuzz_lookup_page");
+  ScriptCallSeeds(out / "fuzz_script_call");
+  SwapScriptSeeds(out / "fuzz_swap_script");
+  return g_ok ? 0 : 1;
+}
