@@ -354,7 +354,7 @@ std::vector<HWND> OwnWindows(const DrivenProcess& process) {
   return windows;
 }
 
-TEST_P(DamagedPackageTest, EndsAsSpecifiedWithoutCrashOrHang) {
+TEST_P(DamagedPackageTest, GivesItsOutcomeAndEndsCleanly) {
   const DamageCase& c = GetParam();
   const std::string dir = ScratchDir(std::string("damaged_") + c.name);
   const std::string exe = dir + "\\damaged.exe";
