@@ -70,6 +70,7 @@ void LauncherApp::RunLoginWindow() {
   // The window takes the picture over.
   m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
   m_pLoginBackground = nullptr;
+  m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
   m_pLoginDlg->DoModal();
 }
 

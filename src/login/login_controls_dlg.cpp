@@ -1,19 +1,29 @@
 #include "login/login_controls_dlg.h"
 
+#include <exdispid.h>
+
 #include <cstdio>
+#include <new>
 
 #include "app/res/resource.h"
+#include "browser/web_browser.h"
 #include "config/archive_image.h"
 #include "config/launcher_config.h"
+#include "login/hand_off.h"
 #include "platform/message_box.h"
+#include "platform/text.h"
 #include "skin/alpha_skin_dialog.h"
 #include "skin/skin_button.h"
+#include "update/update_checker.h"
 
 namespace {
 
 constexpr UINT kLinkButtonIdBase = 200;  // + the link type
 constexpr UINT kMinimizeCommand = kLinkButtonIdBase + 2;
 constexpr UINT kCloseCommand = kLinkButtonIdBase + 3;
+// Posted to ourselves by the hand-off: the window closes once the browser's
+// event has returned, not from inside it.
+constexpr UINT kCloseAfterHandOff = WM_APP + 150;
 
 // OK and Cancel, Cancel preselected, above every window.
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
@@ -27,11 +37,15 @@ std::string LinkImageName(int n, char kind) {
 }  // namespace
 
 CLoginControlsDlg::CLoginControlsDlg(Window* parent, const LauncherConfig& config)
-    : CColorKeyDialog(IDD_LOGIN_CONTROLS, kKeyColor, parent), m_config(config) {}
+    : CColorKeyDialog(IDD_LOGIN_CONTROLS, kKeyColor, parent), m_config(config) {
+  m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_DOCUMENTCOMPLETE, this, &CLoginControlsDlg::OnDocumentComplete);
+  m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_BEFORENAVIGATE2, this, &CLoginControlsDlg::OnBeforeNavigate2);
+}
 
 CLoginControlsDlg::~CLoginControlsDlg() {
-  // The buttons' windows go before the dialog's.
+  // The buttons' windows and then the browsers go before the dialog's.
   m_buttons.clear();
+  m_browsers.clear();
 }
 
 std::string CLoginControlsDlg::CloseCaption(const std::string& initname, const std::string& exePath) {
@@ -43,15 +57,23 @@ std::string CLoginControlsDlg::CloseCaption(const std::string& initname, const s
   return name;
 }
 
-bool CLoginControlsDlg::StartUpdateCheck() { return true; }
-
-bool CLoginControlsDlg::BuildHtmlArea(const LinkEntry&) { return true; }
+bool CLoginControlsDlg::StartUpdateCheck() {
+  const GlobalSettings& s = m_config.GetSettings();
+  m_pUpdateCheck = new (std::nothrow)
+      UpdateChecker(m_hWnd, s.version, s.server, s.port, s.versionUrl, s.exeUrl, s.updateKey);
+  if (!m_pUpdateCheck) return false;
+  // Without a thread there is simply no check this time.
+  ::StartUpdateCheck(m_pUpdateCheck);
+  return true;
+}
 
 BOOL CLoginControlsDlg::OnInitDialog() {
   CColorKeyDialog::OnInitDialog();
+  m_documentCompleteCount = 0;
   if (!StartUpdateCheck()) return TRUE;
   CAlphaSkinDialog* owner = GetOwnerDialog();
   if (!owner) return TRUE;
+  m_placeholderColor = static_cast<COLORREF>(m_config.GetSettings().loginCenterColor);
 
   // Bytes in the system code page: the A function keeps them as they are.
   const std::string& title = m_config.GetSettings().title;
@@ -68,7 +90,7 @@ BOOL CLoginControlsDlg::OnInitDialog() {
         if (!AddLinkButton(link, n)) return TRUE;
         break;
       case 4:
-        if (!BuildHtmlArea(link)) return TRUE;
+        if (!AddHtmlArea(link)) return TRUE;
         break;
       default:
         break;
@@ -92,6 +114,70 @@ bool CLoginControlsDlg::AddLinkButton(const LinkEntry& link, int n) {
   added.SetLinkUrl(link.url.c_str());
   added.SetLinkType(static_cast<uint8_t>(link.type));
   return true;
+}
+
+bool CLoginControlsDlg::AddHtmlArea(const LinkEntry& link) {
+  const RECT rect{link.x, link.y, link.x + link.width, link.y + link.height};
+  const UINT id = kFirstHtmlAreaId + static_cast<UINT>(m_browsers.size());
+  CWebBrowserEx& browser = *m_browsers.emplace_back(std::make_unique<CWebBrowserEx>());
+  // Hidden until the first document of the first browser is complete.
+  if (!browser.Create("", WS_CHILD, rect, this, id)) return false;
+  browser.Navigate("about:blank");
+  // No 3-D border, no scroll bars.
+  browser.AttachUIController(FALSE);
+  browser.Navigate(link.url.c_str());
+  m_htmlArea = rect;
+  return true;
+}
+
+void CLoginControlsDlg::OnDocumentComplete(IDispatch*, VARIANT*) {
+  if (++m_documentCompleteCount != 1) return;
+  m_bPageShown = true;
+  for (const auto& browser : m_browsers) {
+    if (browser->m_hWnd) browser->ShowWindow(SW_SHOW);
+  }
+  // The placeholder is no longer painted.
+  ::InvalidateRect(m_hWnd, &m_htmlArea, TRUE);
+}
+
+void CLoginControlsDlg::OnBeforeNavigate2(IDispatch*, VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
+                                          VARIANT_BOOL*) {
+  if (m_bHandedOff || !url || V_VT(url) != VT_BSTR) return;
+  const BSTR wide = V_BSTR(url);
+  const std::string converted = WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
+  std::string gameUrl;
+  if (!MatchGameHeader(converted, m_config.GetGameHeader(), gameUrl)) return;
+  m_bHandedOff = true;
+  if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl);
+  // The navigation goes on; the window closes when the event has returned.
+  ::PostMessageW(m_hWnd, kCloseAfterHandOff, 0, 0);
+}
+
+void CLoginControlsDlg::OnPaint() {
+  PAINTSTRUCT ps;
+  // BeginPaint erases with the key colour first; the placeholder goes on top.
+  HDC dc = ::BeginPaint(m_hWnd, &ps);
+  if (!m_bPageShown && dc) {
+    HBRUSH brush = ::CreateSolidBrush(m_placeholderColor);
+    if (brush) {
+      ::FillRect(dc, &m_htmlArea, brush);
+      ::DeleteObject(brush);
+    }
+  }
+  ::EndPaint(m_hWnd, &ps);
+}
+
+LRESULT CLoginControlsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_PAINT:
+      OnPaint();
+      return 0;
+    case kCloseAfterHandOff:
+      OnOK();
+      return 0;
+    default:
+      return CColorKeyDialog::WindowProc(message, wParam, lParam);
+  }
 }
 
 BOOL CLoginControlsDlg::OnCommand(WPARAM wParam, LPARAM) {

@@ -1,30 +1,48 @@
 // CLoginControlsDlg: the controls layer of the login window, the colour-
-// keyed companion that lies over the skin picture of CLoginSkinDlg. From
-// the configuration's link sections it builds the link buttons:
+// keyed companion that lies over the skin picture of CLoginSkinDlg. It
+// starts the update check, then builds from the configuration's link
+// sections:
 //   type 1: a button that opens its url (every button opens a non-empty url
 //           on every press, whatever its type), id 201, no command of its own
 //   type 2: minimises the login window, id 202
 //   type 3: asks closeMsg and closes the login window on OK, id 203
-//   type 4: an html area showing the operator's login page (BuildHtmlArea)
+//   type 4: an html area: a hidden browser control (id 150 + the number of
+//           html areas before it) that shows the operator's login page
 // Both windows take the title setting as their text. Link section n uses
 // the pictures "config/<n>_n.png" (normal) and "config/<n>_d.png" (pressed);
 // a link of any other type builds nothing but still takes its number.
+//
+// Until the first browser has completed its first document, the last html
+// area is painted in loginCenterColor; then every browser is shown. Each
+// navigation of the first browser is matched against gameheader
+// (MatchGameHeader); the first one that matches hands its game URL over and
+// closes the login window.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/event_sink.h"
 #include "skin/color_key_dialog.h"
 
 class CSkinButton;
+class CWebBrowserEx;
 class LauncherConfig;
+class UpdateChecker;
 struct LinkEntry;
 
-class CLoginControlsDlg : public CColorKeyDialog {
+// Receives the game URL (system code page) the login page handed over.
+using GameUrlReceiver = std::function<void(const std::string&)>;
+
+class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
  public:
+  static constexpr UINT kFirstHtmlAreaId = 150;
+
   // Pure green: no picture of a skin uses it for a visible pixel.
   static constexpr COLORREF kKeyColor = 0x00FF00;
 
@@ -33,11 +51,15 @@ class CLoginControlsDlg : public CColorKeyDialog {
   CLoginControlsDlg(Window* parent, const LauncherConfig& config);
   ~CLoginControlsDlg() override;
 
+  // Where the hand-off goes; without one the login window still closes.
+  void SetGameUrlReceiver(GameUrlReceiver receiver) { m_gameUrlReceiver = std::move(receiver); }
+
   // Enter and Esc skip this dialog's key processing and go on to the skin
   // window's filter and then to their target, so neither ends the dialog.
   BOOL PreTranslateMessage(MSG* msg) override;
 
   const std::vector<std::unique_ptr<CSkinButton>>& GetButtons() const { return m_buttons; }
+  const std::vector<std::unique_ptr<CWebBrowserEx>>& GetBrowsers() const { return m_browsers; }
 
   // The close confirmation's caption: initname when it is not empty, else
   // the executable's file name without its directory and last extension
@@ -47,21 +69,33 @@ class CLoginControlsDlg : public CColorKeyDialog {
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-
-  // The update check starts with the login window, before anything is
-  // built; false stops the building. The controls layer itself starts none.
-  virtual bool StartUpdateCheck();
-  // A type 4 link: an html area with its browser control. False stops the
-  // building at this link. The controls layer itself builds none.
-  virtual bool BuildHtmlArea(const LinkEntry& link);
+  LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  // The update check, made with copies of its settings and started on its
+  // own thread; false when it could not be made.
+  bool StartUpdateCheck();
   // A type 1, 2 or 3 link with its 1-based position n. False stops the
   // building; a button whose window exists stays, even without pictures.
   bool AddLinkButton(const LinkEntry& link, int n);
+  // A type 4 link. False stops the building; the browser stays in the list.
+  bool AddHtmlArea(const LinkEntry& link);
   void OnMinimizeCommand();
   void OnCloseCommand();
+  void OnPaint();
+  // Events of the first browser.
+  void OnDocumentComplete(IDispatch* frame, VARIANT* url);
+  void OnBeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT* flags, VARIANT* targetFrameName,
+                         VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel);
 
   const LauncherConfig& m_config;
+  GameUrlReceiver m_gameUrlReceiver;
+  COLORREF m_placeholderColor = 0;
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // in creation order
+  std::vector<std::unique_ptr<CWebBrowserEx>> m_browsers;  // in creation order
+  int32_t m_documentCompleteCount = 0;
+  RECT m_htmlArea{0, 0, 0, 0};  // the last html area built
+  bool m_bPageShown = false;
+  bool m_bHandedOff = false;  // the game URL went over; the window is closing
+  UpdateChecker* m_pUpdateCheck = nullptr;  // never freed: its thread may outlive us
 };

@@ -18,6 +18,7 @@ CLoginSkinDlg::~CLoginSkinDlg() = default;
 CColorKeyDialog* CLoginSkinDlg::CreateCompanion() {
   auto* controls = new CLoginControlsDlg(this, m_config);
   m_pLoginControls = controls;
+  controls->SetGameUrlReceiver(m_gameUrlReceiver);
   controls->SetOwnerDialog(this);
   return controls;
 }

@@ -7,9 +7,9 @@
 
 #include <windows.h>
 
+#include "login/login_controls_dlg.h"
 #include "skin/alpha_skin_dialog.h"
 
-class CLoginControlsDlg;
 class LauncherConfig;
 
 // What the login window's filter does with a WM_KEYDOWN.
@@ -38,6 +38,8 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
   BOOL PreTranslateMessage(MSG* msg) override;
 
   CLoginControlsDlg* GetLoginControls() const { return m_pLoginControls; }
+  // Handed to the controls layer when it is made: where the game URL goes.
+  void SetGameUrlReceiver(GameUrlReceiver receiver) { m_gameUrlReceiver = std::move(receiver); }
 
  protected:
   CColorKeyDialog* CreateCompanion() override;
@@ -45,5 +47,6 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
 
  private:
   const LauncherConfig& m_config;
+  GameUrlReceiver m_gameUrlReceiver;
   CLoginControlsDlg* m_pLoginControls = nullptr;  // the companion; the base owns it
 };

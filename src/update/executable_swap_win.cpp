@@ -85,7 +85,21 @@ bool SwapExecutable(const std::string& downloadPath, const SwapActions& actions)
   if (!CurrentDirectory(currentDir) || !ExecutablePath(exePath)) return false;
   const std::string scriptPath = SwapScriptPath(currentDir);
   if (scriptPath.size() + 1 > kMaxPathBytes) return false;
-  if (!WriteSwapScript(scriptPath, exePath, downloadPath)) return false;
+  // The script renames in the download's folder and starts the executable's
+  // path: the download goes beside the executable first.
+  std::string placedDownload = downloadPath;
+  const std::string besideExe = DownloadPlaceForSwap(exePath, downloadPath, &IsSystemLeadByte);
+  if (!besideExe.empty()) {
+    if (besideExe.size() + 1 > kMaxPathBytes ||
+        !::MoveFileExA(downloadPath.c_str(), besideExe.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
+      return false;
+    }
+    placedDownload = besideExe;
+  }
+  if (!WriteSwapScript(scriptPath, exePath, placedDownload)) {
+    if (!besideExe.empty()) ::MoveFileExA(besideExe.c_str(), downloadPath.c_str(), MOVEFILE_COPY_ALLOWED);
+    return false;
+  }
   actions.startScript(scriptPath);
   actions.endProcess(0);
   return true;

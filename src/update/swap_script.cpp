@@ -45,3 +45,37 @@ std::string BuildSwapScript(const std::string& exePath, const std::string& downl
 std::string SwapScriptPath(const std::string& currentDir) {
   return currentDir + "\\" + kUpdateScriptName;
 }
+
+namespace {
+
+// The folder part of path (without the last '\'), or "" when there is none.
+std::string FolderOf(const std::string& path, LeadBytePredicate isLead) {
+  const size_t slash = FindLastBackslash(path, isLead);
+  return slash == std::string::npos ? std::string() : path.substr(0, slash);
+}
+
+bool SameFolder(const std::string& a, const std::string& b, LeadBytePredicate isLead) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const auto x = static_cast<unsigned char>(a[i]);
+    const auto y = static_cast<unsigned char>(b[i]);
+    if (isLead(x)) {
+      // A double-byte character: both bytes as they are.
+      if (x != y || i + 1 >= a.size() || a[i + 1] != b[i + 1]) return false;
+      ++i;
+      continue;
+    }
+    const auto lower = [](unsigned char c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; };
+    if (lower(x) != lower(y)) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string DownloadPlaceForSwap(const std::string& exePath, const std::string& downloadPath,
+                                 LeadBytePredicate isLead) {
+  const std::string exeFolder = FolderOf(exePath, isLead);
+  if (SameFolder(exeFolder, FolderOf(downloadPath, isLead), isLead)) return std::string();
+  return exeFolder + "\\" + PathFileName(downloadPath, isLead);
+}

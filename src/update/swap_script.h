@@ -35,3 +35,14 @@ std::string BuildSwapScript(const std::string& exePath, const std::string& downl
 // currentDir + "\" + the script's name; the script goes to the current
 // directory, where the next start looks for it to remove it.
 std::string SwapScriptPath(const std::string& currentDir);
+
+// Where the download must be before the script runs. The script renames the
+// download to the executable's file name inside the download's own folder
+// and then starts the executable's path: with the download in another folder
+// (the working directory is not the executable's), the player would be left
+// with no launcher at all. Empty when the download already lies in the
+// executable's folder (folder names compared without regard to the case of
+// ASCII letters; double-byte characters byte for byte); otherwise the
+// executable's folder + "\" + the download's file name.
+std::string DownloadPlaceForSwap(const std::string& exePath, const std::string& downloadPath,
+                                 LeadBytePredicate isLead = IsGbkLeadByte);

@@ -51,6 +51,23 @@ bool FileExists(const std::string& path) {
   return GetFileAttributesW(Widen(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+std::set<std::string> FilesIn(const std::string& dir) {
+  std::set<std::string> names;
+  WIN32_FIND_DATAW entry;
+  HANDLE find = FindFirstFileW(Widen(dir + "\\*").c_str(), &entry);
+  if (find == INVALID_HANDLE_VALUE) return names;
+  do {
+    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.insert(Narrow(entry.cFileName));
+  } while (FindNextFileW(find, &entry));
+  FindClose(find);
+  return names;
+}
+
+std::string SampleSkinFile(const std::string& name) {
+  const std::vector<uint8_t> bytes = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 std::vector<uint8_t> LauncherImage() { return ReadWholeFile(LAUNCHER_EXE); }
 
 std::vector<uint8_t> MakeArchive(const ArchiveFiles& files) {

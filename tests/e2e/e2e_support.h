@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,12 @@ std::string ScratchDir(const std::string& testName);
 std::vector<uint8_t> ReadWholeFile(const std::string& path);
 bool WriteWholeFile(const std::string& path, const std::vector<uint8_t>& bytes);
 bool FileExists(const std::string& path);
+
+// The names of the files (not folders) in dir, UTF-8.
+std::set<std::string> FilesIn(const std::string& dir);
+
+// A file of the sample skin (examples/skin), its bytes as a string.
+std::string SampleSkinFile(const std::string& name);
 
 // The built launcher.exe's bytes.
 std::vector<uint8_t> LauncherImage();

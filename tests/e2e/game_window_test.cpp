@@ -9,6 +9,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 #include <iphlpapi.h>
+#include <wininet.h>
 
 #include <algorithm>
 
@@ -27,11 +28,6 @@ namespace {
 
 constexpr int kTitleBand = 27;  // h2 of the sample skin
 constexpr char kGameUrl[] = "http://game.test/play";
-
-std::string SkinFile(const std::string& name) {
-  const std::vector<uint8_t> b = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
-  return std::string(b.begin(), b.end());
-}
 
 RECT WorkArea() {
   RECT r{};
@@ -75,9 +71,9 @@ class GameWindowTest : public ::testing::Test {
     m_log = m_dir + "\\browser.log";
     globals.push_back({"firstUrl", kGameUrl});
     ArchiveFiles files{{"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, globals)},
-                       {"config/main1.png", SkinFile("main1.png")},
-                       {"config/style.png", SkinFile("style.png")},
-                       {"config/logo.png", SkinFile("logo.png")}};
+                       {"config/main1.png", SampleSkinFile("main1.png")},
+                       {"config/style.png", SampleSkinFile("style.png")},
+                       {"config/logo.png", SampleSkinFile("logo.png")}};
     ASSERT_TRUE(WriteLauncher(m_exe, MakeArchive(files)));
     const std::string scenarioPath = m_dir + "\\scenario.txt";
     WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end()));
@@ -314,18 +310,6 @@ TEST_F(GameWindowTest, ScriptIdentityReportCarriesMacAndLookedUpAddress) {
       << ReadText(m_log);
 }
 
-TEST_F(GameWindowTest, ScriptTitleAndLinkCommands) {
-  Launch("page http://game.test/play\nfunction ClientCallJs\n"
-         "external JsCallClient \"4\" \"C:\\\\Windows\\\\notepad.exe\" \"\"\n"
-         "external JsCallClient \"6\" \"Zone 9\" \"\"\n");
-  ASSERT_TRUE(LogHas("external-done top http://game.test/play JsCallClient", 5000));
-  ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find("JsCallClient hr", ReadText(m_log).find("\"6\"")) !=
-                                     std::string::npos; },
-                        5000));
-  // The title is drawn at (37, 7); the taskbar text stays as configured.
-  EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
-}
-
 TEST_F(GameWindowTest, ScriptCommandOneEndsWithoutAQuestion) {
   Launch("page http://game.test/play\nexternal JsCallClient \"1\"\n", {}, false);
   DWORD code = 99;
@@ -333,24 +317,257 @@ TEST_F(GameWindowTest, ScriptCommandOneEndsWithoutAQuestion) {
   EXPECT_EQ(code, 0u);
 }
 
+// No GDI or USER objects pile up over a long run of play: title changes from
+// the page, resizes and settings-menu openings. The counts are the system's
+// (GetGuiResources) where it gives them; Wine's answer 0, and then the GDI
+// count comes from the process's GDI handle table and the USER count from
+// its windows (menus are not counted there).
 TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
-  Launch("page http://game.test/play\n");
+  constexpr int kWarmTitles = 10, kTitles = 2000, kResizes = 2000, kMenus = 200;
+  std::string scenario = "page http://game.test/play\nfunction ClientCallJs\n";
+  for (int i = 0; i < kWarmTitles; ++i) {
+    scenario += "external JsCallClient \"6\" \"Warm " + std::to_string(i) + "\" \"\"\n";
+  }
+  scenario += "navigate http://game.test/long\npage http://game.test/long\nloads-after 15000\nfunction ClientCallJs\n";
+  for (int i = 0; i < kTitles; ++i) {
+    scenario += "external JsCallClient \"6\" \"Zone " + std::to_string(i) + "\" \"\"\n";
+  }
+  Launch(scenario);
   Restore();
-  DWORD gdi0 = 0, user0 = 0, gdi1 = 0, user1 = 0;
-  auto cycle = [&](int n) {
+  const auto callsDone = [&](const std::string& page) {
+    const std::string text = ReadText(m_log);
+    const std::string line = "external-done top " + page + " JsCallClient";
+    int n = 0;
+    for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + 1)) ++n;
+    return n;
+  };
+  const auto resize = [&](int n) {
     for (int i = 0; i < n; ++i) {
       MoveWindow(m_game, 50 + i % 7, 50, 1000 + i % 13, 640, TRUE);
       UpdateWindow(m_game);
     }
   };
-  cycle(20);
-  ASSERT_TRUE(GuiObjectCounts(m_process.Pid(), &gdi0, &user0));
-  // Wine 8's GetGuiResources is a stub that answers 0: nothing to compare.
-  if (gdi0 == 0 && user0 == 0) GTEST_SKIP() << "GetGuiResources answers 0 under this Wine";
-  cycle(2000);
-  ASSERT_TRUE(GuiObjectCounts(m_process.Pid(), &gdi1, &user1));
-  EXPECT_EQ(gdi1, gdi0);
-  EXPECT_EQ(user1, user0);
+  const auto menuOpen = [&] {
+    for (HWND hwnd : m_process.TopLevelWindows()) {
+      if (ClassNameOf(hwnd) == "#32768" && IsWindowVisible(hwnd)) return true;
+    }
+    return false;
+  };
+  const auto openMenus = [&](int n) {
+    for (int i = 0; i < n; ++i) {
+      PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(191, BN_CLICKED), 0);
+      if (!WaitUntil(menuOpen, 3000)) return false;
+      // Ends the menu's loop, as the system does when another window takes
+      // the input.
+      SendMessageW(m_game, WM_CANCELMODE, 0, 0);
+      if (!WaitUntil([&] { return !menuOpen(); }, 3000)) return false;
+    }
+    return true;
+  };
+
+  // The instrument first: the counts of this very process see 50 new
+  // brushes come and go.
+  GuiCounts mine, mineWithBrushes;
+  ASSERT_TRUE(GuiObjectCountsOrTableCounts(GetCurrentProcessId(), &mine));
+  std::vector<HBRUSH> brushes;
+  for (int i = 0; i < 50; ++i) brushes.push_back(CreateSolidBrush(RGB(i, 0, 0)));
+  ASSERT_TRUE(GuiObjectCountsOrTableCounts(GetCurrentProcessId(), &mineWithBrushes));
+  for (HBRUSH brush : brushes) DeleteObject(brush);
+  EXPECT_EQ(mineWithBrushes.gdi, mine.gdi + 50);
+
+  resize(20);
+  ASSERT_TRUE(openMenus(5)) << "the settings menu did not open and close";
+  ASSERT_TRUE(WaitUntil([&] { return callsDone("http://game.test/play") == kWarmTitles; }, 10000));
+  GuiCounts before;
+  ASSERT_TRUE(GuiObjectCountsOrTableCounts(m_process.Pid(), &before));
+  ASSERT_EQ(callsDone("http://game.test/long"), 0) << "the long run began before the first counts";
+
+  ASSERT_TRUE(WaitUntil([&] { return callsDone("http://game.test/long") == kTitles; }, 90000));
+  resize(kResizes);
+  ASSERT_TRUE(openMenus(kMenus));
+  GuiCounts after;
+  ASSERT_TRUE(GuiObjectCountsOrTableCounts(m_process.Pid(), &after));
+  EXPECT_EQ(after.fromSystem, before.fromSystem);
+  EXPECT_GT(before.gdi, 0u);
+  EXPECT_EQ(after.gdi, before.gdi);
+  EXPECT_EQ(after.user, before.user);
+  std::printf("GDI objects %lu -> %lu, %s %lu -> %lu\n", static_cast<unsigned long>(before.gdi),
+              static_cast<unsigned long>(after.gdi), before.fromSystem ? "USER objects" : "windows",
+              static_cast<unsigned long>(before.user), static_cast<unsigned long>(after.user));
 }
+
+// Registers url_recorder as the open command of http links for the life of
+// the object, and puts the previous command back afterwards.
+class RecordedWebLinks {
+ public:
+  explicit RecordedWebLinks(const std::string& logPath) {
+    SetEnvironmentVariableW(L"URL_RECORDER_LOG", Widen(logPath).c_str());
+    m_ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key,
+                           nullptr) == ERROR_SUCCESS;
+    if (!m_ok) return;
+    wchar_t previous[1024];
+    DWORD size = sizeof previous;
+    DWORD type = 0;
+    if (RegQueryValueExW(m_key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(previous), &size) ==
+            ERROR_SUCCESS &&
+        (type == REG_SZ || type == REG_EXPAND_SZ)) {
+      m_hadPrevious = true;
+      m_previousType = type;
+      m_previous.assign(previous, size / sizeof(wchar_t));
+    }
+    std::wstring exe = Widen(URL_RECORDER_EXE);
+    for (auto& ch : exe) {
+      if (ch == L'/') ch = L'\\';
+    }
+    const std::wstring command = L"\"" + exe + L"\" \"%1\"";
+    m_ok = RegSetValueExW(m_key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+  ~RecordedWebLinks() {
+    if (!m_key) return;
+    if (m_hadPrevious) {
+      RegSetValueExW(m_key, nullptr, 0, m_previousType, reinterpret_cast<const BYTE*>(m_previous.data()),
+                     static_cast<DWORD>(m_previous.size() * sizeof(wchar_t)));
+    } else {
+      RegDeleteValueW(m_key, nullptr);
+    }
+    RegCloseKey(m_key);
+    SetEnvironmentVariableW(L"URL_RECORDER_LOG", nullptr);
+  }
+  bool ok() const { return m_ok; }
+
+ private:
+  static constexpr const wchar_t* kKey = L"Software\\Classes\\http\\shell\\open\\command";
+  HKEY m_key = nullptr;
+  bool m_ok = false;
+  bool m_hadPrevious = false;
+  DWORD m_previousType = REG_SZ;
+  std::wstring m_previous;
+};
+
+struct LinkCase {
+  const char* name;
+  const char* pageText;  // what the page hands command 4, as scenario text
+  const char* opened;    // what a press of the type-12 button then opens
+};
+
+class ScriptLinkTest : public GameWindowTest, public ::testing::WithParamInterface<LinkCase> {};
+
+// The page may replace the type-12 button's link with a web address only;
+// a local program stays unopened and the configured link stays in place.
+TEST_P(ScriptLinkTest, PressOpensOnlyAWebLink) {
+  const LinkCase& c = GetParam();
+  const std::string links = ScratchDir("script_link_recorder_" + std::string(c.name)) + "\\opened.txt";
+  RecordedWebLinks recorder(links);
+  ASSERT_TRUE(recorder.ok());
+  Launch(std::string("page http://game.test/play\nfunction ClientCallJs\nexternal JsCallClient \"4\" \"") +
+         c.pageText + "\" \"\"\n");
+  ASSERT_TRUE(LogHas("external-done top http://game.test/play JsCallClient", 5000)) << ReadText(m_log);
+
+  HWND button = GetDlgItem(m_game, 192);
+  ASSERT_NE(button, nullptr);
+  RECT r = WindowRectOf(button);
+  const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+  ASSERT_TRUE(MakeForeground(m_game, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return WindowFromPoint(centre) == button; }, 5000));
+  ASSERT_TRUE(ClickAt(centre));
+  ASSERT_TRUE(WaitUntil([&] { return !ReadText(links).empty(); }, 10000)) << "nothing was opened";
+  EXPECT_EQ(ReadText(links), std::string(c.opened) + "\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Links, ScriptLinkTest,
+    ::testing::Values(
+        LinkCase{"web_address", "http://news.game.test/event?id=4", "http://news.game.test/event?id=4"},
+        // The configured link, with its ';' read as '&'.
+        LinkCase{"local_program", "C:\\\\Windows\\\\notepad.exe",
+                 "http://127.0.0.1:8765/index.html?from=client&tab=pay"}),
+    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+
+// Command 6 draws its payload as the window's title; the window text (what
+// the taskbar shows) stays as configured.
+TEST_F(GameWindowTest, ScriptTitleCommandRedrawsTheTitle) {
+  Launch("page http://game.test/play\nnavigate http://game.test/zone\n"
+         "page http://game.test/zone\nloads-after 2500\nfunction ClientCallJs\n"
+         "external JsCallClient \"6\" \"Zone 9\" \"\"\n");
+  // The sample's title box: (37, 7), 400 x 16, in the window's own coordinates.
+  const RECT window = WindowRectOf(m_game);
+  const RECT title{window.left + 37, window.top + 7, window.left + 37 + 400, window.top + 7 + 16};
+  std::vector<uint32_t> before, after;
+  ASSERT_TRUE(ReadScreen(title, before));
+  ASSERT_EQ(ReadText(m_log).find("JsCallClient(\"6\""), std::string::npos) << "the title changed too early";
+  ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
+  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, 5000))
+      << "the drawn title did not change";
+  EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
+}
+
+// Command 2 starts a new instance and ends this one, without a question. The
+// new instance reads the scenario anew: by then it no longer asks again.
+TEST_F(GameWindowTest, ScriptRestartCommandStartsANewProcessAndEnds) {
+  Launch("page http://game.test/play\nloads-after 1500\nexternal JsCallClient \"2\"\n");
+  WriteWholeFile(m_dir + "\\scenario.txt", std::vector<uint8_t>{'#', '\n'});
+  DWORD code = 99;
+  ASSERT_TRUE(m_process.WaitForExit(15000, &code)) << "still running";
+  EXPECT_EQ(code, 0u);
+  DWORD newPid = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<DWORD> others = ProcessesRunning(m_exe, m_process.Pid());
+        newPid = others.empty() ? 0 : others.front();
+        return newPid != 0;
+      },
+      15000));
+  EXPECT_NE(FindGameWindow(newPid, 15000), nullptr);
+}
+
+struct CacheCase {
+  const char* name;
+  int answer;
+  bool entryRemains;
+};
+
+class ClearCacheTest : public GameWindowTest, public ::testing::WithParamInterface<CacheCase> {};
+
+// The settings menu's cache item asks clearFlashMsg under clearFlashTitle;
+// only OK empties the system's URL cache.
+TEST_P(ClearCacheTest, AsksAndOnlyOkEmptiesTheCache) {
+  const CacheCase& c = GetParam();
+  const std::string url = std::string("http://game.test/cached-") + c.name + ".js";
+  char file[MAX_PATH] = "";
+  ASSERT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, "js", file, 0)) << GetLastError();
+  ASSERT_TRUE(WriteWholeFile(file, std::vector<uint8_t>{'v', 'a', 'r', ';'}));
+  FILETIME none{};
+  ASSERT_TRUE(CommitUrlCacheEntryA(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
+      << GetLastError();
+  const auto cached = [&url] {
+    DWORD size = 0;
+    return GetUrlCacheEntryInfoA(url.c_str(), nullptr, &size) || GetLastError() == ERROR_INSUFFICIENT_BUFFER;
+  };
+  ASSERT_TRUE(cached());
+
+  Launch("page http://game.test/play\n");
+  PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(2036, 0), 0);
+  MessageBoxInfo box;
+  ASSERT_TRUE(m_process.WaitForMessageBox(5000, &box));
+  EXPECT_EQ(box.caption, u8"清理缓存");
+  EXPECT_EQ(box.text, u8"清理浏览器缓存后需要重新下载游戏资源，确定要清理吗？");
+  AnswerMessageBox(box.hwnd, c.answer);
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
+  if (c.entryRemains) {
+    Sleep(1000);
+    EXPECT_TRUE(cached());
+    DeleteUrlCacheEntryA(url.c_str());
+  } else {
+    EXPECT_TRUE(WaitUntil([&] { return !cached(); }, 5000));
+  }
+  EXPECT_FALSE(m_process.HasExited());
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, ClearCacheTest,
+                         ::testing::Values(CacheCase{"ok", IDOK, false}, CacheCase{"cancel", IDCANCEL, true}),
+                         [](const ::testing::TestParamInfo<CacheCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -36,11 +36,6 @@ struct Picture {
   const uint8_t* At(int x, int y) const { return &rgba[(static_cast<size_t>(y) * width + x) * 4]; }
 };
 
-std::string SkinFile(const std::string& name) {
-  const std::vector<uint8_t> bytes = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
-  return std::string(bytes.begin(), bytes.end());
-}
-
 Picture Decode(const std::string& png) {
   Picture picture;
   int channels = 0;
@@ -112,8 +107,8 @@ bool Near(uint32_t screen, int r, int g, int b, int tolerance) {
 
 class LoginWindow : public ::testing::Test {
  protected:
-  LoginWindow() : m_background(Decode(SkinFile("main1.png"))) {
-    for (int n = 1; n <= 3; ++n) m_buttonPictures.push_back(Decode(SkinFile(std::to_string(n) + "_n.png")));
+  LoginWindow() : m_background(Decode(SampleSkinFile("main1.png"))) {
+    for (int n = 1; n <= 3; ++n) m_buttonPictures.push_back(Decode(SampleSkinFile(std::to_string(n) + "_n.png")));
   }
 
   // Packs the launcher with the skin as `exeName` and starts it; true once
@@ -122,15 +117,21 @@ class LoginWindow : public ::testing::Test {
              const std::string& exeName = "game.exe") {
     const std::string dir = ScratchDir(testName);
     const std::string exe = dir + "\\" + exeName;
-    ArchiveFiles files{{"config/cg.txt", LoginConfig(initname)}, {"config/main1.png", SkinFile("main1.png")}};
+    ArchiveFiles files{{"config/cg.txt", LoginConfig(initname)}, {"config/main1.png", SampleSkinFile("main1.png")}};
     for (int n = 1; n <= 3; ++n) {
       for (const char* kind : {"_n.png", "_d.png"}) {
         const std::string name = std::to_string(n) + kind;
-        files["config/" + name] = SkinFile(name);
+        files["config/" + name] = SampleSkinFile(name);
       }
     }
-    if (m_background.width == 0 || !WriteLauncher(exe, MakeArchive(files))) return false;
-    if (!m_launcher.Start(exe, dir)) return false;
+    if (m_background.width == 0 || !WriteLauncher(exe, MakeArchive(files))) {
+      ADD_FAILURE() << "could not write " << exe;
+      return false;
+    }
+    if (!m_launcher.Start(exe, dir)) {
+      ADD_FAILURE() << "could not start " << exe << ": error " << m_launcher.StartError();
+      return false;
+    }
     return WaitUntil([this] { return FindPair(); }, kTimeoutMs);
   }
 

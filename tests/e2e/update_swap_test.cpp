@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -18,18 +19,6 @@
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
-
-std::vector<std::string> FilesIn(const std::string& dir) {
-  std::vector<std::string> names;
-  WIN32_FIND_DATAW entry;
-  HANDLE find = FindFirstFileW(Widen(dir + "\\*").c_str(), &entry);
-  if (find == INVALID_HANDLE_VALUE) return names;
-  do {
-    if (!(entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) names.push_back(Narrow(entry.cFileName));
-  } while (FindNextFileW(find, &entry));
-  FindClose(find);
-  return names;
-}
 
 // Runs `exe` with one quoted argument in `dir`; the exit code, or false when
 // it did not start or end in time.
@@ -74,8 +63,8 @@ TEST(UpdateSwap, TheNewExecutableTakesTheOldNameAndCleansUp) {
 
   // The script waits about a second before it renames; the new launcher then
   // removes the backup and the script as it starts.
-  const std::vector<std::string> expected = {u8"游戏 launcher.exe"};
-  std::vector<std::string> files;
+  const std::set<std::string> expected = {u8"游戏 launcher.exe"};
+  std::set<std::string> files;
   const DWORD start = GetTickCount();
   do {
     Sleep(100);

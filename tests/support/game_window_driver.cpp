@@ -1,5 +1,8 @@
 #include "game_window_driver.h"
 
+#include <winternl.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -111,6 +114,19 @@ void KillProcess(DWORD pid) {
   TerminateProcess(process, 99);
   WaitForSingleObject(process, 5000);
   CloseHandle(process);
+  // The process is gone before its windows are: wait until none is left on
+  // the display, so that the next test's windows are not hidden behind them.
+  const DWORD start = GetTickCount();
+  while (GetTickCount() - start < 5000) {
+    bool left = false;
+    for (HWND hwnd = GetTopWindow(nullptr); hwnd && !left; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+      DWORD owner = 0;
+      GetWindowThreadProcessId(hwnd, &owner);
+      left = owner == pid && IsWindowVisible(hwnd);
+    }
+    if (!left) return;
+    Sleep(50);
+  }
 }
 
 std::string ReadText(const std::string& path) {
@@ -124,11 +140,75 @@ std::string ReadText(const std::string& path) {
   return text;
 }
 
-bool GuiObjectCounts(DWORD pid, DWORD* gdi, DWORD* user) {
-  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION, FALSE, pid);
-  if (!process) return false;
-  *gdi = GetGuiResources(process, GR_GDIOBJECTS);
-  *user = GetGuiResources(process, GR_USEROBJECTS);
-  CloseHandle(process);
+namespace {
+
+// GDI objects in use in another process, counted in its GDI handle table,
+// which the process environment block points to (GdiSharedHandleTable;
+// 65536 entries of 24 bytes, the object type in byte 14, 0 when free). Wine
+// keeps this table as Windows does, while its GetGuiResources answers 0.
+// Stock objects count too: compare counts, not absolute figures.
+bool GdiHandleTableCount(HANDLE process, DWORD* count) {
+  constexpr size_t kEntries = 0x10000, kEntrySize = 24, kTypeOffset = 14, kChunk = 4096;
+  constexpr size_t kPebHandleTable = 0xF8;  // offset in the 64-bit PEB
+  PROCESS_BASIC_INFORMATION info{};
+  if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, nullptr) != 0) return false;
+  ULONG_PTR table = 0;
+  SIZE_T read = 0;
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + kPebHandleTable, &table,
+                         sizeof table, &read) ||
+      read != sizeof table || !table) {
+    return false;
+  }
+  std::vector<uint8_t> entries(kChunk * kEntrySize);
+  DWORD used = 0;
+  for (size_t first = 0; first < kEntries; first += kChunk) {
+    if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table + first * kEntrySize), entries.data(),
+                           entries.size(), &read) ||
+        read != entries.size()) {
+      return false;
+    }
+    for (size_t i = 0; i < kChunk; ++i) used += entries[i * kEntrySize + kTypeOffset] != 0;
+  }
+  *count = used;
   return true;
+}
+
+BOOL CALLBACK CountChildWindow(HWND, LPARAM param) {
+  ++*reinterpret_cast<DWORD*>(param);
+  return TRUE;
+}
+
+struct WindowCount {
+  DWORD pid;
+  DWORD count;
+};
+
+BOOL CALLBACK CountProcessWindows(HWND hwnd, LPARAM param) {
+  auto* state = reinterpret_cast<WindowCount*>(param);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(hwnd, &owner);
+  if (owner == state->pid) {
+    ++state->count;
+    EnumChildWindows(hwnd, &CountChildWindow, reinterpret_cast<LPARAM>(&state->count));
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+bool GuiObjectCountsOrTableCounts(DWORD pid, GuiCounts* counts) {
+  HANDLE process = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, pid);
+  if (!process) return false;
+  counts->gdi = GetGuiResources(process, GR_GDIOBJECTS);
+  counts->user = GetGuiResources(process, GR_USEROBJECTS);
+  counts->fromSystem = counts->gdi != 0 || counts->user != 0;
+  bool ok = true;
+  if (!counts->fromSystem) {
+    ok = GdiHandleTableCount(process, &counts->gdi);
+    WindowCount windows{pid, 0};
+    EnumWindows(&CountProcessWindows, reinterpret_cast<LPARAM>(&windows));
+    counts->user = windows.count;
+  }
+  CloseHandle(process);
+  return ok;
 }

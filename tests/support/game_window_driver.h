@@ -28,5 +28,12 @@ void KillProcess(DWORD pid);
 // The whole text of a file, "" when missing.
 std::string ReadText(const std::string& path);
 
-// The GDI and USER object counts of a process (GetGuiResources).
-bool GuiObjectCounts(DWORD pid, DWORD* gdi, DWORD* user);
+struct GuiCounts {
+  DWORD gdi = 0;
+  DWORD user = 0;
+  bool fromSystem = false;  // GetGuiResources; else the handle table and windows
+};
+// The GDI and USER object counts of a process as GetGuiResources gives them;
+// where it answers 0 for both (Wine), the GDI objects in the process's GDI
+// handle table and, standing in for USER objects, its windows.
+bool GuiObjectCountsOrTableCounts(DWORD pid, GuiCounts* counts);

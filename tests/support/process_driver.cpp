@@ -61,8 +61,17 @@ bool DrivenProcess::Start(const std::string& exe, const std::string& workDir) {
   std::wstring dir = Widen(workDir);
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  return CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
-                        dir.empty() ? nullptr : dir.c_str(), &si, &m_info) != FALSE;
+  // A file written a moment ago is now and then refused once under a loaded
+  // Wine; a few tries tell that apart from a program that cannot start.
+  for (int attempt = 0; attempt < 5; ++attempt) {
+    if (attempt) Sleep(200);
+    if (CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
+                       dir.empty() ? nullptr : dir.c_str(), &si, &m_info)) {
+      return true;
+    }
+    m_startError = GetLastError();
+  }
+  return false;
 }
 
 bool DrivenProcess::HasExited(DWORD waitMs) const {

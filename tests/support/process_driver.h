@@ -22,6 +22,8 @@ class DrivenProcess {
 
   // Starts `exe` (UTF-8 path) with `workDir` as its current directory.
   bool Start(const std::string& exe, const std::string& workDir);
+  // GetLastError of the last refused start.
+  DWORD StartError() const { return m_startError; }
 
   DWORD Pid() const { return m_info.dwProcessId; }
   bool HasExited(DWORD waitMs = 0) const;
@@ -35,6 +37,7 @@ class DrivenProcess {
 
  private:
   PROCESS_INFORMATION m_info{};
+  DWORD m_startError = 0;
 };
 
 // Answers a message box with the given button (IDOK, IDCANCEL).

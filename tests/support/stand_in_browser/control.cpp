@@ -242,7 +242,8 @@ STDMETHODIMP Control::FindConnectionPoint(REFIID riid, IConnectionPoint** point)
 // --- windows -------------------------------------------------------------
 
 LRESULT CALLBACK Control::MessageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kStepMessage) {
+  if (message == kStepMessage || (message == WM_TIMER && wParam == kLoadTimer)) {
+    if (message == WM_TIMER) KillTimer(hwnd, kLoadTimer);
     auto* control = reinterpret_cast<Control*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
     if (control) control->RunStep();
     return 0;

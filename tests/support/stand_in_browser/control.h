@@ -107,6 +107,7 @@ class Control final : public BrowserBase,
   ~Control() override;
 
   static constexpr UINT kStepMessage = WM_APP + 1;  // to the message window: work off the queue
+  static constexpr UINT_PTR kLoadTimer = 1;         // on the message window: a slow page loads
 
   static bool RegisterWindowClasses();
   static LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -137,6 +138,7 @@ class Control final : public BrowserBase,
   std::deque<Request> m_queue;
   bool m_stepPosted = false;
   bool m_frontCommitted = false;  // the front request's first step is done
+  DWORD m_loadAt = 0;             // tick count before which the front page does not load
   unsigned m_nextSerial = 1;
 };
 

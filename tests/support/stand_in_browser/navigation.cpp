@@ -55,12 +55,22 @@ void Control::RunStep() {
   if (!m_frontCommitted) {
     const bool go = BeginNavigation(request.target.get(), request.url);
     if (stillFront()) {
-      if (go)
+      if (go) {
         m_frontCommitted = true;
-      else
+        const Page* page = GetScenario()->Find(request.url);
+        m_loadAt = GetTickCount() + (page ? page->loadDelayMs : 0);
+      } else {
         m_queue.pop_front();
+      }
     }
   } else {
+    const DWORD now = GetTickCount();
+    if (static_cast<LONG>(m_loadAt - now) > 0) {
+      // A slow page: the step comes back with the timer (kLoadTimer).
+      Log(L"slow " + request.target->Name() + L" " + request.url + L" " + std::to_wstring(m_loadAt - now));
+      m_stepPosted = SetTimer(m_messageWindow, kLoadTimer, m_loadAt - now, nullptr) != 0;
+      return;
+    }
     m_queue.pop_front();
     m_frontCommitted = false;
     LoadPage(request.target.get());

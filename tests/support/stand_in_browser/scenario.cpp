@@ -177,6 +177,10 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
         action.args.push_back(std::move(value));
       }
       page.actions.push_back(std::move(action));
+    } else if (directive == L"loads-after") {
+      LONG ms = 0;
+      if (argc != 1 || !ParseInteger(tokens[1].text, &ms) || ms < 0) return fail(L"loads-after takes milliseconds");
+      page.loadDelayMs = static_cast<DWORD>(ms);
     } else if (directive == L"navigate") {
       if (argc != 1) return fail(L"navigate takes one URL");
       PageAction action;

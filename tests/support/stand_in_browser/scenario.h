@@ -44,6 +44,7 @@ struct Page {
   std::vector<PageFrame> frames;
   std::vector<PageFunction> functions;
   std::vector<PageAction> actions;
+  DWORD loadDelayMs = 0;  // loads-after: the page loads this long after it was committed
 };
 
 class Scenario {

@@ -110,3 +110,33 @@ TEST(EscapeScriptPath, FollowsTheGivenLeadByteRule) {
 TEST(SwapScriptPath, PutsTheScriptInTheGivenDirectory) {
   EXPECT_EQ(SwapScriptPath("C:\\Games"), "C:\\Games\\Launcher_update.bat");
 }
+
+struct PlaceCase {
+  const char* name;
+  const char* exePath;
+  const char* downloadPath;
+  const char* expected;  // "" when the download may stay
+};
+
+class DownloadPlaceForSwapTest : public ::testing::TestWithParam<PlaceCase> {};
+
+TEST_P(DownloadPlaceForSwapTest, PutsTheDownloadBesideTheExecutable) {
+  const PlaceCase& c = GetParam();
+  EXPECT_EQ(DownloadPlaceForSwap(c.exePath, c.downloadPath), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadPlaceForSwapTest,
+    ::testing::Values(
+        PlaceCase{"same_folder", "C:\\Games\\My Game\\game.exe", "C:\\Games\\My Game\\123game.exe", ""},
+        PlaceCase{"same_folder_other_case", "C:\\Games\\game.exe", "c:\\GAMES\\123game.exe", ""},
+        PlaceCase{"working_directory_elsewhere", "C:\\Games\\game.exe", "C:\\Users\\p\\Desktop\\123game.exe",
+                  "C:\\Games\\123game.exe"},
+        PlaceCase{"subfolder_is_another_folder", "C:\\Games\\game.exe", "C:\\Games\\old\\123game.exe",
+                  "C:\\Games\\123game.exe"},
+        // "\xb1\x5c" is one GBK character whose second byte is '\'; "\xb1\x7c"
+        // differs from it only in that byte, which no case rule may touch.
+        PlaceCase{"gbk_trail_byte_is_a_backslash", "C:\\\xb1\x5c\\game.exe", "C:\\\xb1\x5c\\9game.exe", ""},
+        PlaceCase{"gbk_trail_bytes_differ_as_letters", "C:\\\xb1\x41\\game.exe", "C:\\\xb1\x61\\9game.exe",
+                  "C:\\\xb1\x41\\9game.exe"}),
+    [](const ::testing::TestParamInfo<PlaceCase>& info) { return std::string(info.param.name); });

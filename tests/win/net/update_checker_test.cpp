@@ -285,12 +285,18 @@ TEST_P(UpdateCheck, PostsItsOutcomeAndLeavesOnlyWhatItShould) {
       EXPECT_TRUE(bytes == m_payload);
       break;
     case Left::ScriptAndExe: {
-      // Sorted: the tick count's digits (or '-') come before 'L'.
-      ASSERT_EQ(files.size(), 2u);
-      EXPECT_TRUE(HasTickPrefix(files[0], "game.exe")) << files[0];
-      EXPECT_EQ(files[1], "Launcher_update.bat");
-      const std::string download = m_dir + "\\" + files[0];
+      // The script in the working directory; the download beside the
+      // executable (this test program), where the script renames it.
+      ASSERT_EQ(files.size(), 1u);
+      EXPECT_EQ(files[0], "Launcher_update.bat");
+      const std::string exeFolder = OwnPath().substr(0, OwnPath().find_last_of('\\'));
+      std::string download;
+      for (const std::string& name : FileNames(exeFolder)) {
+        if (HasTickPrefix(name, "game.exe")) download = exeFolder + "\\" + name;
+      }
+      ASSERT_FALSE(download.empty()) << "no download beside " << OwnPath();
       ASSERT_TRUE(ReadBytes(download, bytes));
+      DeleteFileA(download.c_str());
       EXPECT_TRUE(bytes == m_payload);
       const std::string script = m_dir + "\\Launcher_update.bat";
       ASSERT_TRUE(ReadBytes(script, bytes));

@@ -117,7 +117,8 @@ std::wstring TextOf(HWND hwnd) {
 }
 
 // Buttons for types 1 to 3 at their places with their section's pictures;
-// other types build nothing but use up their number; ids are 200 + type.
+// other types (but 4, the html area) build nothing but use up their number;
+// ids are 200 + type.
 TEST_F(LoginWindowTest, BuildsTheLinkButtons) {
   std::map<std::string, std::string> files;
   files["config/cg.txt"] = ConfigText({{1, 5, 6, "http://127.0.0.1/?a=1;b=2"},
@@ -125,7 +126,7 @@ TEST_F(LoginWindowTest, BuildsTheLinkButtons) {
                                        {5, 0, 0, ""},
                                        {2, 100, 8, nullptr},
                                        {3, 140, 8, ""},
-                                       {4, 10, 50, "http://127.0.0.1/login"},
+                                       {6, 10, 50, "http://127.0.0.1/login"},
                                        {1, 20, 150, ""}});
   for (int n : {1, 4, 5, 7}) AddPictures(files, n);
   Open(files);

@@ -306,9 +306,12 @@ TEST_F(SkinButtonTest, CaptionIsDrawnInItsColour) {
   DRAWITEMSTRUCT item{
       ODT_BUTTON, kButtonId, 0, ODA_DRAWENTIRE, 0, m_button.m_hWnd, surface.dc(), {0, 0, kWidth, kHeight}, 0};
   m_button.DrawItem(&item);
+  // Smoothed fonts blend the edges of the letters into the picture: count
+  // the pixels at least half of the caption's colour (green is where the
+  // caption and the normal picture differ most).
   int caption = 0;
   for (int y = 0; y < kHeight; ++y) {
-    for (int x = 0; x < kWidth; ++x) caption += surface.Pixel(x, y) == kCaption;
+    for (int x = 0; x < kWidth; ++x) caption += GetGValue(surface.Pixel(x, y)) >= 140;
   }
   EXPECT_GT(caption, 10);
   EXPECT_EQ(surface.Pixel(1, 1), kNormal);

@@ -1,0 +1,249 @@
+// The login page of a packed launcher (sample skin, no firstUrl), played by
+// the stand-in browser control: the page's navigation to a URL carrying
+// gameheader hands the game over and the game window opens on it; the html
+// areas stay hidden behind the placeholder colour until the first browser
+// has completed its first document, and then appear together.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "e2e_support.h"
+#include "game_window_driver.h"
+#include "process_driver.h"
+#include "screen_input.h"
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 20000;
+constexpr char kLoginPage[] = "http://login.test/login.html";
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  return lines;
+}
+
+// The URLs the top-level browser of the n-th control created (1-based) was
+// asked to open, in order. Lines of several controls interleave in the log;
+// a control's lines are told apart by the order of "create" lines only as
+// far as one control is created after the other has finished navigating,
+// which holds here: the game window's browser is made after the login
+// window has closed.
+std::vector<std::string> NavigationsAfterCreate(const std::string& log, int n) {
+  std::vector<std::string> urls;
+  int creates = 0;
+  for (const std::string& line : Lines(log)) {
+    if (line == "create") {
+      ++creates;
+      continue;
+    }
+    if (creates == n && line.rfind("navigate top ", 0) == 0) urls.push_back(line.substr(13));
+  }
+  return urls;
+}
+
+// The sample skin's configuration with its link5 section replaced.
+std::string ConfigWithLink5(const std::string& section) {
+  std::string text = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
+  const size_t start = text.find("[link5]");
+  if (start == std::string::npos) return text;
+  size_t end = text.find("\r\n\r\n", start);
+  end = end == std::string::npos ? text.size() : end;
+  text.replace(start, end - start, section);
+  return text;
+}
+
+class LoginPageTest : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL))); }
+
+  void TearDown() override {
+    if (!m_exe.empty()) {
+      for (DWORD pid : ProcessesRunning(m_exe, 0)) KillProcess(pid);
+    }
+  }
+
+  // Packs the sample skin with `config`, writes the scenario and starts it.
+  bool Launch(const std::string& name, const std::string& config, const std::string& scenario) {
+    m_dir = ScratchDir(name);
+    m_exe = m_dir + "\\game.exe";
+    m_log = m_dir + "\\browser.log";
+    ArchiveFiles files{{"config/cg.txt", config},
+                       {"config/main1.png", SampleSkinFile("main1.png")},
+                       {"config/style.png", SampleSkinFile("style.png")},
+                       {"config/logo.png", SampleSkinFile("logo.png")}};
+    for (const char* n : {"1", "2", "3", "5"}) {
+      for (const char* kind : {"_n.png", "_d.png"}) {
+        files[std::string("config/") + n + kind] = SampleSkinFile(std::string(n) + kind);
+      }
+    }
+    if (!WriteLauncher(m_exe, MakeArchive(files))) return false;
+    const std::string scenarioPath = m_dir + "\\scenario.txt";
+    if (!WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end()))) return false;
+    SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", Widen(scenarioPath).c_str());
+    SetEnvironmentVariableW(L"STAND_IN_BROWSER_LOG", Widen(m_log).c_str());
+    return m_process.Start(m_exe, m_dir);
+  }
+
+  // The login controls layer: the process's window that holds html area 150.
+  HWND LoginControls() const {
+    for (HWND hwnd : m_process.TopLevelWindows()) {
+      if (GetDlgItem(hwnd, 150)) return hwnd;
+    }
+    return nullptr;
+  }
+  bool LoginWindowOpen() const {
+    for (HWND hwnd : m_process.TopLevelWindows()) {
+      if (IsWindowVisible(hwnd) && (GetWindowLongW(hwnd, GWL_EXSTYLE) & WS_EX_LAYERED)) return true;
+    }
+    return false;
+  }
+
+  std::string m_dir, m_exe, m_log;
+  DrivenProcess m_process;
+};
+
+struct HandOffCase {
+  const char* name;
+  const char* pageGoesTo;  // where the login page navigates
+  const char* gameUrl;     // what the game window must open; "" for none
+};
+
+class HandOff : public LoginPageTest, public ::testing::WithParamInterface<HandOffCase> {};
+
+// The sample's gameheader is "launcher-game:".
+TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
+  const HandOffCase& c = GetParam();
+  const std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"" + c.pageGoesTo + "\"\n";
+  std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
+  const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+  const size_t at = config.find(sampleLoginUrl);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+  ASSERT_TRUE(Launch(std::string("hand_off_") + c.name, config, scenario));
+
+  if (*c.gameUrl == '\0') {
+    // The page just goes on: its next page completes in the login window.
+    ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find(std::string("complete top ") + c.pageGoesTo) !=
+                                       std::string::npos; },
+                          kTimeoutMs))
+        << ReadText(m_log);
+    Sleep(500);
+    EXPECT_EQ(FindGameWindow(m_process.Pid(), 0), nullptr);
+    EXPECT_TRUE(LoginWindowOpen());
+    EXPECT_FALSE(m_process.HasExited());
+    return;
+  }
+
+  HWND game = FindGameWindow(m_process.Pid(), kTimeoutMs);
+  ASSERT_NE(game, nullptr) << "no game window; log:\n" << ReadText(m_log);
+  EXPECT_FALSE(LoginWindowOpen());
+  // The game window's browser (the second control made) opens about:blank
+  // and then exactly the game URL.
+  std::vector<std::string> urls;
+  ASSERT_TRUE(WaitUntil([&] { return (urls = NavigationsAfterCreate(ReadText(m_log), 2)).size() >= 2; }, 10000))
+      << ReadText(m_log);
+  EXPECT_EQ(urls[0], "about:blank");
+  EXPECT_EQ(urls[1], c.gameUrl);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Urls, HandOff,
+    ::testing::Values(
+        HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7", "http://game.test/play?s=3&u=7"},
+        HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/",
+                    "launcher-game:http://game.test/"},
+        HandOffCase{"header_inside", "http://login.test/enter?to=launcher-game:play",
+                    "http://login.test/enter?to=launcher-game:play"},
+        HandOffCase{"no_header", "http://login.test/news.html", ""}),
+    [](const ::testing::TestParamInfo<HandOffCase>& info) { return std::string(info.param.name); });
+
+bool Near(uint32_t pixel, COLORREF color, int tolerance) {
+  return std::abs(static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>(GetRValue(color))) <= tolerance &&
+         std::abs(static_cast<int>((pixel >> 8) & 0xFF) - static_cast<int>(GetGValue(color))) <= tolerance &&
+         std::abs(static_cast<int>(pixel & 0xFF) - static_cast<int>(GetBValue(color))) <= tolerance;
+}
+
+// Two html areas: the sample's link4 and a second one in place of link5.
+// The first browser's blank page takes its time, so the placeholder stays up
+// long enough to be seen; the second area's own page never loads.
+TEST_F(LoginPageTest, PlaceholderUntilTheFirstDocumentThenBothAreasAppear) {
+  constexpr COLORREF kPlaceholder = 2232843;  // the sample's loginCenterColor
+  const RECT second{40, 130, 240, 330};
+  const std::string link5 = "[link5]\r\ntype=4\r\nurl=http://login.test/side.html\r\nx=" +
+                            std::to_string(second.left) + "\r\ny=" + std::to_string(second.top) +
+                            "\r\nwidth=" + std::to_string(second.right - second.left) +
+                            "\r\nheight=" + std::to_string(second.bottom - second.top);
+  const std::string scenario =
+      "page about:blank\nloads-after 6000\n"
+      "page http://login.test/side.html\nloads-after 600000\n";
+  ASSERT_TRUE(Launch("login_two_areas", ConfigWithLink5(link5), scenario));
+
+  HWND controls = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (controls = LoginControls()) && GetDlgItem(controls, 151); }, kTimeoutMs));
+  // Settled: the controls layer first appears at its template's place and is
+  // then laid over the skin window's client area.
+  HWND skin = GetWindow(controls, GW_OWNER);
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        RECT layer{}, client{};
+        GetWindowRect(controls, &layer);
+        GetClientRect(skin, &client);
+        MapWindowPoints(skin, nullptr, reinterpret_cast<POINT*>(&client), 2);
+        return EqualRect(&layer, &client) != FALSE;
+      },
+      kTimeoutMs));
+  HWND first = GetDlgItem(controls, 150);
+  HWND other = GetDlgItem(controls, 151);
+  EXPECT_FALSE(IsWindowVisible(first));
+  EXPECT_FALSE(IsWindowVisible(other));
+
+  // The placeholder fills the last area built (the second one).
+  RECT onScreen = second;
+  MapWindowPoints(controls, nullptr, reinterpret_cast<POINT*>(&onScreen), 2);
+  const RECT probe{onScreen.left + 20, onScreen.top + 20, onScreen.right - 20, onScreen.bottom - 20};
+  // Nothing else on the display may cover the area. Under Wine the display's
+  // stacking of the two layers can lag behind the windows' order; raising
+  // the controls layer (without activating anything) brings them in line.
+  SetWindowPos(controls, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  const POINT centre{(probe.left + probe.right) / 2, (probe.top + probe.bottom) / 2};
+  HWND atCentre = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (atCentre = WindowFromPoint(centre)) == controls; }, 3000))
+      << "covered by " << ClassNameOf(atCentre) << " \"" << WindowTextUtf8(atCentre) << "\"";
+  std::vector<uint32_t> pixels;
+  bool placeholder = false;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        placeholder = ReadScreen(probe, pixels) && !pixels.empty() &&
+                      Near(pixels[pixels.size() / 2], kPlaceholder, 2) && Near(pixels.front(), kPlaceholder, 2) &&
+                      Near(pixels.back(), kPlaceholder, 2);
+        return placeholder || IsWindowVisible(first);
+      },
+      kTimeoutMs));
+  EXPECT_TRUE(placeholder) << "centre pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
+  EXPECT_EQ(ReadText(m_log).find("complete top about:blank"), std::string::npos)
+      << "the placeholder was checked after the first document";
+
+  // The first document completes: both appear together, and the area shows
+  // the page (the stand-in paints white) instead of the placeholder.
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(first) != FALSE; }, kTimeoutMs));
+  // Shown one after the other by the same event; the second area's own page
+  // never completes.
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(other) != FALSE; }, 2000));
+  EXPECT_EQ(ReadText(m_log).find("complete top http://login.test/side.html"), std::string::npos);
+  EXPECT_TRUE(WaitUntil(
+      [&] { return ReadScreen(probe, pixels) && !pixels.empty() && Near(pixels[pixels.size() / 2], 0xFFFFFF, 8); },
+      5000))
+      << "centre pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
+}
+
+}  // namespace

@@ -1,0 +1,266 @@
+// The self-update as a player meets it: a packed launcher starts with its
+// login window, asks the operator's server (a loopback server of the test's
+// own) for the version, and when a newer build is announced fetches it with
+// its signature. Only a build signed with the key the running launcher
+// carries replaces it: the launcher ends, the script renames it to the
+// backup name and starts the new build under the old name, and the new
+// build clears the leftovers away. Every other answer leaves the running
+// launcher alone and no file behind.
+#include <winsock2.h>
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "../win/net/loopback_http_server.h"
+#include "e2e_support.h"
+#include "game_window_driver.h"
+#include "process_driver.h"
+#include "screen_input.h"
+#include "test_signer.h"
+
+namespace {
+
+constexpr DWORD kTimeoutMs = 30000;
+constexpr char kOldTitle[] = "old build";
+constexpr char kNewTitle[] = "new build";
+
+std::string Join(const std::set<std::string>& names) {
+  std::string text;
+  for (const std::string& n : names) text += (text.empty() ? "" : ", ") + n;
+  return text;
+}
+
+// A login window with one close button (link type 3) and the update settings.
+std::vector<uint8_t> PackedLauncher(const std::string& title, const std::string& version, uint16_t port,
+                                    const std::string& updateKey) {
+  const std::string config = "[global]\r\ntitle=" + title + "\r\ngameheader=launcher-game:\r\nlinkCount=1\r\n" +
+                             "server=127.0.0.1\r\nport=" + std::to_string(port) + "\r\nversion=" + version +
+                             "\r\nversionUrl=/mygame/version.txt\r\nexeUrl=/mygame/MyGame.exe\r\nupdateKey=" +
+                             updateKey + "\r\n[link1]\r\ntype=3\r\nx=656\r\ny=28\r\n";
+  std::vector<uint8_t> exe = LauncherImage();
+  const std::vector<uint8_t> archive = MakeArchive({{"config/cg.txt", config},
+                                                    {"config/main1.png", SampleSkinFile("main1.png")},
+                                                    {"config/1_n.png", SampleSkinFile("3_n.png")},
+                                                    {"config/1_d.png", SampleSkinFile("3_d.png")}});
+  exe.insert(exe.end(), archive.begin(), archive.end());
+  return exe;
+}
+
+// The visible top-level window of pid titled `title`.
+bool HasWindowTitled(DWORD pid, const char* title) {
+  struct Search {
+    DWORD pid;
+    std::string title;
+    bool found;
+  } search{pid, title, false};
+  EnumWindows(
+      [](HWND hwnd, LPARAM param) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(param);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(hwnd, &owner);
+        char text[64] = "";
+        GetWindowTextA(hwnd, text, sizeof text);
+        if (owner == s->pid && IsWindowVisible(hwnd) && s->title == text) s->found = true;
+        return !s->found;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+class UpdateRoad : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(ReadTestSigningKey(ReadText(UPDATE_TEST_KEY), &m_key));
+    ASSERT_TRUE(m_server.Start());
+  }
+  void TearDown() override {
+    if (!m_exe.empty()) {
+      for (DWORD pid : ProcessesRunning(m_exe, 0)) KillProcess(pid);
+    }
+  }
+
+  // Writes the running build (version 1.0) as game.exe and starts it.
+  // workDir: the working directory to start it in; empty: its own folder.
+  bool StartOldBuild(const std::string& name, const std::string& updateKey, const std::string& workDir = "") {
+    m_dir = ScratchDir(name);
+    m_exe = m_dir + "\\game.exe";
+    return WriteWholeFile(m_exe, PackedLauncher(kOldTitle, "1.0", m_server.Port(), updateKey)) &&
+           m_launcher.Start(m_exe, workDir.empty() ? m_dir : workDir);
+  }
+
+  // Serves version 1.1, signed with the test key; the new build's bytes.
+  std::vector<uint8_t> PublishSignedNewBuild() {
+    const std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, "1.1", m_server.Port(), m_key.publicText);
+    const std::string signature = SignForTest(m_key, newBuild);
+    m_server.Serve("/mygame/version.txt", HttpReply(200, "1.1\r\n"));
+    m_server.Serve("/mygame/MyGame.exe", HttpReply(200, std::string(newBuild.begin(), newBuild.end())));
+    m_server.Serve("/mygame/MyGame.exe.sig", HttpReply(200, signature));
+    return signature.empty() ? std::vector<uint8_t>() : newBuild;
+  }
+
+  // The new build's process, once it shows its window; 0 when it does not.
+  DWORD WaitForNewBuild() {
+    DWORD newPid = 0;
+    WaitUntil(
+        [&] {
+          const std::vector<DWORD> running = ProcessesRunning(m_exe, m_launcher.Pid());
+          newPid = running.empty() ? 0 : running.front();
+          return newPid && HasWindowTitled(newPid, kNewTitle);
+        },
+        kTimeoutMs);
+    return newPid && HasWindowTitled(newPid, kNewTitle) ? newPid : 0;
+  }
+
+  bool Requested(const std::string& path) const {
+    for (const HttpRequestRecord& r : m_server.Requests()) {
+      if (r.path == path) return true;
+    }
+    return false;
+  }
+
+  // Once `lastPath` has been asked for: the old build still runs with its
+  // login window, and the folder holds game.exe alone, unchanged - and still
+  // does a second later, so that a file written late is caught too.
+  void ExpectNothingChanged(const std::string& lastPath) {
+    ASSERT_TRUE(WaitUntil([&] { return Requested(lastPath); }, kTimeoutMs)) << lastPath << " never asked for";
+    const std::set<std::string> alone{"game.exe"};
+    std::set<std::string> files;
+    EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == alone; }, 10000)) << Join(files);
+    Sleep(1000);
+    EXPECT_EQ(FilesIn(m_dir), alone) << Join(FilesIn(m_dir));
+    EXPECT_FALSE(m_launcher.HasExited());
+    EXPECT_TRUE(HasWindowTitled(m_launcher.Pid(), kOldTitle));
+    EXPECT_TRUE(ProcessesRunning(m_exe, m_launcher.Pid()).empty());
+  }
+
+  TestSigningKey m_key;
+  LoopbackHttpServer m_server;
+  std::string m_dir, m_exe;
+  DrivenProcess m_launcher;
+};
+
+TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
+  const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
+  ASSERT_FALSE(newBuild.empty());
+  ASSERT_TRUE(StartOldBuild("update_road_signed", m_key.publicText));
+
+  DWORD code = 1234;
+  ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code)) << "the old build kept running";
+  EXPECT_EQ(code, 0u);
+
+  // The new build runs under the old name with its own window.
+  const DWORD newPid = WaitForNewBuild();
+  ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir));
+  EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
+  // The new build asked again and found itself current.
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<HttpRequestRecord> requests = m_server.Requests();
+        return std::count_if(requests.begin(), requests.end(),
+                             [](const HttpRequestRecord& r) { return r.path == "/mygame/version.txt"; }) >= 2;
+      },
+      kTimeoutMs));
+  // It removed the backup; the downloads went with the swap.
+  const std::set<std::string> running{"game.exe", "Launcher_update.bat"};
+  std::set<std::string> files;
+  EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == running; }, kTimeoutMs)) << Join(files);
+  // It removed the script too, but the command interpreter runs the script
+  // until the build it started ends and holds the file open until then (a
+  // removal pending under Wine; Windows' interpreter lets go between lines):
+  // once the new build ends, only game.exe is left.
+  KillProcess(newPid);
+  const std::set<std::string> alone{"game.exe"};
+  EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == alone; }, kTimeoutMs)) << Join(files);
+}
+
+// Started with another working directory (a shortcut's "start in" folder):
+// the downloads and the script land there, the new build still takes the
+// executable's own name and place.
+TEST_F(UpdateRoad, StartedInAnotherFolderTheNewBuildStillTakesTheExecutablesPlace) {
+  const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
+  ASSERT_FALSE(newBuild.empty());
+  const std::string workDir = ScratchDir("update_road_work_folder");
+  ASSERT_TRUE(StartOldBuild("update_road_other_folder", m_key.publicText, workDir));
+
+  DWORD code = 1234;
+  ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code)) << "the old build kept running";
+  EXPECT_EQ(code, 0u);
+  const DWORD newPid = WaitForNewBuild();
+  ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir)) << " / "
+                        << Join(FilesIn(workDir));
+  EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
+  // Beside the executable: the new build and the old one's backup (leftovers
+  // are cleared from the working directory only); in the working directory:
+  // the script, until the build it started ends.
+  std::set<std::string> files;
+  const std::set<std::string> exeFolder{"game.exe", "Launcher_back_up.exe"};
+  EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == exeFolder; }, kTimeoutMs)) << Join(files);
+  KillProcess(newPid);
+  EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(workDir)).empty(); }, kTimeoutMs)) << Join(files);
+}
+
+enum class Fault { Tampered, WrongKey, NoSignature, HtmlPage, NotNewer };
+
+struct FaultCase {
+  const char* name;
+  Fault fault;
+};
+
+class UpdateRefused : public UpdateRoad, public ::testing::WithParamInterface<FaultCase> {};
+
+TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
+  const FaultCase& c = GetParam();
+  std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, "1.1", m_server.Port(), m_key.publicText);
+  const std::string signature = SignForTest(m_key, newBuild);
+  ASSERT_FALSE(signature.empty());
+  std::string runningKey = m_key.publicText;
+  std::string lastPath = "/mygame/MyGame.exe.sig";
+  m_server.Serve("/mygame/version.txt", HttpReply(200, c.fault == Fault::NotNewer ? "1.0\r\n" : "1.1\r\n"));
+  m_server.Serve("/mygame/MyGame.exe.sig", HttpReply(200, signature));
+  switch (c.fault) {
+    case Fault::Tampered:
+      newBuild[newBuild.size() / 2] ^= 0x01;
+      break;
+    case Fault::WrongKey:
+      runningKey = ReadText(OTHER_PUBLIC_KEY);
+      runningKey.erase(runningKey.find_last_not_of(" \r\n") + 1);
+      break;
+    case Fault::NoSignature:
+      m_server.Serve("/mygame/MyGame.exe.sig", HttpReply(404, "not found"));
+      break;
+    case Fault::HtmlPage: {
+      const std::string page = "<html><body>Service temporarily unavailable</body></html>";
+      m_server.Serve("/mygame/MyGame.exe", HttpReply(200, page));
+      m_server.Serve("/mygame/MyGame.exe.sig", HttpReply(200, page));
+      break;
+    }
+    case Fault::NotNewer:
+      lastPath = "/mygame/version.txt";
+      break;
+  }
+  if (c.fault != Fault::HtmlPage) {
+    m_server.Serve("/mygame/MyGame.exe", HttpReply(200, std::string(newBuild.begin(), newBuild.end())));
+  }
+  ASSERT_TRUE(StartOldBuild(std::string("update_refused_") + c.name, runningKey));
+  ExpectNothingChanged(lastPath);
+  if (c.fault == Fault::NotNewer) {
+    EXPECT_FALSE(Requested("/mygame/MyGame.exe"));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Answers, UpdateRefused,
+                         ::testing::Values(FaultCase{"tampered_bytes", Fault::Tampered},
+                                           FaultCase{"wrong_key", Fault::WrongKey},
+                                           FaultCase{"no_signature", Fault::NoSignature},
+                                           FaultCase{"html_page_with_200", Fault::HtmlPage},
+                                           FaultCase{"not_newer", Fault::NotNewer}),
+                         [](const ::testing::TestParamInfo<FaultCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
