@@ -31,9 +31,8 @@ std::vector<NeededImage> NeededImages(const SkinCheckContext& ctx) {
                     std::string("the game window's logo: without it the game window shows ") +
                         kLoadFailure + " and stays half built",
                     0});
-  const bool sprites =
-      ctx.parsed && (!ctx.config.GetGamePics().empty() || !ctx.config.GetGameButtons().empty());
-  needed.push_back({"style.png", sprites ? Severity::Error : Severity::Warning,
+  // Read by every game window, whether or not cg.txt cuts anything from it.
+  needed.push_back({"style.png", Severity::Error,
                     std::string("the game window's frame and button sprites: without it the game "
                                 "window shows ") +
                         kLoadFailure + " and stays half built",
