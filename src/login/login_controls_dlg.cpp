@@ -12,6 +12,7 @@
 #include "login/hand_off.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "platform/unique.h"
 #include "skin/alpha_skin_dialog.h"
 #include "skin/skin_button.h"
 #include "update/update_checker.h"
@@ -158,11 +159,8 @@ void CLoginControlsDlg::OnPaint() {
   // BeginPaint erases with the key colour first; the placeholder goes on top.
   HDC dc = ::BeginPaint(m_hWnd, &ps);
   if (!m_bPageShown && dc) {
-    HBRUSH brush = ::CreateSolidBrush(m_placeholderColor);
-    if (brush) {
-      ::FillRect(dc, &m_htmlArea, brush);
-      ::DeleteObject(brush);
-    }
+    const unique_hbrush brush(::CreateSolidBrush(m_placeholderColor));
+    if (brush) ::FillRect(dc, &m_htmlArea, brush.get());
   }
   ::EndPaint(m_hWnd, &ps);
 }

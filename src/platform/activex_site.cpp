@@ -278,7 +278,13 @@ STDMETHODIMP SiteEvents::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* param
   // (late events then go nowhere): the site stays alive until the call has
   // returned.
   ComPtr<IDispatch> keepSite(this);
-  return m_site->FireEvent(id, params);
+  // Nothing may unwind into the control's code: a handler that runs out of
+  // memory makes the event fail instead.
+  try {
+    return m_site->FireEvent(id, params);
+  } catch (...) {
+    return E_OUTOFMEMORY;
+  }
 }
 
 }  // namespace
