@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <set>
 #include <string>
 #include <vector>
@@ -53,23 +54,12 @@ std::vector<uint8_t> PackedLauncher(const std::string& title, const std::string&
 
 // The visible top-level window of pid titled `title`.
 bool HasWindowTitled(DWORD pid, const char* title) {
-  struct Search {
-    DWORD pid;
-    std::string title;
-    bool found;
-  } search{pid, title, false};
-  EnumWindows(
-      [](HWND hwnd, LPARAM param) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(param);
-        DWORD owner = 0;
-        GetWindowThreadProcessId(hwnd, &owner);
-        char text[64] = "";
-        GetWindowTextA(hwnd, text, sizeof text);
-        if (owner == s->pid && IsWindowVisible(hwnd) && s->title == text) s->found = true;
-        return !s->found;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
+  for (HWND hwnd : VisibleTopLevelWindowsOf(pid)) {
+    char text[64] = "";
+    GetWindowTextA(hwnd, text, sizeof text);
+    if (std::strcmp(text, title) == 0) return true;
+  }
+  return false;
 }
 
 class UpdateRoad : public ::testing::Test {

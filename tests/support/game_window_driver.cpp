@@ -117,16 +117,7 @@ void KillProcess(DWORD pid) {
   // The process is gone before its windows are: wait until none is left on
   // the display, so that the next test's windows are not hidden behind them.
   const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 5000) {
-    bool left = false;
-    for (HWND hwnd = GetTopWindow(nullptr); hwnd && !left; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
-      DWORD owner = 0;
-      GetWindowThreadProcessId(hwnd, &owner);
-      left = owner == pid && IsWindowVisible(hwnd);
-    }
-    if (!left) return;
-    Sleep(50);
-  }
+  while (!VisibleTopLevelWindowsOf(pid).empty() && GetTickCount() - start < 5000) Sleep(50);
 }
 
 std::string ReadText(const std::string& path) {

@@ -84,9 +84,9 @@ bool DrivenProcess::WaitForExit(DWORD timeoutMs, DWORD* exitCode) {
   return true;
 }
 
-std::vector<HWND> DrivenProcess::TopLevelWindows() const {
+std::vector<HWND> VisibleTopLevelWindowsOf(DWORD pid) {
   std::vector<HWND> out;
-  EnumState state{m_info.dwProcessId, &out};
+  EnumState state{pid, &out};
   EnumWindows(&CollectWindow, reinterpret_cast<LPARAM>(&state));
   return out;
 }

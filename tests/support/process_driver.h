@@ -13,6 +13,9 @@ struct MessageBoxInfo {
   std::string text;     // UTF-8
 };
 
+// Visible top-level windows of any process, by its id.
+std::vector<HWND> VisibleTopLevelWindowsOf(DWORD pid);
+
 class DrivenProcess {
  public:
   DrivenProcess() = default;
@@ -31,7 +34,7 @@ class DrivenProcess {
   bool WaitForExit(DWORD timeoutMs, DWORD* exitCode);
 
   // Visible top-level windows of the process (message boxes included).
-  std::vector<HWND> TopLevelWindows() const;
+  std::vector<HWND> TopLevelWindows() const { return VisibleTopLevelWindowsOf(m_info.dwProcessId); }
   // Waits for a message box (#32770 dialog with a static text) of the process.
   bool WaitForMessageBox(DWORD timeoutMs, MessageBoxInfo* box) const;
 
