@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "browser/script_arguments.h"
+#include "browser/web_origin.h"
 #include "fuzz_check.h"
 #include "game/script_commands.h"
 

@@ -46,6 +46,7 @@ constexpr TextMember<G> kGlobalTexts[] = {
     {"closeMsg", &G::closeMsg, 64, ""},
     {"updateKey", &G::updateKey, 128, ""},
     {"ipLookupUrl", &G::ipLookupUrl, 256, ""},
+    {"bridgeHosts", &G::bridgeHosts, 256, ""},
 };
 
 using L = LinkEntry;

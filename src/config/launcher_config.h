@@ -67,6 +67,7 @@ struct GlobalSettings {
   // Our additions to the classic keys:
   std::string updateKey;    // 128: public key that update executables must be signed with
   std::string ipLookupUrl;  // 256: page that reports the player's external address
+  std::string bridgeHosts;  // 256: further hosts whose pages may call the script bridge
 };
 
 // One [linkN] section: a control of the login window.

@@ -3,28 +3,12 @@
 #include <cstdio>
 #include <utility>
 
+#include "browser/web_origin.h"
 #include "config/text_field.h"
 
 namespace {
 
 bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
-bool StartsWithNoCase(const std::string& text, const char* prefix) {
-  size_t i = 0;
-  for (; prefix[i] != '\0'; ++i) {
-    if (i >= text.size()) {
-      return false;
-    }
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') {
-      c = static_cast<char>(c - 'A' + 'a');
-    }
-    if (c != prefix[i]) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // The payload of a command that takes one, or false when it is missing, not
 // a string, not convertible or too long for its field.
@@ -121,31 +105,6 @@ ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextCon
       break;
   }
   return command;
-}
-
-bool IsWebLink(const std::string& url) {
-  size_t hostStart = 0;
-  if (StartsWithNoCase(url, "http://")) {
-    hostStart = 7;
-  } else if (StartsWithNoCase(url, "https://")) {
-    hostStart = 8;
-  } else {
-    return false;
-  }
-  if (hostStart >= url.size()) {
-    return false;
-  }
-  const char first = url[hostStart];
-  if (first == '/' || first == '\\' || first == '?' || first == '#') {
-    return false;
-  }
-  for (char c : url) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte <= 0x20 || byte == 0x7F) {
-      return false;
-    }
-  }
-  return true;
 }
 
 std::string ScriptTitleText(const std::string& title, const std::string& payload) {

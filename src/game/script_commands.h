@@ -59,10 +59,6 @@ int32_t ScriptCommandNumber(const ScriptArg& arg);
 // a local program or open a file.
 ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextConverter convert);
 
-// An absolute web address: "http://" or "https://" (scheme in any letter
-// case), a host, and no blank or control byte anywhere.
-bool IsWebLink(const std::string& url);
-
 // Command 6's title text: "title-payload", at most 255 bytes.
 std::string ScriptTitleText(const std::string& title, const std::string& payload);
 

@@ -128,43 +128,6 @@ TEST(DecodeScriptCommandTest, WithoutAConverterPayloadCommandsDoNothing) {
   EXPECT_EQ(DecodeScriptCommand({Text(u"7")}, nullptr).action, ScriptAction::ReportIdentity);
 }
 
-struct LinkCase {
-  const char* url;
-  bool web;
-};
-
-TEST(IsWebLinkTest, OnlyAbsoluteHttpAndHttpsAddresses) {
-  const LinkCase cases[] = {
-      {"http://example.com", true},
-      {"https://example.com/pay?user=1;sid=2", true},
-      {"HTTPS://Example.COM/", true},
-      {"http://10.0.0.1:8080/x", true},
-      {"http://\xD6\xD0\xCE\xC4.example/", true},  // GBK host name bytes
-      {"", false},
-      {"http://", false},
-      {"https://", false},
-      {"http:///etc/passwd", false},
-      {"http://\\\\server\\share\\a.exe", false},
-      {"http:example.com", false},
-      {"http:/example.com", false},
-      {"ftp://example.com/", false},
-      {"file:///C:/Windows/System32/cmd.exe", false},
-      {"javascript:alert(1)", false},
-      {"calc.exe", false},
-      {"\\\\server\\share\\run.exe", false},
-      {"C:\\Windows\\notepad.exe", false},
-      {" http://example.com", false},
-      {"http://example.com/a b", false},
-      {"http://example.com/\t", false},
-      {"http://example.com/\x7F", false},
-      {"httpx://example.com", false},
-  };
-  for (const LinkCase& c : cases) {
-    SCOPED_TRACE(c.url);
-    EXPECT_EQ(IsWebLink(c.url), c.web);
-  }
-}
-
 // --- Texts for the page ---------------------------------------------------
 
 TEST(ScriptTitle, TitleHyphenPayloadCutTo255Bytes) {
