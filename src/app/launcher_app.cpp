@@ -75,7 +75,8 @@ void LauncherApp::RunLoginWindow() {
 }
 
 // Runs the game window modally on url; page script reaches it through
-// m_pGameDlg while it runs.
+// m_pGameDlg while it runs. A restart asked for in the window starts the
+// new instance here, once, after the window's loop has ended.
 static void RunGameWindow(LauncherApp& app, const std::string& url) {
   auto* dialog = new CGameDialog(app.m_config, nullptr);
   dialog->SetStartUrl(url.c_str());
@@ -85,7 +86,9 @@ static void RunGameWindow(LauncherApp& app, const std::string& url) {
   dialog->DoModal();
   app.m_pGameDlg = nullptr;
   app.m_pMainWnd = nullptr;
+  const bool restart = dialog->RestartRequested();
   delete dialog;
+  if (restart) CGameDialog::StartNewInstance();
 }
 
 BOOL LauncherApp::InitInstance() {

@@ -64,9 +64,9 @@ class CWebBrowserEx : public CWebBrowser {
   // it as UI handler, with no 3D border and, when scrollBars is FALSE, no
   // scroll bars. FALSE when there is no control (or no IWebBrowser2).
   BOOL AttachUIController(BOOL scrollBars);
-  // The object page script sees as window.external; no reference is taken,
-  // the caller keeps it alive as long as this window.
-  void SetExternalDispatch(IDispatch* external) { m_uiController.SetExternalDispatch(external); }
+  // Who makes window.external for each document this control loads (null:
+  // none). Not owned; it must stay alive while the controller is attached.
+  void SetExternalProvider(ExternalProvider* provider) { m_uiController.SetExternalProvider(provider); }
   // Ends the controller's connection and releases the browser it held.
   // Runs by itself when the control is destroyed.
   void DetachUIController() { m_uiController.ConnectBrowser(nullptr); }

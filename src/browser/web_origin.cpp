@@ -98,6 +98,14 @@ bool IsWebLink(std::string_view url) {
   return true;
 }
 
+std::string AsciiUrl(std::u16string_view url) {
+  std::string out(url.size(), '\x80');
+  for (size_t i = 0; i < url.size(); ++i) {
+    if (url[i] < 0x80) out[i] = static_cast<char>(url[i]);
+  }
+  return out;
+}
+
 bool ParseWebHost(std::string_view url, std::string& host) {
   host.clear();
   const size_t start = WebSchemeLength(url);

@@ -19,6 +19,12 @@
 // readily start a local program or open a file.
 bool IsWebLink(std::string_view url);
 
+// A URL as reported by a browser (UTF-16) in bytes for the rules here:
+// ASCII stays, every other character becomes the byte 0x80, which no host
+// may hold. (A code-page conversion would "best fit" look-alikes such as a
+// full-width letter onto ASCII and turn a foreign host into ours.)
+std::string AsciiUrl(std::u16string_view url);
+
 // The host of an absolute http or https URL, lower-cased: the authority ends
 // at the first '/', '\', '?' or '#'; user information before the last '@' is
 // dropped; a port must be decimal (at most 65535). Host names are letters,

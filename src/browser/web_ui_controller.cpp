@@ -1,9 +1,79 @@
 #include "browser/web_ui_controller.h"
 
 #include <exdispid.h>
+#include <mshtml.h>
 #include <ocidl.h>
 
+#include <new>
+
 #include "platform/com_ptr.h"
+
+namespace {
+
+}  // namespace
+
+std::wstring DocumentUrlOf(IDispatch* document) {
+  if (!document) return {};
+  ComPtr<IHTMLDocument2> html;
+  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) || !html)
+    return {};
+  BSTR url = nullptr;
+  if (FAILED(html->get_URL(&url)) || !url) return {};
+  std::wstring text(url, ::SysStringLen(url));
+  ::SysFreeString(url);
+  return text;
+}
+
+namespace {
+
+// NavigateComplete2's URL parameter: a string, directly or by reference.
+std::wstring EventUrl(const VARIANT* url) {
+  if (!url) return {};
+  if (V_VT(url) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(url)) url = V_VARIANTREF(url);
+  if (V_VT(url) != VT_BSTR || !V_BSTR(url)) return {};
+  return std::wstring(V_BSTR(url), ::SysStringLen(V_BSTR(url)));
+}
+
+}  // namespace
+
+// ---- DocumentUIHandler --------------------------------------------------
+
+DocumentUIHandler::~DocumentUIHandler() {
+  if (m_external) m_external->Release();
+}
+
+STDMETHODIMP DocumentUIHandler::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid != IID_IDocHostUIHandler && riid != IID_IUnknown) return E_NOINTERFACE;
+  *ppv = static_cast<IDocHostUIHandler*>(this);
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) DocumentUIHandler::Release() {
+  const long now = --m_refCount;
+  if (now == 0) delete this;
+  return static_cast<ULONG>(now);
+}
+
+STDMETHODIMP DocumentUIHandler::GetHostInfo(DOCHOSTUIINFO* pInfo) {
+  if (!pInfo) return S_OK;
+  if (!m_border3D) pInfo->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
+  if (!m_scrollBars) pInfo->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
+  return S_OK;
+}
+
+STDMETHODIMP DocumentUIHandler::GetExternal(IDispatch** ppDispatch) {
+  if (!ppDispatch) return E_POINTER;
+  *ppDispatch = nullptr;
+  if (!m_external) return E_NOTIMPL;
+  m_external->AddRef();
+  *ppDispatch = m_external;
+  return S_OK;
+}
+
+// ---- CWebUIController ---------------------------------------------------
 
 CWebUIController::~CWebUIController() {
   if (m_browser) ConnectBrowser(nullptr);
@@ -12,13 +82,8 @@ CWebUIController::~CWebUIController() {
 STDMETHODIMP CWebUIController::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (riid == DIID_DWebBrowserEvents2 || riid == IID_IDispatch) {
-    *ppv = static_cast<IDispatch*>(this);
-  } else if (riid == IID_IDocHostUIHandler || riid == IID_IUnknown) {
-    *ppv = static_cast<IDocHostUIHandler*>(this);
-  } else {
-    return E_NOINTERFACE;
-  }
+  if (riid != DIID_DWebBrowserEvents2 && riid != IID_IDispatch && riid != IID_IUnknown) return E_NOINTERFACE;
+  *ppv = static_cast<IDispatch*>(this);
   AddRef();
   return S_OK;
 }
@@ -34,13 +99,20 @@ STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, D
   // NavigateComplete2(pDisp, URL): arguments arrive last first, so pDisp,
   // the browser or frame that navigated, is rgvarg[1].
   if (pDispParams->cArgs >= 2 && pDispParams->rgvarg && V_VT(&pDispParams->rgvarg[1]) == VT_DISPATCH) {
-    InstallOnDocument(V_DISPATCH(&pDispParams->rgvarg[1]));
+    InstallOnDocument(V_DISPATCH(&pDispParams->rgvarg[1]), &pDispParams->rgvarg[0]);
     return S_OK;
   }
   return E_INVALIDARG;
 }
 
-void CWebUIController::InstallOnDocument(IDispatch* pDisp) {
+DocumentUIHandler* CWebUIController::MakeDocumentHandler(const std::wstring& documentUrl) {
+  IDispatch* external = m_provider ? m_provider->ExternalForDocument(documentUrl) : nullptr;
+  auto* handler = new (std::nothrow) DocumentUIHandler(m_border3D, m_scrollBars, external);
+  if (!handler && external) external->Release();
+  return handler;
+}
+
+void CWebUIController::InstallOnDocument(IDispatch* pDisp, const VARIANT* navigatedUrl) {
   if (!pDisp) return;
   ComPtr<IWebBrowser2> browser;
   if (FAILED(pDisp->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser.addressof()))) ||
@@ -50,23 +122,15 @@ void CWebUIController::InstallOnDocument(IDispatch* pDisp) {
   ComPtr<IDispatch> document;
   if (FAILED(browser->get_Document(document.addressof())) || !document) return;
   ComPtr<ICustomDoc> custom;
-  if (SUCCEEDED(document.As(__uuidof(ICustomDoc), &custom)) && custom) {
-    custom->SetUIHandler(static_cast<IDocHostUIHandler*>(this));
-  }
-}
-
-STDMETHODIMP CWebUIController::GetHostInfo(DOCHOSTUIINFO* pInfo) {
-  if (!pInfo) return S_OK;
-  if (!m_border3D) pInfo->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
-  if (!m_scrollBars) pInfo->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
-  return S_OK;
-}
-
-STDMETHODIMP CWebUIController::GetExternal(IDispatch** ppDispatch) {
-  if (!m_external) return E_NOTIMPL;
-  if (!ppDispatch) return E_POINTER;
-  *ppDispatch = m_external;
-  return S_OK;
+  if (FAILED(document.As(__uuidof(ICustomDoc), &custom)) || !custom) return;
+  // The document's own word on where it comes from; the event's URL only
+  // when the document cannot name itself.
+  std::wstring url = DocumentUrlOf(document.get());
+  if (url.empty()) url = EventUrl(navigatedUrl);
+  DocumentUIHandler* handler = MakeDocumentHandler(url);
+  if (!handler) return;
+  custom->SetUIHandler(handler);
+  handler->Release();  // the document holds its own reference now
 }
 
 HRESULT CWebUIController::ConnectBrowser(IWebBrowser2* browser) {

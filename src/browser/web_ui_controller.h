@@ -1,58 +1,62 @@
 // CWebUIController: what every document shown in one of our browser
 // controls gets from us - no context menu, no 3D border, scroll bars only
-// where the host wants them, and the host's script object as
-// window.external.
+// where the host wants them, and, where the host provides one, a
+// window.external object of that document's own.
 //
-// Design. One COM object with two faces: as IDispatch it is the control's
-// DWebBrowserEvents2 sink, and on each NavigateComplete2 (the page's and
-// every frame's) it installs itself, as IDocHostUIHandler, on the document
-// that navigation produced (ICustomDoc::SetUIHandler). It lives inside its
-// CWebBrowserEx and its reference count never frees it: the owner must end
-// the connection (ConnectBrowser(nullptr)) and let the control release its
-// documents, which hold the handler, before the controller goes (see
-// CWebBrowserEx). The reference count is not interlocked: the control calls
-// it on the window's thread only.
+// Design. The controller is the control's DWebBrowserEvents2 sink. On each
+// NavigateComplete2 (the page's and every frame's) it installs a new
+// DocumentUIHandler on the document that navigation produced
+// (ICustomDoc::SetUIHandler). Each handler carries the external object made
+// for its document alone, from the document's own URL, so that a frame's
+// script reaches only what its own page was given: one handler shared by
+// all documents could not tell in GetExternal which document asks, and a
+// third-party frame would get the top page's rights.
+//
+// Lifetimes. Handlers and externals are reference-counted as COM requires
+// and free themselves: a document may keep them after the window is gone,
+// so they hold nothing of the window but the references they own. The
+// controller lives inside its CWebBrowserEx and its own reference count
+// never frees it: the owner ends the connection (ConnectBrowser(nullptr))
+// before the controller goes. Counts are not interlocked: the control calls
+// all of this on the window's thread only.
 #pragma once
 
 #include <exdisp.h>
 #include <mshtmhst.h>
 
-class CWebUIController : public IDispatch, public IDocHostUIHandler {
+#include <string>
+
+// The URL a document reports for itself (IHTMLDocument2::URL); empty when
+// it cannot say (or document is null).
+std::wstring DocumentUrlOf(IDispatch* document);
+
+// Makes window.external for one document. Asked on the window's thread when
+// a document is committed; returns a new reference, or null for none.
+class ExternalProvider {
  public:
-  CWebUIController() noexcept = default;
-  // A controller still connected ends its connection here, so that the
-  // control never calls a sink that is gone.
-  virtual ~CWebUIController();
-  CWebUIController(const CWebUIController&) = delete;
-  CWebUIController& operator=(const CWebUIController&) = delete;
+  virtual IDispatch* ExternalForDocument(const std::wstring& documentUrl) = 0;
 
-  // For the host (CWebBrowserEx).
-  // Ends the connection to the previous browser (unadvise, release), then
-  // holds and connects to this one (null: none). The status of the last
-  // step taken; the browser is kept even when advising fails.
-  HRESULT ConnectBrowser(IWebBrowser2* browser);
-  void SetBorder3D(BOOL border3D) { m_border3D = border3D; }
-  void SetScrollBars(BOOL scrollBars) { m_scrollBars = scrollBars; }
-  // The object page script sees as window.external (no reference taken:
-  // it belongs to the host window, which outlives the controller's use).
-  void SetExternalDispatch(IDispatch* external) { m_external = external; }
+ protected:
+  ~ExternalProvider() = default;
+};
 
-  // IUnknown, shared by both faces. IID_IUnknown answers with the
-  // IDocHostUIHandler face; IID_IDispatch and DIID_DWebBrowserEvents2 with
-  // the IDispatch face. Release never frees (the count may go below zero).
+// The IDocHostUIHandler of one document.
+class DocumentUIHandler final : public IDocHostUIHandler {
+ public:
+  // Takes over one reference to external (may be null). Starts with one
+  // reference, the creator's.
+  DocumentUIHandler(BOOL border3D, BOOL scrollBars, IDispatch* external) noexcept
+      : m_border3D(border3D), m_scrollBars(scrollBars), m_external(external) {}
+  DocumentUIHandler(const DocumentUIHandler&) = delete;
+  DocumentUIHandler& operator=(const DocumentUIHandler&) = delete;
+
   STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
-  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) AddRef() override { return static_cast<ULONG>(++m_refCount); }
   STDMETHODIMP_(ULONG) Release() override;
 
-  // IDispatch: the event sink. Only NavigateComplete2 is acted on.
-  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
-                      UINT*) override;
-
-  // IDocHostUIHandler
   STDMETHODIMP ShowContextMenu(DWORD, POINT*, IUnknown*, IDispatch*) override { return S_OK; }
+  // Adds DOCHOSTUIFLAG_NO3DBORDER / _SCROLL_NO where asked; all other bits
+  // stay as the browser set them.
   STDMETHODIMP GetHostInfo(DOCHOSTUIINFO* pInfo) override;
   STDMETHODIMP ShowUI(DWORD, IOleInPlaceActiveObject*, IOleCommandTarget*, IOleInPlaceFrame*,
                       IOleInPlaceUIWindow*) override {
@@ -68,20 +72,69 @@ class CWebUIController : public IDispatch, public IDocHostUIHandler {
   STDMETHODIMP TranslateAccelerator(LPMSG, const GUID*, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetOptionKeyPath(LPOLESTR*, DWORD) override { return E_NOTIMPL; }
   STDMETHODIMP GetDropTarget(IDropTarget*, IDropTarget**) override { return E_NOTIMPL; }
-  // m_external without adding a reference (its owner's count never frees
-  // it either); E_NOTIMPL without one, so page script finds no external.
+  // The document's external object with a reference for the caller;
+  // E_NOTIMPL without one, so page script finds no external.
   STDMETHODIMP GetExternal(IDispatch** ppDispatch) override;
   STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
   STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
 
  private:
-  // Installs this handler on the current document of pDisp, the browser or
-  // frame that has just navigated. Failures are silent.
-  void InstallOnDocument(IDispatch* pDisp);
+  ~DocumentUIHandler();
+
+  long m_refCount = 1;
+  BOOL m_border3D;
+  BOOL m_scrollBars;
+  IDispatch* m_external;  // a held reference, or null
+};
+
+class CWebUIController : public IDispatch {
+ public:
+  CWebUIController() noexcept = default;
+  // A controller still connected ends its connection here, so that the
+  // control never calls a sink that is gone.
+  virtual ~CWebUIController();
+  CWebUIController(const CWebUIController&) = delete;
+  CWebUIController& operator=(const CWebUIController&) = delete;
+
+  // For the host (CWebBrowserEx).
+  // Ends the connection to the previous browser (unadvise, release), then
+  // holds and connects to this one (null: none). The status of the last
+  // step taken; the browser is kept even when advising fails.
+  HRESULT ConnectBrowser(IWebBrowser2* browser);
+  void SetBorder3D(BOOL border3D) { m_border3D = border3D; }
+  void SetScrollBars(BOOL scrollBars) { m_scrollBars = scrollBars; }
+  // Who makes each document's window.external (null: documents get none).
+  // Not owned; the host keeps it alive while the controller is connected.
+  void SetExternalProvider(ExternalProvider* provider) { m_provider = provider; }
+
+  // IUnknown. IID_IUnknown, IID_IDispatch and DIID_DWebBrowserEvents2
+  // answer with the event sink. Release never frees (the count may go below
+  // zero).
+  STDMETHODIMP QueryInterface(REFIID riid, void** ppv) override;
+  STDMETHODIMP_(ULONG) AddRef() override;
+  STDMETHODIMP_(ULONG) Release() override;
+
+  // IDispatch: the event sink. Only NavigateComplete2 is acted on.
+  STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
+  STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+  STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  STDMETHODIMP Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams, VARIANT*, EXCEPINFO*,
+                      UINT*) override;
+
+  // A handler for a document at documentUrl with this controller's
+  // settings and, when a provider is set, its external object. One
+  // reference for the caller; null when out of memory.
+  DocumentUIHandler* MakeDocumentHandler(const std::wstring& documentUrl);
+
+ private:
+  // Installs a new handler on the current document of pDisp, the browser
+  // or frame that has just navigated (navigatedUrl: the event's URL, used
+  // when the document cannot name its own). Failures are silent.
+  void InstallOnDocument(IDispatch* pDisp, const VARIANT* navigatedUrl);
 
   long m_refCount = 0;
   IWebBrowser2* m_browser = nullptr;  // a held reference
-  IDispatch* m_external = nullptr;    // not held
+  ExternalProvider* m_provider = nullptr;
   DWORD m_eventCookie = 0;
   BOOL m_border3D = TRUE;
   BOOL m_scrollBars = TRUE;

@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "browser/page_script.h"
+#include "game/address_lookup.h"
+#include "game/script_bridge.h"
 #include "browser/web_browser.h"
 #include "game/game_commands.h"
 #include "game/game_geometry.h"
@@ -34,52 +36,6 @@
 class CGameDialog;
 class LauncherConfig;
 
-// A script-callable object with nothing callable: reference counting only.
-// The object never deletes itself; its owner does, whatever the count.
-class ClientCall : public IDispatch {
- public:
-  ClientCall() noexcept = default;
-  virtual ~ClientCall() = default;
-  ClientCall(const ClientCall&) = delete;
-  ClientCall& operator=(const ClientCall&) = delete;
-
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override;
-  ULONG STDMETHODCALLTYPE AddRef() override;
-  ULONG STDMETHODCALLTYPE Release() override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override;
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID lcid, ITypeInfo** info) override;
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                                          DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
-
-  LONG RefCount() const { return m_refs; }
-
- private:
-  volatile LONG m_refs = 1;
-};
-
-// window.external of the game page: JsCallClient (dispatch id 100) hands its
-// arguments to the game window that the target slot names at the time of the
-// call (while the slot holds null the call does nothing); without a slot, to
-// the window that owns the object.
-class GameDialogCallback : public ClientCall {
- public:
-  static constexpr DISPID kJsCallClientId = 100;
-
-  explicit GameDialogCallback(CGameDialog* owner) noexcept : m_owner(owner) {}
-  void SetTarget(CGameDialog* const* target) { m_target = target; }
-
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
-                                          DISPID* ids) override;
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID iid, LCID lcid, WORD flags, DISPPARAMS* params,
-                                   VARIANT* result, EXCEPINFO* exception, UINT* argError) override;
-
- private:
-  CGameDialog* m_owner;
-  CGameDialog* const* m_target = nullptr;
-};
-
 class CGameDialog : public Dialog {
  public:
   explicit CGameDialog(const LauncherConfig& config, Window* parent = nullptr);
@@ -87,9 +43,11 @@ class CGameDialog : public Dialog {
 
   // The URL navigated to at initialisation; cut to 255 bytes.
   void SetStartUrl(const char* url);
-  // Where the script object finds the window to serve (the application's
+  // Where the script bridge finds the window to serve (the application's
   // m_pGameDlg). Until this is called it serves this window.
-  void SetScriptTarget(CGameDialog* const* slot) { m_pCallback->SetTarget(slot); }
+  void SetScriptTarget(CGameDialog* const* slot) {
+    if (m_pBridge) m_pBridge->SetTarget(slot);
+  }
 
   void LayoutChildren();
   CSkinButton* FindButtonByType(int32_t type) const;
@@ -105,6 +63,12 @@ class CGameDialog : public Dialog {
   void HideToTray();
   void ShowSettingsMenu();
   void ConfirmAndRestart();
+  // Ends the window once and marks it for a restart; later requests are
+  // ignored. The new instance is started by whoever ran the window, after
+  // its modal loop has ended (StartNewInstance), never while the page that
+  // asked still runs.
+  void RequestRestart();
+  bool RestartRequested() const { return m_bRestartRequested; }
   void ConfirmAndClearCache();
   static void StartNewInstance();
   static void ClearUrlCache();
@@ -113,9 +77,12 @@ class CGameDialog : public Dialog {
   void DispatchScriptCommand(const DISPPARAMS* params);
   void SendToPage(int32_t code);
   void SendToPage(int32_t code, const std::string& payload);
+  // Command 7: replies at once when the address is known, else starts the
+  // session's one lookup (or waits for the one running) and replies when it
+  // ends.
   void ReportIdentity();
-  // 0, or -1 (page not reachable) / -2 (no bracketed address).
-  int LookUpExternalIp(std::string& address);
+  // Posted by the address lookup's worker when it ends.
+  static constexpr UINT kAddressLookupDoneMessage = WM_APP + 7;
 
   const std::string& GetTitleText() const { return m_titleText; }
   const GameWindowStates& States() const { return m_states; }
@@ -147,6 +114,9 @@ class CGameDialog : public Dialog {
   bool OnMouseMove(WPARAM keys, LPARAM lParam);
   void OnSizing(RECT* rect);
   LRESULT OnTrayCallback(WPARAM iconId, LPARAM mouseMessage);
+  void SendReplyText(const std::string& text);
+  void OnAddressLookupDone();
+  void SendIdentityReplies();
   void RunAction(GameAction action);
   void ShowStateButtons(bool maximized);
   void ShowChildrenForFullScreen(bool show);
@@ -161,7 +131,7 @@ class CGameDialog : public Dialog {
   const LauncherConfig& m_config;
   char m_szStartUrl[256] = {};
   CWebBrowserEx m_browser;
-  GameDialogCallback* m_pCallback;  // owned; deleted whatever its count
+  ScriptBridge* m_pBridge;  // one reference, ours; detached when the window goes
   CPageScript m_pageScript;
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;
   HWND m_hLogo = nullptr;  // a plain static control, destroyed with the window
@@ -177,5 +147,8 @@ class CGameDialog : public Dialog {
   GameWindowStates m_states;
   Size m_minimum;
   HICON m_hIcon = nullptr;  // a shared resource icon: never destroyed
-  bool m_bTrayIconShown = false;  // added by HideToTray, removed after the tray menu
+  bool m_bTrayIconShown = false;
+  bool m_bRestartRequested = false;
+  AddressLookup m_addressLookup;
+  int m_waitingIdentityReplies = 0;  // added by HideToTray, removed after the tray menu
 };

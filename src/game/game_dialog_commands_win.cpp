@@ -37,7 +37,12 @@ void CGameDialog::OnCancel() {
 
 void CGameDialog::ConfirmAndRestart() {
   if (!AskCloseQuestion()) return;
-  StartNewInstance();
+  RequestRestart();
+}
+
+void CGameDialog::RequestRestart() {
+  if (m_bRestartRequested) return;
+  m_bRestartRequested = true;
   EndDialog(IDOK);
 }
 

@@ -18,17 +18,20 @@ RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
-    : Dialog(IDD_GAME, parent), m_config(config), m_pCallback(new GameDialogCallback(this)) {
+    : Dialog(IDD_GAME, parent), m_config(config), m_pBridge(ScriptBridge::Create(this)) {
   m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
                                             IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 CGameDialog::~CGameDialog() {
+  // From here on no page call reaches this window.
+  if (m_pBridge) m_pBridge->Detach();
   // The children (browser, buttons) are members: end the window while they
   // still exist, so that their objects see their own destruction.
   if (m_hWnd) DestroyWindow();
   m_browser.DestroyControl();
-  delete m_pCallback;
+  // Documents may still hold external objects; theirs is a bridge to nowhere.
+  if (m_pBridge) m_pBridge->Release();
 }
 
 void CGameDialog::SetStartUrl(const char* url) {
@@ -87,7 +90,8 @@ BOOL CGameDialog::OnInitDialog() {
   if (!m_browser.Create("", 0x50001000, browserRect, this, kGameBrowserControlId)) return FALSE;
   m_browser.Navigate("about:blank");
   m_browser.AttachUIController(FALSE);
-  m_browser.SetExternalDispatch(m_pCallback);
+  if (m_pBridge) m_pBridge->SetPolicy(BridgePolicy(m_szStartUrl, settings.bridgeHosts));
+  m_browser.SetExternalProvider(m_pBridge);
   m_browser.Navigate(m_szStartUrl);
   m_browser.SetSilent(TRUE);
   {
@@ -203,6 +207,9 @@ LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return reinterpret_cast<LRESULT>(m_hIcon);
     case kTrayCallbackMessage:
       return OnTrayCallback(wParam, lParam);
+    case kAddressLookupDoneMessage:
+      OnAddressLookupDone();
+      return 0;
     default:
       break;
   }

@@ -1,16 +1,16 @@
-// The game page's script bridge on the Win32 side: the window.external
-// object (ClientCall, GameDialogCallback), the decoding of a JsCallClient
-// call from its DISPPARAMS, the replies through ClientCallJs, and the
-// identity report with its adapter query and external-address lookup.
+// The game page's script bridge: the documents' window.external objects and
+// their hub (script_bridge.h), the decoding of a JsCallClient call from its
+// DISPPARAMS, the replies through ClientCallJs, and the identity report.
 //
-// All of it runs on the dialog's thread, nested inside the page's call into
-// window.external; the lookup blocks that thread until the page is read.
+// Calls arrive on the dialog's thread, nested inside the page's call into
+// window.external. The identity report's address lookup runs on a worker
+// (address_lookup.h); the reply follows when it ends.
 #include "game/game_dialog.h"
 
 #include <iphlpapi.h>
-#include <wininet.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "config/launcher_config.h"
@@ -22,8 +22,10 @@ namespace {
 // caller's address in square brackets ("... [1.2.3.4] ..."), which is what
 // ParseLookupPage reads.
 constexpr char kDefaultIpLookupUrl[] = "http://2024.ip138.com/ic.asp";
-// A lookup page is a line or two; a larger answer is not what we asked for.
-constexpr size_t kMaxLookupPage = 64 * 1024;
+
+// Identity requests that wait for the lookup beyond this many get no reply
+// of their own: a page calling in a loop must not queue unbounded work.
+constexpr int kMaxWaitingIdentityReplies = 16;
 
 bool ToOemText(const std::u16string& text, std::string& out) {
   out.clear();
@@ -76,14 +78,9 @@ HRESULT ClientCall::QueryInterface(REFIID iid, void** out) {
 ULONG ClientCall::AddRef() { return static_cast<ULONG>(::InterlockedIncrement(&m_refs)); }
 
 ULONG ClientCall::Release() {
-  // Never below 0 and never self-deleting: the game window owns the object.
-  LONG now = m_refs;
-  while (now > 0) {
-    const LONG seen = ::InterlockedCompareExchange(&m_refs, now - 1, now);
-    if (seen == now) return static_cast<ULONG>(now - 1);
-    now = seen;
-  }
-  return 0;
+  const LONG now = ::InterlockedDecrement(&m_refs);
+  if (now == 0) delete this;
+  return static_cast<ULONG>(now);
 }
 
 HRESULT ClientCall::GetTypeInfoCount(UINT*) { return E_NOTIMPL; }
@@ -95,6 +92,15 @@ HRESULT ClientCall::Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EX
 
 // ---- GameDialogCallback --------------------------------------------------
 
+GameDialogCallback::GameDialogCallback(ScriptBridge* bridge, bool allowed) noexcept
+    : m_bridge(bridge), m_allowed(allowed) {
+  if (m_bridge) m_bridge->AddRef();
+}
+
+GameDialogCallback::~GameDialogCallback() {
+  if (m_bridge) m_bridge->Release();
+}
+
 HRESULT GameDialogCallback::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (!names || !ids || count == 0 || !names[0]) return E_NOTIMPL;
   if (std::wcscmp(names[0], L"JsCallClient") != 0) return E_NOTIMPL;
@@ -104,10 +110,31 @@ HRESULT GameDialogCallback::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, L
 
 HRESULT GameDialogCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                    UINT*) {
-  if (id != kJsCallClientId) return S_OK;
-  CGameDialog* dialog = m_target ? *m_target : m_owner;
-  if (dialog && params) dialog->DispatchScriptCommand(params);
+  if (id != kJsCallClientId || !m_allowed || !m_bridge || !params) return S_OK;
+  if (CGameDialog* dialog = m_bridge->Target()) dialog->DispatchScriptCommand(params);
   return S_OK;
+}
+
+// ---- ScriptBridge --------------------------------------------------------
+
+ScriptBridge* ScriptBridge::Create(CGameDialog* dialog) { return new (std::nothrow) ScriptBridge(dialog); }
+
+void ScriptBridge::Release() {
+  if (--m_refs == 0) delete this;
+}
+
+CGameDialog* ScriptBridge::Target() const {
+  if (!m_dialog) return nullptr;
+  return m_target ? *m_target : m_dialog;
+}
+
+bool ScriptBridge::Allows(const std::wstring& documentUrl) const {
+  return m_policy.Allows(AsciiUrl(std::u16string_view(reinterpret_cast<const char16_t*>(documentUrl.data()),
+                                                      documentUrl.size())));
+}
+
+IDispatch* ScriptBridge::ExternalForDocument(const std::wstring& documentUrl) {
+  return new (std::nothrow) GameDialogCallback(this, Allows(documentUrl));
 }
 
 // ---- CGameDialog: commands from the page ---------------------------------
@@ -126,8 +153,7 @@ void CGameDialog::DispatchScriptCommand(const DISPPARAMS* params) {
       EndDialog(IDOK);
       break;
     case ScriptAction::Restart:
-      StartNewInstance();
-      EndDialog(IDOK);
+      RequestRestart();
       break;
     case ScriptAction::SetButtonLink:
       if (CSkinButton* button = FindButtonByType(kButtonScriptLink)) button->SetLinkUrl(command.payload.c_str());
@@ -148,24 +174,50 @@ void CGameDialog::DispatchScriptCommand(const DISPPARAMS* params) {
 
 // ---- CGameDialog: replies to the page ------------------------------------
 
-namespace {
+void CGameDialog::SendToPage(int32_t code) { SendReplyText(ReplyText(code)); }
 
-void CallClientCallJs(CPageScript& script, const std::string& text) {
+void CGameDialog::SendToPage(int32_t code, const std::string& payload) {
+  SendReplyText(ReplyText(code, payload));
+}
+
+void CGameDialog::SendReplyText(const std::string& text) {
+  // The reply goes to the document shown now, and only when it is one of
+  // the pages the bridge answers: by the time a reply is ready the player
+  // may have followed a link elsewhere.
+  ComPtr<IDispatch> document = m_browser.GetDocument();
+  if (!document || !m_pBridge || !m_pBridge->Allows(DocumentUrlOf(document.get()))) return;
+  if (!m_pageScript.AttachDocument(document.get())) return;
   // CallScriptFunction splits its argument text in place.
   std::vector<char> args(text.begin(), text.end());
   args.push_back('\0');
-  script.CallScriptFunction("ClientCallJs", nullptr, args.data());
-}
-
-}  // namespace
-
-void CGameDialog::SendToPage(int32_t code) { CallClientCallJs(m_pageScript, ReplyText(code)); }
-
-void CGameDialog::SendToPage(int32_t code, const std::string& payload) {
-  CallClientCallJs(m_pageScript, ReplyText(code, payload));
+  m_pageScript.CallScriptFunction("ClientCallJs", nullptr, args.data());
 }
 
 void CGameDialog::ReportIdentity() {
+  if (m_waitingIdentityReplies < kMaxWaitingIdentityReplies) ++m_waitingIdentityReplies;
+  switch (m_addressLookup.GetState()) {
+    case AddressLookup::State::Done:
+      SendIdentityReplies();
+      break;
+    case AddressLookup::State::Running:
+      break;  // the reply follows when the lookup ends
+    case AddressLookup::State::Idle: {
+      const std::string& configured = m_config.GetSettings().ipLookupUrl;
+      char path[MAX_PATH] = "";
+      ::GetModuleFileNameA(nullptr, path, MAX_PATH);
+      m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured, CloseCaption("", path), m_hWnd,
+                            kAddressLookupDoneMessage);
+      if (m_addressLookup.GetState() == AddressLookup::State::Done) SendIdentityReplies();
+      break;
+    }
+  }
+}
+
+void CGameDialog::OnAddressLookupDone() {
+  if (m_addressLookup.Finish()) SendIdentityReplies();
+}
+
+void CGameDialog::SendIdentityReplies() {
   const uint8_t* address = nullptr;
   ULONG size = 0;
   std::vector<uint8_t> buffer;
@@ -174,33 +226,11 @@ void CGameDialog::ReportIdentity() {
     auto* adapters = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
     if (::GetAdaptersInfo(adapters, &size) == NO_ERROR) address = adapters->Address;
   }
-  const std::string mac = FormatHardwareAddress(address);
-  std::string ip;
-  const int lookup = LookUpExternalIp(ip);
-  SendToPage(kIdentityReplyCode, IdentityPayload(mac, lookup, ip, m_config.GetSettings().from));
-}
-
-int CGameDialog::LookUpExternalIp(std::string& address) {
-  address.clear();
-  const std::string& configured = m_config.GetSettings().ipLookupUrl;
-  const char* url = configured.empty() ? kDefaultIpLookupUrl : configured.c_str();
-  char path[MAX_PATH] = "";
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  const std::string agent = CloseCaption("", path);
-
-  unique_hinternet session(::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) return kLookupUnreachable;
-  // Always from the network: a cached answer may name an address we had.
-  unique_hinternet page(::InternetOpenUrlA(session.get(), url, nullptr, 0,
-                                           INTERNET_FLAG_TRANSFER_ASCII | INTERNET_FLAG_RELOAD |
-                                               INTERNET_FLAG_NO_CACHE_WRITE,
-                                           0));
-  if (!page) return kLookupUnreachable;
-  std::string text;
-  char chunk[4096];
-  DWORD got = 0;
-  while (text.size() < kMaxLookupPage && ::InternetReadFile(page.get(), chunk, sizeof chunk, &got) && got > 0)
-    text.append(chunk, got);
-  page.reset();  // the request before its session
-  return ParseLookupPage(text, address);
+  const std::string payload = IdentityPayload(FormatHardwareAddress(address), m_addressLookup.Result(),
+                                              m_addressLookup.Address(), m_config.GetSettings().from);
+  // A reply can run page script that asks again: count down first.
+  while (m_waitingIdentityReplies > 0) {
+    --m_waitingIdentityReplies;
+    SendToPage(kIdentityReplyCode, payload);
+  }
 }

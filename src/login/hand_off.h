@@ -10,3 +10,10 @@
 // after the header. Anywhere else: the game URL is url unchanged. An empty
 // header matches at the start of every URL, so the whole URL is the game URL.
 bool MatchGameHeader(const std::string& url, const std::string& gameHeader, std::string& gameUrl);
+
+// The hand-off as the login window applies it: the header matches and what
+// it yields is a web page (IsWebLink). Anything else (javascript:, file:,
+// res:, about:, a UNC path, nothing at all) opens no game window: the game
+// window's browser would run or open it with the player's rights and give it
+// the script bridge.
+bool HandOffGameUrl(const std::string& url, const std::string& gameHeader, std::string& gameUrl);

@@ -147,7 +147,7 @@ void CLoginControlsDlg::OnBeforeNavigate2(IDispatch*, VARIANT* url, VARIANT*, VA
   const BSTR wide = V_BSTR(url);
   const std::string converted = WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
   std::string gameUrl;
-  if (!MatchGameHeader(converted, m_config.GetGameHeader(), gameUrl)) return;
+  if (!HandOffGameUrl(converted, m_config.GetGameHeader(), gameUrl)) return;
   m_bHandedOff = true;
   if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl);
   // The navigation goes on; the window closes when the event has returned.

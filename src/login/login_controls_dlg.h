@@ -15,8 +15,8 @@
 // Until the first browser has completed its first document, the last html
 // area is painted in loginCenterColor; then every browser is shown. Each
 // navigation of the first browser is matched against gameheader
-// (MatchGameHeader); the first one that matches hands its game URL over and
-// closes the login window.
+// (HandOffGameUrl); the first one that yields a web page hands its game URL
+// over and closes the login window.
 #pragma once
 
 #include <windows.h>

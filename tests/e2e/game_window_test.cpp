@@ -310,6 +310,93 @@ TEST_F(GameWindowTest, ScriptIdentityReportCarriesMacAndLookedUpAddress) {
       << ReadText(m_log);
 }
 
+// The page boundary: an advertising frame from another host asks for the
+// identity and a restart; the game page itself asks for the identity. Only
+// the game page is answered: one lookup, one reply, the window stays.
+TEST_F(GameWindowTest, OnlyTheGamePagesOwnCallsAreHonoured) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.Start());
+  server.Serve("/ip", HttpReply(200, "[203.0.113.7]\r\n"));
+  Launch("page http://game.test/play\nframe ad http://ads.test/banner\nfunction ClientCallJs\n"
+         "external JsCallClient \"7\"\n"
+         "page http://ads.test/banner\nfunction ClientCallJs\n"
+         "external JsCallClient \"7\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"1\"\n",
+         {{"ipLookupUrl", server.Url("/ip")}});
+  // The frame's calls ran (and returned) before the page's own.
+  ASSERT_TRUE(LogHas("external-done ad http://ads.test/banner JsCallClient hr=0x00000000", 10000)) << ReadText(m_log);
+  ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
+  const std::string log = ReadText(m_log);
+  EXPECT_EQ(log.find("script ad "), std::string::npos) << log;
+  size_t replies = 0;
+  for (size_t at = log.find("ClientCallJs(\"5\""); at != std::string::npos; at = log.find("ClientCallJs(\"5\"", at + 1))
+    ++replies;
+  EXPECT_EQ(replies, 1u) << log;
+  EXPECT_EQ(server.Requests().size(), 1u);
+  // Neither "2" nor "1" of the frame ended the window or started another.
+  EXPECT_TRUE(IsWindowVisible(m_game));
+  DWORD code = 0;
+  EXPECT_FALSE(m_process.WaitForExit(0, &code));
+  EXPECT_TRUE(ProcessesRunning(m_exe, m_process.Pid()).empty());
+}
+
+// A page that asks for a restart in a loop gets one new instance: the first
+// call ends the window, the rest are ignored, and the instance starts once
+// the window has closed.
+TEST_F(GameWindowTest, RestartCalledInALoopStartsOneInstance) {
+  Launch("page http://game.test/play\nloads-after 1500\n"
+         "external JsCallClient \"2\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"2\"\n"
+         "external JsCallClient \"2\"\nexternal JsCallClient \"2\"\n");
+  WriteWholeFile(m_dir + "\\scenario.txt", std::vector<uint8_t>{'#', '\n'});
+  DWORD code = 99;
+  ASSERT_TRUE(m_process.WaitForExit(15000, &code)) << "still running";
+  EXPECT_EQ(code, 0u);
+  std::vector<DWORD> others;
+  ASSERT_TRUE(WaitUntil([&] { return !(others = ProcessesRunning(m_exe, m_process.Pid())).empty(); }, 15000));
+  // Once the new instance shows its window, every start there was to be has
+  // happened: the old process is gone.
+  ASSERT_NE(FindGameWindow(others.front(), 15000), nullptr);
+  EXPECT_EQ(ProcessesRunning(m_exe, m_process.Pid()).size(), 1u);
+}
+
+// A lookup server that takes the connection and never answers: the window
+// goes on painting and serving its page meanwhile (the title command after
+// the identity request is drawn at once), and the reply with the fallback
+// address follows when the lookup's timeout has run out.
+TEST_F(GameWindowTest, IdentityLookupNeverFreezesTheWindow) {
+  WSADATA wsa;
+  ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &wsa), 0);
+  SOCKET silent = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_NE(silent, INVALID_SOCKET);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  int length = sizeof address;
+  ASSERT_EQ(bind(silent, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  ASSERT_EQ(getsockname(silent, reinterpret_cast<sockaddr*>(&address), &length), 0);
+  // Listening but never accepting: connections complete in the backlog and
+  // wait for an answer that never comes.
+  ASSERT_EQ(listen(silent, 4), 0);
+  const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ip";
+
+  Launch("page http://game.test/play\nnavigate http://game.test/zone\n"
+         "page http://game.test/zone\nloads-after 2500\nfunction ClientCallJs\n"
+         "external JsCallClient \"7\"\nexternal JsCallClient \"6\" \"Zone 9\" \"\"\n",
+         {{"ipLookupUrl", url}});
+  const RECT window = WindowRectOf(m_game);
+  const RECT title{window.left + 37, window.top + 7, window.left + 37 + 400, window.top + 7 + 16};
+  std::vector<uint32_t> before, after;
+  ASSERT_TRUE(ReadScreen(title, before));
+  ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
+  const DWORD asked = GetTickCount();
+  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, 3000))
+      << "the title was not redrawn while the lookup waited";
+  EXPECT_EQ(ReadText(m_log).find("ClientCallJs(\"5\""), std::string::npos) << "replied before the lookup ended";
+  ASSERT_TRUE(LogHas(",127.0.0.1,sample\")", 30000)) << ReadText(m_log);
+  EXPECT_GE(GetTickCount() - asked, 3000u) << "the reply came before any timeout could have run out";
+  closesocket(silent);
+  WSACleanup();
+}
+
 TEST_F(GameWindowTest, ScriptCommandOneEndsWithoutAQuestion) {
   Launch("page http://game.test/play\nexternal JsCallClient \"1\"\n", {}, false);
   DWORD code = 99;

@@ -141,6 +141,14 @@ TEST(BridgePolicyTest, GameHostItsSubdomainsAndListedHosts) {
   }
 }
 
+TEST(BridgePolicyTest, BrowserUrlsOnlyMatchInPlainAscii) {
+  const BridgePolicy policy("http://game.test/", "");
+  EXPECT_TRUE(policy.Allows(AsciiUrl(u"http://GAME.test/play")));
+  EXPECT_FALSE(policy.Allows(AsciiUrl(u"http://g\uFF41me.test/")));  // full-width a
+  EXPECT_FALSE(policy.Allows(AsciiUrl(u"http://game.test\u3002evil.test/")));  // ideographic full stop
+  EXPECT_EQ(AsciiUrl(u"a\u00E9b"), "a\x80" "b");
+}
+
 TEST(BridgePolicyTest, NumericGameHostHasNoSubdomains) {
   const BridgePolicy policy("http://10.0.0.1:8765/game.html", "");
   EXPECT_TRUE(policy.Allows("http://10.0.0.1/"));

@@ -26,3 +26,32 @@ TEST(MatchGameHeader, HandsOverTheGameUrl) {
     EXPECT_EQ(gameUrl, c.match ? c.gameUrl : "unchanged");
   }
 }
+
+TEST(HandOffGameUrl, OnlyWebPagesReachTheGameWindow) {
+  struct Case {
+    const char* url;
+    const char* gameUrl;  // nullptr: refused
+  };
+  const Case cases[] = {
+      {"gh:http://s1.example.com/play?u=1", "http://s1.example.com/play?u=1"},
+      {"gh:HTTPS://s1.example.com/", "HTTPS://s1.example.com/"},
+      {"http://example.com/?to=gh:x", "http://example.com/?to=gh:x"},  // found inside: the whole URL
+      {"gh:javascript:alert(document.cookie)", nullptr},
+      {"gh:file:///C:/Windows/System32/calc.exe", nullptr},
+      {"gh:res://ieframe.dll/navcancl.htm", nullptr},
+      {"gh:about:blank", nullptr},
+      {"gh:\\\\attacker\\share\\page.htm", nullptr},
+      {"gh://attacker/share", nullptr},
+      {"gh:http:///etc/passwd", nullptr},
+      {"gh:http://", nullptr},
+      {"gh:", nullptr},
+      {"about:blank?gh:", nullptr},
+      {"res://x/gh:http://example.com/", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.url);
+    std::string gameUrl = "unchanged";
+    EXPECT_EQ(HandOffGameUrl(c.url, "gh:", gameUrl), c.gameUrl != nullptr);
+    EXPECT_EQ(gameUrl, c.gameUrl ? c.gameUrl : "unchanged");
+  }
+}

@@ -149,6 +149,24 @@ STDMETHODIMP RecordingExternal::QueryInterface(REFIID riid, void** ppv) {
   return E_NOINTERFACE;
 }
 
+IDispatch* RecordingProvider::ExternalForDocument(const std::wstring& documentUrl) {
+  if (m_shared) {
+    m_shared->AddRef();
+    return m_shared;
+  }
+  made.push_back(Made{WideToUtf8(documentUrl), std::make_unique<RecordingExternal>()});
+  RecordingExternal* external = made.back().external.get();
+  external->AddRef();
+  return external;
+}
+
+RecordingExternal* RecordingProvider::For(const std::string& url) const {
+  for (auto it = made.rbegin(); it != made.rend(); ++it) {
+    if (it->url == url) return it->external.get();
+  }
+  return nullptr;
+}
+
 STDMETHODIMP RecordingExternal::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
   if (count < 1 || !names || !ids || !names[0] || wcscmp(names[0], L"JsCallClient") != 0) {
     return E_NOTIMPL;

@@ -6,8 +6,11 @@
 #include <ole2.h>
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "browser/web_ui_controller.h"
 
 #include "platform/dialog.h"
 #include "platform/event_sink.h"
@@ -85,6 +88,27 @@ class RecordingExternal : public IDispatch {
 
   long refs = 1;
   std::vector<std::string> calls;
+};
+
+// window.external for the documents of a browser under test: with a shared
+// object, that one for every document (with a reference each, nothing
+// recorded); without, a RecordingExternal of its own for each document,
+// kept with the URL it was made for.
+class RecordingProvider : public ExternalProvider {
+ public:
+  explicit RecordingProvider(RecordingExternal* shared = nullptr) : m_shared(shared) {}
+  IDispatch* ExternalForDocument(const std::wstring& documentUrl) override;
+  // The last external made for url, or null.
+  RecordingExternal* For(const std::string& url) const;
+
+  struct Made {
+    std::string url;
+    std::unique_ptr<RecordingExternal> external;
+  };
+  std::vector<Made> made;
+
+ private:
+  RecordingExternal* m_shared;
 };
 
 // Text of a VARIANT (by value or by reference) holding a BSTR, as UTF-8;

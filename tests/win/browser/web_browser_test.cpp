@@ -256,6 +256,7 @@ TEST_F(BrowserHostTest, NavigatingAndDestroyingTwoHundredTimesLeavesNothingBehin
       "function ClientCallJs\n"
       "external JsCallClient \"7\"\n");
   RecordingExternal external;
+  RecordingProvider provider(&external);
   // The game window's use: page script calls window.external, the window
   // calls the page back.
   const auto cycle = [&]() -> bool {
@@ -267,7 +268,7 @@ TEST_F(BrowserHostTest, NavigatingAndDestroyingTwoHundredTimesLeavesNothingBehin
       if (!browser) return false;
       browser->Navigate("about:blank");
       browser->AttachUIController(FALSE);
-      browser->SetExternalDispatch(&external);
+      browser->SetExternalProvider(&provider);
       browser->Navigate("http://leak.test/");
       script.AttachDocument(browser->GetDocument().get());
       const bool loaded = PumpUntil([&] {

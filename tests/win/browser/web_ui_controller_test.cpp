@@ -1,5 +1,5 @@
-// CWebUIController: its two faces on their own, and on every document of
-// the stand-in control (pages and frames).
+// CWebUIController and the DocumentUIHandler it installs: on their own, and
+// on every document of the stand-in control (pages and frames).
 #include <gtest/gtest.h>
 
 #include <exdispid.h>
@@ -33,19 +33,19 @@ class QiCounter : public IDispatch {
   int queries = 0;
 };
 
-TEST(WebUIController, AnswersForEachFaceAndNothingElse) {
+TEST(WebUIController, AnswersAsTheEventSinkAndNothingElse) {
   CWebUIController controller;
-  void* const dispatchFace = static_cast<IDispatch*>(&controller);
-  void* const handlerFace = static_cast<IDocHostUIHandler*>(&controller);
+  void* const sink = static_cast<IDispatch*>(&controller);
   struct Case {
     const char* name;
     const IID* iid;
     void* face;  // null: not answered
   };
-  const Case cases[] = {{"IUnknown", &IID_IUnknown, handlerFace},
-                        {"IDocHostUIHandler", &IID_IDocHostUIHandler, handlerFace},
-                        {"IDispatch", &IID_IDispatch, dispatchFace},
-                        {"DWebBrowserEvents2", &DIID_DWebBrowserEvents2, dispatchFace},
+  // The documents' UI handlers are objects of their own, never the sink.
+  const Case cases[] = {{"IUnknown", &IID_IUnknown, sink},
+                        {"IDocHostUIHandler", &IID_IDocHostUIHandler, nullptr},
+                        {"IDispatch", &IID_IDispatch, sink},
+                        {"DWebBrowserEvents2", &DIID_DWebBrowserEvents2, sink},
                         {"ICustomDoc", &__uuidof(ICustomDoc), nullptr}};
   for (const Case& c : cases) {
     void* out = reinterpret_cast<void*>(1);
@@ -53,9 +53,9 @@ TEST(WebUIController, AnswersForEachFaceAndNothingElse) {
     EXPECT_EQ(hr, c.face ? S_OK : E_NOINTERFACE) << c.name;
     EXPECT_EQ(out, c.face) << c.name;
   }
-  // Four answers, four references; Release never frees, even below zero.
-  EXPECT_EQ(controller.Release(), 3u);
-  for (int i = 0; i < 4; ++i) controller.Release();
+  // Three answers, three references; Release never frees, even below zero.
+  EXPECT_EQ(controller.Release(), 2u);
+  for (int i = 0; i < 3; ++i) controller.Release();
   EXPECT_EQ(static_cast<LONG>(controller.AddRef()), 0);
 }
 
@@ -118,26 +118,50 @@ TEST(WebUIController, HostInfoAddsOnlyTheFlagsAskedFor) {
     CWebUIController controller;
     controller.SetBorder3D(c.border3D);
     controller.SetScrollBars(c.scrollBars);
+    const ComPtr<DocumentUIHandler> handler = ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L""));
+    ASSERT_TRUE(handler);
     DOCHOSTUIINFO info = {};
     info.cbSize = sizeof(info);
     info.dwFlags = c.before;
     info.dwDoubleClick = DOCHOSTUIDBLCLK_SHOWCODE;
-    EXPECT_EQ(controller.GetHostInfo(&info), S_OK);
+    EXPECT_EQ(handler->GetHostInfo(&info), S_OK);
     EXPECT_EQ(info.dwFlags, c.after) << c.border3D << c.scrollBars;
     EXPECT_EQ(info.dwDoubleClick, static_cast<DWORD>(DOCHOSTUIDBLCLK_SHOWCODE));
-    EXPECT_EQ(controller.GetHostInfo(nullptr), S_OK);
+    EXPECT_EQ(handler->GetHostInfo(nullptr), S_OK);
   }
 }
 
-TEST(WebUIController, GetExternalHandsOutTheHostsObjectWithoutAReference) {
+// The handler holds its document's external and hands it out with a
+// reference for the caller, as COM requires; it lets go when it goes.
+TEST(WebUIController, EachHandlerHoldsItsOwnDocumentsExternal) {
   CWebUIController controller;
+  {
+    const auto bare = ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L"http://a.test/"));
+    IDispatch* out = reinterpret_cast<IDispatch*>(1);
+    EXPECT_EQ(bare->GetExternal(&out), E_NOTIMPL);
+    EXPECT_EQ(out, nullptr);
+  }
+  RecordingProvider provider;
+  controller.SetExternalProvider(&provider);
+  auto first = ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L"http://a.test/"));
+  auto second = ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L"http://b.test/f"));
+  RecordingExternal* a = provider.For("http://a.test/");
+  RecordingExternal* b = provider.For("http://b.test/f");
+  ASSERT_TRUE(a && b);
+  EXPECT_EQ(a->refs, 2);  // ours and the handler's
   IDispatch* out = nullptr;
-  EXPECT_EQ(controller.GetExternal(&out), E_NOTIMPL);
-  RecordingExternal external;
-  controller.SetExternalDispatch(&external);
-  EXPECT_EQ(controller.GetExternal(&out), S_OK);
-  EXPECT_EQ(out, &external);
-  EXPECT_EQ(external.refs, 1);
+  EXPECT_EQ(first->GetExternal(&out), S_OK);
+  EXPECT_EQ(out, static_cast<IDispatch*>(a));
+  EXPECT_EQ(a->refs, 3);
+  out->Release();
+  EXPECT_EQ(second->GetExternal(&out), S_OK);
+  EXPECT_EQ(out, static_cast<IDispatch*>(b));
+  out->Release();
+  EXPECT_EQ(first->GetExternal(nullptr), E_POINTER);
+  first.reset();
+  second.reset();
+  EXPECT_EQ(a->refs, 1);
+  EXPECT_EQ(b->refs, 1);
 }
 
 // --- on the stand-in control ------------------------------------------------
@@ -200,10 +224,11 @@ TEST_F(UiHandlerOnPagesTest, PageScriptReachesTheHostsExternalObjectOrNone) {
   for (bool withExternal : {true, false}) {
     SCOPED_TRACE(withExternal);
     RecordingExternal external;
+    RecordingProvider provider(&external);
     auto browser = CreateBrowser();
     ASSERT_TRUE(browser);
     browser->AttachUIController(FALSE);
-    if (withExternal) browser->SetExternalDispatch(&external);
+    if (withExternal) browser->SetExternalProvider(&provider);
     browser->Navigate("http://x.test/");
     const std::string done = withExternal
                                  ? "external-done top http://x.test/ JsCallClient hr=0x00000000"
@@ -216,6 +241,31 @@ TEST_F(UiHandlerOnPagesTest, PageScriptReachesTheHostsExternalObjectOrNone) {
       EXPECT_TRUE(external.calls.empty());
     }
   }
+}
+
+// A page and its frame from another host: each document's call reaches the
+// object made for that document's own URL, and no other.
+TEST_F(UiHandlerOnPagesTest, EachDocumentCallsItsOwnExternal) {
+  files.SetScenario(
+      "page http://game.test/play\n"
+      "frame ad http://ads.test/banner\n"
+      "external JsCallClient \"6\" \"top\" \"\"\n"
+      "page http://ads.test/banner\n"
+      "external JsCallClient \"2\"\n");
+  RecordingProvider provider;
+  auto browser = CreateBrowser();
+  ASSERT_TRUE(browser);
+  browser->AttachUIController(FALSE);
+  browser->SetExternalProvider(&provider);
+  browser->Navigate("http://game.test/play");
+  ASSERT_TRUE(files.WaitFor("external-done top http://game.test/play JsCallClient hr=0x00000000"));
+  ASSERT_TRUE(files.Has("external-done ad http://ads.test/banner JsCallClient hr=0x00000000"));
+  RecordingExternal* top = provider.For("http://game.test/play");
+  RecordingExternal* ad = provider.For("http://ads.test/banner");
+  ASSERT_TRUE(top && ad);
+  EXPECT_NE(top, ad);
+  EXPECT_EQ(top->calls, (std::vector<std::string>{"JsCallClient(\"6\", \"top\", \"\")"}));
+  EXPECT_EQ(ad->calls, (std::vector<std::string>{"JsCallClient(\"2\")"}));
 }
 
 TEST_F(UiHandlerOnPagesTest, DetachedControllerInstallsNothingMore) {
