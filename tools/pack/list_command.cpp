@@ -73,6 +73,7 @@ void Summarise(const LauncherConfig& config, std::string& out) {
                                 : std::string("login window")) +
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
+  out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";
 }
 
 }  // namespace

@@ -42,6 +42,9 @@ struct SkinCheckContext {
 void CheckConfigLines(SkinCheckContext& ctx);
 void CheckConfigModel(SkinCheckContext& ctx);
 void CheckImages(SkinCheckContext& ctx);
+// firstUrl and bridgeHosts as the script bridge's origin rule reads them
+// (skin_check_bridge.cpp).
+void CheckScriptBridge(SkinCheckContext& ctx);
 // Links and private keys, which pack refuses even with --force
 // (skin_check_files.cpp).
 void CheckPackableFiles(SkinCheckContext& ctx);
