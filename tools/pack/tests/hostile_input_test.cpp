@@ -186,9 +186,6 @@ TEST_F(HostileSkin, KeyFileIsReportedByCheckAndRefusedByPack) {
 }
 
 TEST(TemporaryFile, APlantedNameIsNeitherFollowedNorReplaced) {
-#ifdef _WIN32
-  GTEST_SKIP() << "symbolic links need privileges on Windows";
-#else
   struct Planted {
     const char* name;
     bool link;  // a symbolic link to victim, else a regular file
@@ -197,6 +194,9 @@ TEST(TemporaryFile, APlantedNameIsNeitherFollowedNorReplaced) {
   const Planted kPlanted[] = {
       {"LinkToAFile", true, true}, {"DanglingLink", true, false}, {"LeftoverFile", false, false}};
   for (const Planted& p : kPlanted) {
+#ifdef _WIN32
+    if (p.link) continue;  // making symbolic links needs privileges on Windows
+#endif
     SCOPED_TRACE(p.name);
     ScratchDir dir;
     const std::string target = dir / "out.exe";
@@ -225,7 +225,6 @@ TEST(TemporaryFile, APlantedNameIsNeitherFollowedNorReplaced) {
     const auto entries = std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator());
     EXPECT_EQ(entries, p.victimExists ? 3 : 2);
   }
-#endif
 }
 
 #ifndef _WIN32
