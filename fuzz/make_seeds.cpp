@@ -159,6 +159,25 @@ void SwapScriptSeeds(const fs::path& dir) {
         Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C.exe", "C:\\\x95\x5C\\1\x95\x5C.exe"));
 }
 
+// The game URL, the bridgeHosts value and a document URL, split at NUL bytes.
+std::string Origins(const std::string& game, const std::string& hosts, const std::string& document) {
+  return Pair(Pair(game, hosts), document);
+}
+
+void WebOriginSeeds(const fs::path& dir) {
+  Write(dir, "subdomain",
+        Origins("http://Game.Example.com:8080/play?u=1", "", "https://cdn.game.example.com/x"));
+  Write(dir, "listed",
+        Origins("https://game.example.com/", "pay.example.net, *.ads.example.org",
+                "http://frame.ads.example.org/ad#top"));
+  Write(dir, "user-info",
+        Origins("http://game.example.com/", "*.example.net", "http://game.example.com@evil.example/?q=a@b"));
+  Write(dir, "addresses", Origins("http://10.0.0.1/", "[::1] *.1.2.3.4 127.0.0.1", "http://[::1]:8765/page"));
+  Write(dir, "rejected",
+        Origins("ftp://game.example.com/", "https://x.example/ a:80 *x.example \xC0\xFD.com",
+                "http://ex%61mple.com:65536\\path"));
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -175,5 +194,6 @@ int main(int argc, char** argv) {
   LookupSeeds(out / "fuzz_lookup_page");
   ScriptCallSeeds(out / "fuzz_script_call");
   SwapScriptSeeds(out / "fuzz_swap_script");
+  WebOriginSeeds(out / "fuzz_web_origin");
   return g_ok ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 // functions; nothing else in the tool includes a system header for text.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Switches the console to UTF-8 output where that is a setting (Windows);
@@ -20,5 +21,13 @@ std::vector<std::string> GetUtf8Arguments(int argc, char** argv);
 bool GbkToUtf8(const std::string& gbk, std::string& out);
 
 // For showing a configuration value: its UTF-8 form, or, when it is not
-// valid GBK, the bytes with every non-ASCII byte written as \xNN.
+// valid GBK, the bytes with every non-ASCII byte written as \xNN. Control
+// bytes are escaped either way (see TerminalSafe).
 std::string DisplayGbk(const std::string& gbk);
+
+// Text that came from outside (archive entry names, file names, values) made
+// safe to print: valid UTF-8 stays as it is, but control characters (C0, DEL
+// and the C1 range, which terminals take as escape sequences) and bytes that
+// are not UTF-8 are written as \xNN, one per byte. A hostile name can then
+// neither move the cursor nor fake a line of the tool's own output.
+std::string TerminalSafe(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "console_text.h"
+
 namespace {
 
 const char* SeverityName(Severity s) {
@@ -29,7 +31,8 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   s += SeverityName(d.severity);
   s += ": ";
   s += d.message;
-  return s;
+  // File names come from the skin folder, which may be someone else's.
+  return TerminalSafe(s);
 }
 
 void CheckReport::Add(Severity severity, const std::string& file, int line,
@@ -41,6 +44,11 @@ void CheckReport::Add(Severity severity, const std::string& file, int line,
     ++warnings;
   else
     ++notes;
+}
+
+void CheckReport::AddRefusal(const std::string& file, const std::string& message) {
+  Add(Severity::Error, file, 0, message);
+  ++refusals;
 }
 
 void CheckReport::Sort(const std::string& firstFile) {

@@ -21,8 +21,12 @@ struct CheckReport {
   int errors = 0;
   int warnings = 0;
   int notes = 0;
+  int refusals = 0;  // errors that pack --force does not override
 
   void Add(Severity severity, const std::string& file, int line, const std::string& message);
+  // An error about something pack never puts into an archive (a link, a
+  // private key), --force or not.
+  void AddRefusal(const std::string& file, const std::string& message);
   // Groups findings by file (firstFile's first, the rest by name), then by
   // line, keeping the order of findings on the same line.
   void Sort(const std::string& firstFile);

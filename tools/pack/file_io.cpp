@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -12,6 +13,10 @@ namespace {
 fs::path ToPath(const std::string& utf8) { return fs::u8path(utf8); }
 
 std::string Describe(const std::error_code& ec) { return ec.message(); }
+
+constexpr const char kTempSuffix[] = ".pack-tmp";
+// The fixed name first, then random ones: a planted name costs one attempt.
+constexpr int kTempNameAttempts = 16;
 
 }  // namespace
 
@@ -46,39 +51,31 @@ bool ReadFileBytes(const std::string& path, std::vector<uint8_t>& out, std::stri
 
 bool WriteFileAtomically(const std::string& path, const std::vector<uint8_t>& data,
                          const std::string* permissionsFrom, std::string& why) {
-  const fs::path target = ToPath(path);
-  fs::path temp = target;
-  temp += ".pack-tmp";
-  std::error_code ec;
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      why = "cannot create " + temp.u8string();
-      return false;
-    }
-    out.write(reinterpret_cast<const char*>(data.data()),
-              static_cast<std::streamsize>(data.size()));
-    out.flush();
-    if (!out) {
-      out.close();
-      fs::remove(temp, ec);
-      why = "write error on " + temp.u8string() + " (disk full?)";
-      return false;
-    }
+  NewFileOptions options;
+  options.permissionsFrom = permissionsFrom;
+  std::random_device random;
+  std::string temp;
+  NewFileResult result = NewFileResult::NameTaken;
+  for (int attempt = 0; attempt < kTempNameAttempts && result == NewFileResult::NameTaken; ++attempt) {
+    temp = path + kTempSuffix;
+    if (attempt > 0) temp += "-" + std::to_string(random());
+    result = WriteNewFile(temp, data.data(), data.size(), options, why);
   }
-  if (permissionsFrom) {
-    const fs::file_status st = fs::status(ToPath(*permissionsFrom), ec);
-    if (!ec) fs::permissions(temp, st.permissions(), fs::perm_options::replace, ec);
-    // A file system without permission bits (FAT on a USB stick) refuses
-    // this; the packed file is still usable, so that is not a failure.
+  if (result == NewFileResult::NameTaken) {
+    why = "cannot create a temporary file beside " + path + ": " + path + kTempSuffix +
+          " and every other name tried exist";
+    return false;
   }
+  if (result == NewFileResult::Failed) return false;
   // std::filesystem::rename replaces an existing target on both platforms
-  // (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows).
-  fs::rename(temp, target, ec);
+  // (MoveFileExW with MOVEFILE_REPLACE_EXISTING on Windows); a link at the
+  // target is replaced, not followed.
+  std::error_code ec;
+  fs::rename(ToPath(temp), ToPath(path), ec);
   if (ec) {
-    why = "cannot rename " + temp.u8string() + " to " + target.u8string() + ": " + Describe(ec);
+    why = "cannot rename " + temp + " to " + path + ": " + Describe(ec);
     std::error_code ignored;
-    fs::remove(temp, ignored);
+    fs::remove(ToPath(temp), ignored);
     return false;
   }
   return true;
@@ -94,28 +91,58 @@ bool PathIsRegularFile(const std::string& path) {
   return fs::is_regular_file(ToPath(path), ec);
 }
 
-bool ListFilesRecursive(const std::string& dir, std::vector<std::string>& files, std::string& why) {
+bool ListFilesRecursive(const std::string& dir, std::vector<std::string>& files, std::string& why,
+                        std::vector<std::string>* links) {
   files.clear();
+  if (links) links->clear();
   std::error_code ec;
   const fs::path root = ToPath(dir);
-  fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink, ec);
+  fs::recursive_directory_iterator it(root, fs::directory_options::none, ec);
   if (ec) {
     why = Describe(ec);
     return false;
   }
   for (const fs::recursive_directory_iterator end; it != end; it.increment(ec)) {
     if (ec) break;
+    const std::string relative = it->path().lexically_relative(root).generic_u8string();
+    // Asked of the system, not of the directory entry: libstdc++ on Windows
+    // reports neither symbolic links nor junctions as links, and would walk
+    // into a junction.
+    if (IsLink(it->path().u8string())) {
+      it.disable_recursion_pending();
+      if (links) links->push_back(relative);
+      continue;
+    }
     std::error_code statusError;
     if (!it->is_regular_file(statusError)) continue;
-    files.push_back(it->path().lexically_relative(root).generic_u8string());
+    files.push_back(relative);
   }
   if (ec) {
     why = Describe(ec);
     files.clear();
+    if (links) links->clear();
     return false;
   }
   std::sort(files.begin(), files.end());
+  if (links) std::sort(links->begin(), links->end());
   return true;
+}
+
+LinkTarget ReadLinkTarget(const std::string& dir, const std::string& relative) {
+  LinkTarget target;
+  std::error_code ec;
+  const fs::path link = ToPath(JoinPath(dir, relative));
+  const fs::path written = fs::read_symlink(link, ec);
+  if (!ec) target.written = written.u8string();
+  const fs::path resolved = fs::canonical(link, ec);
+  if (ec) return target;
+  const fs::path root = fs::canonical(ToPath(dir), ec);
+  if (ec) return target;
+  target.exists = true;
+  // Component by component, so that "/skin-other" is not inside "/skin".
+  const auto mismatch = std::mismatch(root.begin(), root.end(), resolved.begin(), resolved.end());
+  target.insideDir = mismatch.first == root.end() && mismatch.second != resolved.end();
+  return target;
 }
 
 std::string JoinPath(const std::string& dir, const std::string& relative) {

@@ -34,8 +34,8 @@ void ListEntries(const LauncherConfig& config, const uint8_t* overlay, size_t ov
     for (const ZipDirectoryEntry& d : directory)
       if (d.name == e.name) method = ZipMethodName(d.method);
     out += "  " + method + std::string(method.size() < 7 ? 7 - method.size() : 0, ' ') + " " +
-           Padded(std::to_string(e.compressedSize), 9) + " " +
-           Padded(std::to_string(e.uncompressedSize), 9) + "  " + e.name + "\n";
+           Padded(std::to_string(e.compressedSize), 9) + " " + Padded(std::to_string(e.uncompressedSize), 9) +
+           "  " + TerminalSafe(e.name) + "\n";
   }
 }
 
@@ -73,6 +73,7 @@ void Summarise(const LauncherConfig& config, std::string& out) {
                                 : std::string("login window")) +
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
+  out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // players' machines.
 
 #include "commands.h"
+#include "console_text.h"
 #include "file_io.h"
 #include "packing.h"
 #include "pe_file.h"
@@ -49,9 +50,12 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitCannotRun;
   }
   PrintReport(report, output.out);
-  if (report.HasErrors() && !options.force) {
-    output.err += "launcher-pack pack: " + options.skinDir + ": " + report.Summary() +
-                  "; nothing written (fix them, or pack anyway with --force)\n";
+  if (report.refusals > 0 || (report.HasErrors() && !options.force)) {
+    output.err +=
+        "launcher-pack pack: " + options.skinDir + ": " + report.Summary() +
+        (report.refusals > 0 ? "; nothing written (links and private keys are never packed, not even "
+                               "with --force)\n"
+                             : "; nothing written (fix them, or pack anyway with --force)\n");
     return kExitProblems;
   }
 
@@ -62,7 +66,7 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitCannotRun;
   }
   for (const std::string& name : skipped)
-    output.out += JoinPath(options.skinDir, name) + ": note: hidden file, not packed\n";
+    output.out += TerminalSafe(JoinPath(options.skinDir, name)) + ": note: hidden file, not packed\n";
 
   PackedImage packed;
   if (!ComposePackedImage(exe, zip.Bytes(), packed, why)) {

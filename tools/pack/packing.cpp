@@ -2,13 +2,26 @@
 
 #include <zlib.h>
 
+#include <string_view>
+
 #include "config/launcher_config.h"
 #include "file_io.h"
 #include "pe_file.h"
 
 namespace {
 
-bool HasHiddenComponent(const std::string& relative) {
+constexpr char kPemBegin[] = "-----BEGIN ";
+constexpr char kPemDashes[] = "-----";
+// A BEGIN line longer than this is no PEM header anyone wrote.
+constexpr size_t kMaxPemLabel = 64;
+
+uint32_t Crc32Of(const std::vector<uint8_t>& data) {
+  return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
+}
+
+}  // namespace
+
+bool IsHiddenSkinPath(const std::string& relative) {
   size_t start = 0;
   while (start < relative.size()) {
     if (relative[start] == '.') return true;
@@ -19,19 +32,53 @@ bool HasHiddenComponent(const std::string& relative) {
   return false;
 }
 
-uint32_t Crc32Of(const std::vector<uint8_t>& data) {
-  return static_cast<uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
+std::string PrivateKeyMarker(const std::vector<uint8_t>& data) {
+  const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+  for (size_t at = text.find(kPemBegin); at != std::string_view::npos; at = text.find(kPemBegin, at + 1)) {
+    const size_t labelStart = at + sizeof(kPemBegin) - 1;
+    const size_t close = text.find(kPemDashes, labelStart);
+    if (close == std::string_view::npos) break;
+    const std::string_view label = text.substr(labelStart, close - labelStart);
+    if (label.size() <= kMaxPemLabel && label.find_first_of("\r\n") == std::string_view::npos &&
+        label.find("PRIVATE KEY") != std::string_view::npos)
+      return std::string(text.substr(at, close + sizeof(kPemDashes) - 1 - at));
+  }
+  return std::string();
 }
 
-}  // namespace
+std::string PrivateKeyRefusal(const std::string& marker) {
+  return "holds a private key (" + marker +
+         "): packed, it would go to every player; keep keys out of the skin folder";
+}
+
+std::string LinkRefusal(const std::string& dir, const std::string& relative) {
+  const LinkTarget target = ReadLinkTarget(dir, relative);
+  std::string what = target.written.empty() ? "is a link (a reparse point)"
+                                            : "is a symbolic link to \"" + target.written + "\"";
+  if (!target.exists)
+    what += ", which leads nowhere";
+  else
+    what += target.insideDir ? " (inside the skin folder)" : ", outside the skin folder";
+  return what +
+         ": launcher-pack packs no links, so that nothing from outside the skin folder ends up "
+         "in the archive by mistake; copy what it points to into the folder instead";
+}
 
 bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::string>& skipped,
                       std::string& why) {
   std::vector<std::string> files;
-  if (!ListFilesRecursive(dir, files, why)) return false;
+  std::vector<std::string> links;
+  if (!ListFilesRecursive(dir, files, why, &links)) return false;
+  for (const std::string& relative : links) {
+    if (IsHiddenSkinPath(relative)) {
+      skipped.push_back(relative);
+      continue;
+    }
+    why = JoinPath(dir, relative) + ": " + LinkRefusal(dir, relative);
+    return false;
+  }
   for (const std::string& relative : files) {
-    if (HasHiddenComponent(relative)) {
+    if (IsHiddenSkinPath(relative)) {
       skipped.push_back(relative);
       continue;
     }
@@ -39,6 +86,11 @@ bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::s
     std::string readError;
     if (!ReadFileBytes(JoinPath(dir, relative), data, readError)) {
       why = JoinPath(dir, relative) + ": " + readError;
+      return false;
+    }
+    const std::string keyMarker = PrivateKeyMarker(data);
+    if (!keyMarker.empty()) {
+      why = JoinPath(dir, relative) + ": " + PrivateKeyRefusal(keyMarker);
       return false;
     }
     if (!zip.AddEntry("config/" + relative, data)) {

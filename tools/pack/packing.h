@@ -10,9 +10,25 @@
 
 // Zips every regular file below dir as "config/<relative path>", in sorted
 // order. Files and folders whose name starts with '.' (editor and version
-// control droppings) are left out and listed in skipped.
+// control droppings) are left out and listed in skipped. Refuses (false, with
+// why) a link anywhere else in the folder and a file that holds a private
+// key, whatever check said before: these are never packed.
 bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::string>& skipped,
                       std::string& why);
+
+// A path relative to the skin folder that pack leaves out: one of its
+// components starts with '.'.
+bool IsHiddenSkinPath(const std::string& relative);
+
+// The BEGIN line of the first PEM block of a private key in data, e.g.
+// "-----BEGIN EC PRIVATE KEY-----" (any BEGIN line naming "PRIVATE KEY":
+// PKCS#8, encrypted, RSA, EC, OpenSSH); "" when there is none.
+std::string PrivateKeyMarker(const std::vector<uint8_t>& data);
+
+// Why pack refuses a file or a link of the skin folder: the text that
+// follows "dir/relative: " in a finding or an error.
+std::string PrivateKeyRefusal(const std::string& marker);
+std::string LinkRefusal(const std::string& dir, const std::string& relative);
 
 struct PackedImage {
   std::vector<uint8_t> bytes;

@@ -20,7 +20,6 @@ int RunSign(int, char**) {
 
 #else
 
-#include <fcntl.h>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
@@ -29,10 +28,8 @@ int RunSign(int, char**) {
 #include <openssl/err.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -113,37 +110,6 @@ bool PublicKeyOf(EVP_PKEY* key, P256PublicKey& out) {
   BN_free(x);
   BN_free(y);
   return ok;
-}
-
-// Creates path with owner-only permissions and writes data; never replaces
-// an existing file. On failure nothing is left behind.
-bool WritePrivateFile(const std::string& path, const uint8_t* data, size_t size, std::string& why) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    why = path + ": " + std::strerror(errno);
-    return false;
-  }
-  // The umask can only take bits away from 0600; set it anyway so that the
-  // mode does not depend on it.
-  int error = ::fchmod(fd, 0600) == 0 ? 0 : errno;
-  for (size_t done = 0; error == 0 && done < size;) {
-    const ssize_t n = ::write(fd, data + done, size - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n == 0) {
-      error = EIO;
-    } else if (errno != EINTR) {
-      error = errno;
-    }
-  }
-  if (error == 0 && ::fsync(fd) != 0) error = errno;
-  if (::close(fd) != 0 && error == 0) error = errno;
-  if (error != 0) {
-    why = path + ": " + std::strerror(error);
-    ::unlink(path.c_str());
-    return false;
-  }
-  return true;
 }
 
 bool LoadPrivateKey(const std::string& path, PkeyPtr& key, std::string& why) {
@@ -250,10 +216,22 @@ int RunKeygen(int argc, char** argv) {
   char* pem = nullptr;
   const long pemLength = BIO_get_mem_data(bio.get(), &pem);
   std::string why;
-  if (pemLength <= 0 || !WritePrivateFile(keyPath, reinterpret_cast<const uint8_t*>(pem),
-                                          static_cast<size_t>(pemLength), why)) {
-    Fail(kCommand, why.empty() ? "cannot encode the private key" : why);
+  if (pemLength <= 0) {
+    Fail(kCommand, "cannot encode the private key");
     return 1;
+  }
+  NewFileOptions ownerOnly;
+  ownerOnly.ownerOnly = true;
+  switch (WriteNewFile(keyPath, reinterpret_cast<const uint8_t*>(pem), static_cast<size_t>(pemLength),
+                       ownerOnly, why)) {
+    case NewFileResult::Written:
+      break;
+    case NewFileResult::NameTaken:  // appeared since the check above
+      Fail(kCommand, keyPath + " already exists; not replacing it");
+      return 1;
+    case NewFileResult::Failed:
+      Fail(kCommand, why);
+      return 1;
   }
 
   const std::string publicText = FormatPublicKeyText(point);

@@ -82,7 +82,7 @@ bool CheckSkinFolder(const std::string& dir, CheckReport& report, std::string& w
   ctx.dir = dir;
   ctx.configPath = JoinPath(dir, kSkinConfigFile);
   std::string listError;
-  if (!ListFilesRecursive(dir, ctx.files, listError)) {
+  if (!ListFilesRecursive(dir, ctx.files, listError, &ctx.links)) {
     why = dir + ": cannot read the folder: " + listError;
     return false;
   }
@@ -93,6 +93,7 @@ bool CheckSkinFolder(const std::string& dir, CheckReport& report, std::string& w
     if (ctx.loaded) CheckConfigModel(ctx);
   }
   CheckImages(ctx);
+  CheckPackableFiles(ctx);
   if (ctx.parsed) CheckLayout(ctx);
   report.Sort(ctx.configPath);
   return true;

@@ -17,6 +17,7 @@ struct SkinCheckContext {
   std::string dir;
   std::string configPath;          // dir/cg.txt as shown in findings
   std::vector<std::string> files;  // every file below dir, relative, "/"-separated
+  std::vector<std::string> links;  // every link below dir (not followed), the same way
   bool haveConfig = false;         // cg.txt exists and was read
   std::vector<uint8_t> configBytes;
   CgScan scan;
@@ -41,6 +42,12 @@ struct SkinCheckContext {
 void CheckConfigLines(SkinCheckContext& ctx);
 void CheckConfigModel(SkinCheckContext& ctx);
 void CheckImages(SkinCheckContext& ctx);
+// firstUrl and bridgeHosts as the script bridge's origin rule reads them
+// (skin_check_bridge.cpp).
+void CheckScriptBridge(SkinCheckContext& ctx);
+// Links and private keys, which pack refuses even with --force
+// (skin_check_files.cpp).
+void CheckPackableFiles(SkinCheckContext& ctx);
 // Buttons outside their window, overlapping buttons, a title that runs into
 // the buttons (preview_check.cpp); needs the parsed configuration.
 void CheckLayout(SkinCheckContext& ctx);

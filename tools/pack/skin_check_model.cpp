@@ -167,4 +167,5 @@ void CheckConfigModel(SkinCheckContext& ctx) {
   CheckCountedSections(ctx);
   CheckPictureNumbers(ctx);
   CheckLoginHandOff(ctx);
+  CheckScriptBridge(ctx);
 }

@@ -85,6 +85,72 @@ const CheckCase kCases[] = {
      {{26, "type=0"}}, nullptr, nullptr, 0,
      {"/cg.txt:4: warning: no link has type 4"}, {}},
 
+    // The script bridge answers the game page only when its host can be read.
+    {"FirstUrlGivesBridge",
+     {{18, "firstUrl=http://User@Game.Example.com:8080/play?x=1"}}, nullptr, nullptr, 0, {},
+     {"script bridge", "warning:", "note:"}},
+    {"FirstUrlNotWeb",
+     {{18, "firstUrl=ftp://example.com/game"}}, nullptr, nullptr, 0,
+     {"/cg.txt:18: warning: firstUrl \"ftp://example.com/game\": the game window opens on it, but "
+      "its page gets no script bridge (JsCallClient calls are ignored): the bridge answers only "
+      "http:// and https:// pages, not \"ftp:\"\n"}, {}},
+    {"FirstUrlWithoutScheme",
+     {{18, "firstUrl=www.example.com/game"}}, nullptr, nullptr, 0,
+     {"/cg.txt:18: warning: firstUrl \"www.example.com/game\": the game window opens on it, but "
+      "its page gets no script bridge (JsCallClient calls are ignored): it is not an http:// or "
+      "https:// address\n"}, {}},
+    {"FirstUrlPercentEscapedHost",
+     {{18, "firstUrl=http://ex%61mple.com/game"}}, nullptr, nullptr, 0,
+     {"no script bridge (JsCallClient calls are ignored): its host has percent escapes; write the "
+      "host plainly\n"}, {}},
+    {"FirstUrlInternationalHost",
+     {{18, "firstUrl=https://\xC0\xFD\xD7\xD3.com/game"}}, nullptr, nullptr, 0,
+     {"/cg.txt:18: warning: firstUrl \"https://例子.com/game\": the game window opens on it, but its "
+      "page gets no script bridge (JsCallClient calls are ignored): its host is not ASCII; browsers "
+      "report such a host in its xn-- form, so write that form\n"}, {}},
+    {"FirstUrlPortNotANumber",
+     {{18, "firstUrl=http://example.com:80a/game"}}, nullptr, nullptr, 0,
+     {"no script bridge (JsCallClient calls are ignored): its port \"80a\" is not a number from 0 "
+      "to 65535\n"}, {}},
+    {"FirstUrlPortTooLarge",
+     {{18, "firstUrl=http://example.com:65536"}}, nullptr, nullptr, 0,
+     {"its port \"65536\" is not a number from 0 to 65535\n"}, {}},
+    {"FirstUrlEmptyLabel",
+     {{18, "firstUrl=http://game..example.com/"}}, nullptr, nullptr, 0,
+     {"no script bridge (JsCallClient calls are ignored): its host \"game..example.com\" is not a "
+      "host name (letters, digits, '-' and '_' in dot-separated labels) nor an IPv6 address in "
+      "brackets\n"}, {}},
+    {"FirstUrlWithoutHost",
+     {{18, "firstUrl=https:///game"}}, nullptr, nullptr, 0,
+     {"(JsCallClient calls are ignored): it names no host\n"}, {}},
+    {"BridgeHostsListed",
+     {{7, "bridgeHosts=pay.example.com, *.CDN.example.net"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: note: bridgeHosts: besides the game's own host and its subdomains, the script "
+      "bridge answers pages from pay.example.com, *.cdn.example.net\n"},
+     {"warning:"}},
+    {"BridgeHostsRejected",
+     {{7, "bridgeHosts=https://pay.example.com/ ads.example.com:443,*ads.example.com "
+          "\xC0\xFD\xD7\xD3.com ok.example.com a..b"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: warning: bridgeHosts entry \"https://pay.example.com/\" is not a host name or "
+      "\"*.domain\": the launcher leaves it out; write the host alone, without scheme or path\n",
+      "/cg.txt:7: warning: bridgeHosts entry \"ads.example.com:443\" is not a host name or "
+      "\"*.domain\": the launcher leaves it out; leave the port out: ports are not compared\n",
+      "/cg.txt:7: warning: bridgeHosts entry \"*ads.example.com\" is not a host name or "
+      "\"*.domain\": the launcher leaves it out; a wildcard is allowed only as \"*.\" before a "
+      "domain name\n",
+      "/cg.txt:7: warning: bridgeHosts entry \"例子.com\" is not a host name or \"*.domain\": the "
+      "launcher leaves it out; write an international name in its xn-- form\n",
+      "/cg.txt:7: warning: bridgeHosts entry \"a..b\" is not a host name or \"*.domain\": the "
+      "launcher leaves it out\n",
+      "/cg.txt:7: note: bridgeHosts: besides the game's own host and its subdomains, the script "
+      "bridge answers pages from ok.example.com\n",
+      ": 0 errors, 5 warnings - ok"}, {}},
+    {"BridgeHostsNothingUsable",
+     {{7, "bridgeHosts=*.1.2.3.4"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: warning: bridgeHosts entry \"*.1.2.3.4\" is not a host name or \"*.domain\": the "
+      "launcher leaves it out; a wildcard is allowed only as \"*.\" before a domain name\n"},
+     {"note:"}},
+
     // Numbers the launcher reads differently from what was written.
     {"HexadecimalColour",
      {{9, "titleColor=0xFF"}}, nullptr, nullptr, 1,

@@ -246,6 +246,17 @@ TEST_F(PackTest, ListShowsEntriesAndConfiguration) {
   EXPECT_EQ(output.out.find("missing"), std::string::npos) << output.out;
 }
 
+TEST_F(PackTest, ListShowsBridgeHostsAsWritten) {
+  std::vector<std::string> lines = GoodConfigLines();
+  lines[6] = "bridgeHosts=pay.example.com, *.CDN.example.net";  // line 7
+  WriteText(Skin() + "/cg.txt", JoinLines(lines));
+  ASSERT_EQ(Pack(Exe(), Out()), 0) << m_output.err;
+  CommandOutput output;
+  ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
+  EXPECT_NE(output.out.find("\n  bridgeHosts: pay.example.com, *.CDN.example.net\n"), std::string::npos)
+      << output.out;
+}
+
 struct ListCase {
   const char* name;
   // Bytes appended to a plain PE image; null: none.
