@@ -52,6 +52,12 @@ bool SameRect(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
+size_t CountOf(const std::string& text, const std::string& what) {
+  size_t count = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++count;
+  return count;
+}
+
 std::string Describe(const RECT& r) {
   char buf[80];
   snprintf(buf, sizeof buf, "(%ld,%ld,%ld,%ld)", r.left, r.top, r.right, r.bottom);
@@ -327,16 +333,36 @@ TEST_F(GameWindowTest, OnlyTheGamePagesOwnCallsAreHonoured) {
   ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
   const std::string log = ReadText(m_log);
   EXPECT_EQ(log.find("script ad "), std::string::npos) << log;
-  size_t replies = 0;
-  for (size_t at = log.find("ClientCallJs(\"5\""); at != std::string::npos; at = log.find("ClientCallJs(\"5\"", at + 1))
-    ++replies;
-  EXPECT_EQ(replies, 1u) << log;
+  EXPECT_EQ(CountOf(log, "ClientCallJs(\"5\""), 1u) << log;
   EXPECT_EQ(server.Requests().size(), 1u);
   // Neither "2" nor "1" of the frame ended the window or started another.
   EXPECT_TRUE(IsWindowVisible(m_game));
   DWORD code = 0;
   EXPECT_FALSE(m_process.WaitForExit(0, &code));
   EXPECT_TRUE(ProcessesRunning(m_exe, m_process.Pid()).empty());
+}
+
+// A page the player reaches by a link (another host) asks for the identity
+// and to close the client: nothing happens. Back on the game's host, the
+// page asks again and gets exactly one reply, so the first request never
+// joined the lookup.
+TEST_F(GameWindowTest, PagesALinkLeadsToGetNoBridge) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.Start());
+  server.Serve("/ip", HttpReply(200, "[203.0.113.7]\r\n"));
+  Launch("page http://game.test/play\nnavigate http://elsewhere.test/\n"
+         "page http://elsewhere.test/\nfunction ClientCallJs\n"
+         "external JsCallClient \"7\"\nexternal JsCallClient \"1\"\nnavigate http://game.test/again\n"
+         "page http://game.test/again\nfunction ClientCallJs\nexternal JsCallClient \"7\"\n",
+         {{"ipLookupUrl", server.Url("/ip")}});
+  ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
+  const std::string log = ReadText(m_log);
+  EXPECT_EQ(CountOf(log, "external-done top http://elsewhere.test/ JsCallClient hr=0x00000000"), 2u) << log;
+  EXPECT_EQ(CountOf(log, "ClientCallJs(\"5\""), 1u) << log;
+  EXPECT_NE(log.find("script top http://game.test/again ClientCallJs"), std::string::npos) << log;
+  EXPECT_EQ(server.Requests().size(), 1u);
+  DWORD code = 0;
+  EXPECT_FALSE(m_process.WaitForExit(0, &code));
 }
 
 // A page that asks for a restart in a loop gets one new instance: the first

@@ -160,8 +160,12 @@ INSTANTIATE_TEST_SUITE_P(
     Urls, HandOff,
     ::testing::Values(
         HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7", "http://game.test/play?s=3&u=7"},
-        HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/",
-                    "launcher-game:http://game.test/"},
+        // What the marker yields must be a web page: anything else opens
+        // nothing and the login page goes on.
+        HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/", ""},
+        HandOffCase{"script_url", "launcher-game:javascript:window.external.JsCallClient('1')", ""},
+        HandOffCase{"file_url", "launcher-game:file:///C:/windows/system32/calc.exe", ""},
+        HandOffCase{"about_url", "launcher-game:about:blank", ""},
         HandOffCase{"header_inside", "http://login.test/enter?to=launcher-game:play",
                     "http://login.test/enter?to=launcher-game:play"},
         HandOffCase{"no_header", "http://login.test/news.html", ""}),
