@@ -10,6 +10,7 @@
 #include "app/desktop_shortcut.h"
 #include "app/res/resource.h"
 #include "app/update_leftovers.h"
+#include "browser/feature_control_win.h"
 #include "config/archive_image.h"
 #include "game/game_dialog.h"
 #include "login/login_skin_dlg.h"
@@ -107,6 +108,10 @@ BOOL LauncherApp::InitInstance() {
 
   // The desktop shortcut; its outcome never stops start-up.
   CreateDesktopShortcutIfMissing(m_config.GetSettings());
+
+  // Before the first browser control is made: the document mode and
+  // rendering it uses are read when a control is created.
+  ApplyBrowserFeatureControls(m_config.GetSettings().browserMode, m_config.GetSettings().gpuRendering);
 
   // A firstUrl of more than 2 bytes opens the game window without login.
   if (m_config.GetSettings().firstUrl.size() > 2) {

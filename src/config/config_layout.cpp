@@ -29,6 +29,8 @@ constexpr IntMember<G> kGlobalInts[] = {
     {"loginCenterColor", &G::loginCenterColor, kWhite},
     {"minGameWidth", &G::minGameWidth, 800},
     {"minGameHeight", &G::minGameHeight, 600},
+    {"browserMode", &G::browserMode, 11001},
+    {"gpuRendering", &G::gpuRendering, 1},
 };
 constexpr TextMember<G> kGlobalTexts[] = {
     {"title", &G::title, 128, ""},

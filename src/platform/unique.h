@@ -101,6 +101,7 @@ using unique_hgdiobj = unique_any<HGDIOBJ, &::DeleteObject>;
 using unique_hmenu = unique_any<HMENU, &::DestroyMenu>;
 using unique_hicon = unique_any<HICON, &::DestroyIcon>;
 using unique_hinternet = unique_any<HINTERNET, &::InternetCloseHandle>;
+using unique_hkey = unique_any<HKEY, &::RegCloseKey>;
 using unique_view = unique_any<void*, &::UnmapViewOfFile>;
 // Kernel objects whose creator reports failure with null (events, threads,
 // mappings, processes).

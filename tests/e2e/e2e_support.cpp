@@ -68,6 +68,19 @@ std::string SampleSkinFile(const std::string& name) {
   return std::string(bytes.begin(), bytes.end());
 }
 
+ArchiveFiles SampleSkinArchive(const std::string& config) {
+  ArchiveFiles files{{"config/cg.txt", config},
+                     {"config/main1.png", SampleSkinFile("main1.png")},
+                     {"config/style.png", SampleSkinFile("style.png")},
+                     {"config/logo.png", SampleSkinFile("logo.png")}};
+  for (const char* n : {"1", "2", "3", "5"}) {
+    for (const char* kind : {"_n.png", "_d.png"}) {
+      files[std::string("config/") + n + kind] = SampleSkinFile(std::string(n) + kind);
+    }
+  }
+  return files;
+}
+
 std::vector<uint8_t> LauncherImage() { return ReadWholeFile(LAUNCHER_EXE); }
 
 std::vector<uint8_t> MakeArchive(const ArchiveFiles& files) {

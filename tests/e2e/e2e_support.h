@@ -25,6 +25,9 @@ std::set<std::string> FilesIn(const std::string& dir);
 
 // A file of the sample skin (examples/skin), its bytes as a string.
 std::string SampleSkinFile(const std::string& name);
+// An archive of the sample skin's pictures (login skin, buttons 1, 2, 3 and
+// 5, sprite sheet, logo) with `config` as config/cg.txt.
+ArchiveFiles SampleSkinArchive(const std::string& config);
 
 // The built launcher.exe's bytes.
 std::vector<uint8_t> LauncherImage();

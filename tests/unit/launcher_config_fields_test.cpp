@@ -46,7 +46,7 @@ const IntField kIntFields[] = {
     GLOBAL_INT(titleWidth, 0), GLOBAL_INT(titleHeight, 0), GLOBAL_INT(htmlHeadHeight, 0),
     GLOBAL_INT(force, 0), GLOBAL_INT(port, 80), GLOBAL_INT(titleColor, kWhite),
     GLOBAL_INT(loginCenterColor, kWhite), GLOBAL_INT(minGameWidth, 800),
-    GLOBAL_INT(minGameHeight, 600),
+    GLOBAL_INT(minGameHeight, 600), GLOBAL_INT(browserMode, 11001), GLOBAL_INT(gpuRendering, 1),
     EDGE(1, 0), EDGE(2, 1), EDGE(3, 2), EDGE(4, 3), EDGE(5, 4), EDGE(6, 5), EDGE(7, 6), EDGE(8, 7),
     LIST_INT("link", GetLinks, x, 0), LIST_INT("link", GetLinks, y, 0),
     LIST_INT("link", GetLinks, width, 0), LIST_INT("link", GetLinks, height, 0),

@@ -74,6 +74,10 @@ void Summarise(const LauncherConfig& config, std::string& out) {
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
   out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";
+  out += "  browserMode: " + (s.browserMode == 0 ? std::string("0 (left as the player's system has it)")
+                                                  : std::to_string(s.browserMode)) +
+         "\n";
+  out += "  gpuRendering: " + std::to_string(s.gpuRendering) + "\n";
 }
 
 }  // namespace
