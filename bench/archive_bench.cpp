@@ -42,7 +42,9 @@ bool WriteExecutable(const std::string& path, uint64_t size, const std::vector<u
 }
 
 // One start-up's worth of archive work; false when anything fails.
-bool OpenAndReadConfig(const std::string& path) {
+// bytesRead (when given): what the archive reader read through its file
+// functions.
+bool OpenAndReadConfig(const std::string& path, uint64_t* bytesRead = nullptr) {
   const int fd = open(path.c_str(), O_RDONLY);
   if (fd < 0) return false;
   struct stat info;
@@ -56,6 +58,7 @@ bool OpenAndReadConfig(const std::string& path) {
     ok = config.OpenArchiveImage(static_cast<const uint8_t*>(view), static_cast<size_t>(info.st_size)) ==
              LauncherConfig::ArchiveOpenResult::Ok &&
          config.ReadArchiveEntry("config/cg.txt", text) && !text.empty();
+    if (bytesRead) *bytesRead = config.Archive().BytesRead();
     munmap(view, static_cast<size_t>(info.st_size));
   }
   close(fd);
@@ -91,6 +94,7 @@ int main(int argc, char** argv) {
   }
   const uint64_t sizes[] = {1ull << 20, 200ull << 20};
   double medians[2] = {};
+  uint64_t touched[2] = {};
   bool ok = true;
   for (int i = 0; i < 2; ++i) {
     const std::string path = std::string(argv[2]) + "/launcher-" + std::to_string(sizes[i] >> 20) + "mb.exe";
@@ -98,10 +102,13 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "archive_bench: cannot write %s\n", path.c_str());
       return 1;
     }
-    OpenAndReadConfig(path);  // one round untimed: page tables and caches
+    // One round untimed (page tables and caches) that also counts the bytes
+    // read: a deterministic figure where the timing is noise.
+    OpenAndReadConfig(path, &touched[i]);
     medians[i] = MedianMicroseconds(path, rounds, ok);
-    std::printf("%llu bytes: median %.1f us over %d rounds\n", static_cast<unsigned long long>(sizes[i]),
-                medians[i], rounds);
+    std::printf("%llu bytes: median %.1f us over %d rounds, %llu bytes read by the archive reader\n",
+                static_cast<unsigned long long>(sizes[i]), medians[i], rounds,
+                static_cast<unsigned long long>(touched[i]));
     std::remove(path.c_str());
   }
   if (!ok) {
@@ -109,5 +116,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::printf("ratio 200 MB / 1 MB: %.2f\n", medians[1] / medians[0]);
+  std::printf("bytes read 200 MB / 1 MB: %llu / %llu (%s)\n", static_cast<unsigned long long>(touched[1]),
+              static_cast<unsigned long long>(touched[0]), touched[0] == touched[1] ? "equal" : "DIFFERENT");
   return 0;
 }

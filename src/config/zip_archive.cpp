@@ -21,6 +21,7 @@ struct MemoryStream {
   const uint8_t* data = nullptr;
   uint64_t size = 0;
   uint64_t position = 0;
+  uint64_t bytesRead = 0;  // all that minizip has read through MemRead
 };
 
 voidpf ZCALLBACK MemOpen(voidpf opaque, const void* /*filename*/, int mode) {
@@ -38,6 +39,7 @@ uLong ZCALLBACK MemRead(voidpf /*opaque*/, voidpf stream, void* buf, uLong size)
   if (count != 0) {
     std::memcpy(buf, s->data + s->position, static_cast<size_t>(count));
     s->position += count;
+    s->bytesRead += count;
   }
   return static_cast<uLong>(count);
 }
@@ -117,6 +119,8 @@ ZipArchive::ZipArchive() = default;
 ZipArchive::~ZipArchive() = default;
 ZipArchive::ZipArchive(ZipArchive&&) noexcept = default;
 ZipArchive& ZipArchive::operator=(ZipArchive&&) noexcept = default;
+
+uint64_t ZipArchive::BytesRead() const { return m_state ? m_state->stream.bytesRead : 0; }
 
 bool ZipArchive::Open(const uint8_t* data, size_t size) {
   m_state.reset();

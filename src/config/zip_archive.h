@@ -54,6 +54,10 @@ class ZipArchive {
   // Every entry of the central directory, in its order.
   std::vector<ZipEntryInfo> ListEntries() const;
 
+  // The bytes read from the block since Open, through minizip's file
+  // functions: what opening and reading cost, whatever lies in front.
+  uint64_t BytesRead() const;
+
  private:
   struct State;
   std::unique_ptr<State> m_state;

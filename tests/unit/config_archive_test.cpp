@@ -51,6 +51,31 @@ TEST_F(ConfigArchive, ReadsConfigurationFromAppendedArchive) {
   EXPECT_TRUE(g_reports.empty());
 }
 
+// Start-up reads the archive in place: opening it and reading cg.txt touch
+// the same bytes whether 1 MB or 64 MB of executable lie in front.
+TEST_F(ConfigArchive, OpeningReadsTheSameBytesWhateverTheExecutablesSize) {
+  const std::vector<uint8_t> archive =
+      BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n"), true}, {"config/main1.png", ToBytes("png")}})
+          .bytes;
+  uint64_t counts[2] = {};
+  const uint32_t sizes[2] = {1u << 20, 64u << 20};
+  for (int i = 0; i < 2; ++i) {
+    TestPeLayout layout;
+    layout.sections = {{0x400, sizes[i] - 0x400}};
+    const std::vector<uint8_t> image = Concat(BuildTestPeImage(layout), archive);
+    LauncherConfig sized;
+    ASSERT_EQ(sized.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
+    std::vector<uint8_t> text;
+    ASSERT_TRUE(sized.ReadArchiveEntry("config/cg.txt", text));
+    counts[i] = sized.Archive().BytesRead();
+  }
+  EXPECT_EQ(counts[0], counts[1]);
+  EXPECT_GT(counts[0], 0u);
+  // minizip reads the central directory and the entry's headers more than
+  // once, but nothing of the executable in front.
+  EXPECT_LE(counts[0], archive.size() * 4) << "read more than the archive could explain";
+}
+
 TEST_F(ConfigArchive, SecondOfTwoAppendedArchivesWins) {
   const std::vector<uint8_t> image = Concat(
       Concat(Executable(), BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n")},
