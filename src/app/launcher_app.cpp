@@ -15,6 +15,7 @@
 #include "game/game_dialog.h"
 #include "login/login_skin_dlg.h"
 #include "platform/message_box.h"
+#include "platform/startup_timeline.h"
 #include "platform/text.h"
 
 LauncherApp theApp;
@@ -93,25 +94,31 @@ static void RunGameWindow(LauncherApp& app, const std::string& url) {
 }
 
 BOOL LauncherApp::InitInstance() {
+  MarkStartup("init");
   InitCommonControls();
   Application::InitInstance();
 
   if (!StartSockets()) return FALSE;
+  MarkStartup("common controls, sockets");
 
   // Hosting the web browser control needs OLE on this thread.
   OleInitialize(nullptr);
   Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr);
+  MarkStartup("OLE, GDI+");
 
   RemoveUpdateLeftovers();
 
   if (!LoadConfiguration()) return FALSE;
+  MarkStartup("leftovers, archive, cg.txt, main1.png");
 
   // The desktop shortcut; its outcome never stops start-up.
   CreateDesktopShortcutIfMissing(m_config.GetSettings());
+  MarkStartup("desktop shortcut");
 
   // Before the first browser control is made: the document mode and
   // rendering it uses are read when a control is created.
   ApplyBrowserFeatureControls(m_config.GetSettings().browserMode, m_config.GetSettings().gpuRendering);
+  MarkStartup("feature controls");
 
   // A firstUrl of more than 2 bytes opens the game window without login.
   if (m_config.GetSettings().firstUrl.size() > 2) {

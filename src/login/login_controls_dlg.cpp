@@ -11,6 +11,7 @@
 #include "config/launcher_config.h"
 #include "login/hand_off.h"
 #include "platform/message_box.h"
+#include "platform/startup_timeline.h"
 #include "platform/text.h"
 #include "platform/unique.h"
 #include "skin/alpha_skin_dialog.h"
@@ -25,6 +26,8 @@ constexpr UINT kCloseCommand = kLinkButtonIdBase + 3;
 // Posted to ourselves by the hand-off: the window closes once the browser's
 // event has returned, not from inside it.
 constexpr UINT kCloseAfterHandOff = WM_APP + 150;
+// Posted by OnInitDialog: the page areas are built once the window is up.
+constexpr UINT kBuildHtmlAreas = WM_APP + 151;
 
 // OK and Cancel, Cancel preselected, above every window.
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
@@ -68,10 +71,16 @@ bool CLoginControlsDlg::StartUpdateCheck() {
   return true;
 }
 
+// The window is shown as soon as its skin and buttons stand; creating the
+// browser controls of the page areas (the slowest part of start-up) and
+// starting the update check follow from a posted message, right after. The
+// areas start hidden anyway and appear only with their first document, and
+// the placeholder is painted where the last one will be from the first paint
+// on, so the player sees the same window, sooner.
 BOOL CLoginControlsDlg::OnInitDialog() {
+  MarkStartup("login controls: created");
   CColorKeyDialog::OnInitDialog();
   m_documentCompleteCount = 0;
-  if (!StartUpdateCheck()) return TRUE;
   CAlphaSkinDialog* owner = GetOwnerDialog();
   if (!owner) return TRUE;
   m_placeholderColor = static_cast<COLORREF>(m_config.GetSettings().loginCenterColor);
@@ -81,23 +90,30 @@ BOOL CLoginControlsDlg::OnInitDialog() {
   ::SetWindowTextA(m_hWnd, title.c_str());
   ::SetWindowTextA(owner->m_hWnd, title.c_str());
 
+  // A button that cannot be built stops the building here; the areas before
+  // it are still made.
   int n = 0;
   for (const LinkEntry& link : m_config.GetLinks()) {
     ++n;
-    switch (link.type) {
-      case 1:
-      case 2:
-      case 3:
-        if (!AddLinkButton(link, n)) return TRUE;
-        break;
-      case 4:
-        if (!AddHtmlArea(link)) return TRUE;
-        break;
-      default:
-        break;
+    if (link.type >= 1 && link.type <= 3 && !AddLinkButton(link, n)) break;
+    if (link.type == 4) {
+      m_pendingAreas.push_back(&link);
+      m_htmlArea = AreaRect(link);
     }
   }
+  MarkStartup("login controls: built");
+  ::PostMessageW(m_hWnd, kBuildHtmlAreas, 0, 0);
   return TRUE;
+}
+
+void CLoginControlsDlg::BuildHtmlAreas() {
+  if (!StartUpdateCheck()) return;
+  MarkStartup("login controls: update check started");
+  std::vector<const LinkEntry*> pending;
+  pending.swap(m_pendingAreas);
+  for (const LinkEntry* link : pending) {
+    if (!AddHtmlArea(*link)) return;
+  }
 }
 
 bool CLoginControlsDlg::AddLinkButton(const LinkEntry& link, int n) {
@@ -117,8 +133,12 @@ bool CLoginControlsDlg::AddLinkButton(const LinkEntry& link, int n) {
   return true;
 }
 
+RECT CLoginControlsDlg::AreaRect(const LinkEntry& link) {
+  return RECT{link.x, link.y, link.x + link.width, link.y + link.height};
+}
+
 bool CLoginControlsDlg::AddHtmlArea(const LinkEntry& link) {
-  const RECT rect{link.x, link.y, link.x + link.width, link.y + link.height};
+  const RECT rect = AreaRect(link);
   const UINT id = kFirstHtmlAreaId + static_cast<UINT>(m_browsers.size());
   CWebBrowserEx& browser = *m_browsers.emplace_back(std::make_unique<CWebBrowserEx>());
   // Hidden until the first document of the first browser is complete.
@@ -127,7 +147,7 @@ bool CLoginControlsDlg::AddHtmlArea(const LinkEntry& link) {
   // No 3-D border, no scroll bars.
   browser.AttachUIController(FALSE);
   browser.Navigate(link.url.c_str());
-  m_htmlArea = rect;
+  MarkStartup("login controls: html area");
   return true;
 }
 
@@ -169,6 +189,9 @@ LRESULT CLoginControlsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
   switch (message) {
     case WM_PAINT:
       OnPaint();
+      return 0;
+    case kBuildHtmlAreas:
+      BuildHtmlAreas();
       return 0;
     case kCloseAfterHandOff:
       OnOK();

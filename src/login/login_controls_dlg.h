@@ -80,6 +80,10 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   bool AddLinkButton(const LinkEntry& link, int n);
   // A type 4 link. False stops the building; the browser stays in the list.
   bool AddHtmlArea(const LinkEntry& link);
+  static RECT AreaRect(const LinkEntry& link);
+  // The update check, then the page areas waiting in m_pendingAreas, in
+  // order; the first that fails stops the rest.
+  void BuildHtmlAreas();
   void OnMinimizeCommand();
   void OnCloseCommand();
   void OnPaint();
@@ -94,7 +98,8 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // in creation order
   std::vector<std::unique_ptr<CWebBrowserEx>> m_browsers;  // in creation order
   int32_t m_documentCompleteCount = 0;
-  RECT m_htmlArea{0, 0, 0, 0};  // the last html area built
+  RECT m_htmlArea{0, 0, 0, 0};  // the last html area
+  std::vector<const LinkEntry*> m_pendingAreas;  // into the configuration, which outlives the window
   bool m_bPageShown = false;
   bool m_bHandedOff = false;  // the game URL went over; the window is closing
   UpdateChecker* m_pUpdateCheck = nullptr;  // never freed: its thread may outlive us

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/gdi.h"
+#include "platform/startup_timeline.h"
 #include "platform/unique.h"
 #include "skin/color_key_dialog.h"
 #include "skin/skin_rules.h"
@@ -53,6 +54,7 @@ BOOL CAlphaSkinDialog::OnInitDialog() {
   m_blend = BLENDFUNCTION{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
   PrepareChildren();
   RenderLayered();
+  MarkStartup("skin window: composed");
   return TRUE;
 }
 
