@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "elf_image_for_tests.h"
 #include "pe_image_for_tests.h"
 #include "zip_writer_for_tests.h"
 
@@ -80,6 +81,16 @@ void OverlaySeeds(const fs::path& dir) {
   Bytes past = BuildTestPeImage(one);
   Put32(past, 0x3C, 0x7FFFFFF0);  // e_lfanew past the end
   Write(dir, "lfanew-past-end", past);
+  for (bool wide : {false, true}) {
+    TestElfLayout elf;
+    elf.wide = wide;
+    elf.phoff = 64;
+    elf.segments = {{0, 0x200}, {0x200, 0x100}};
+    elf.shoff = 0x400;
+    elf.sections = {{0, 0, 0}, {0x100, 0x100}, {0x300, 0x800, 8}, {0x300, 0x40}};
+    Write(dir, wide ? "elf64-with-archive" : "elf32-with-archive",
+          Concat(BuildTestElfImage(elf), SkinArchive(kMinimalConfig, true)));
+  }
 }
 
 void ArchiveSeeds(const fs::path& dir, const Bytes& sampleConfig) {

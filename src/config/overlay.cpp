@@ -1,5 +1,7 @@
 #include "config/overlay.h"
 
+#include <algorithm>
+
 namespace {
 
 constexpr uint64_t kLfanewOffset = 0x3C;
@@ -21,10 +23,68 @@ uint32_t Read32(const uint8_t* p) {
          (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
+uint64_t Read64(const uint8_t* p) { return Read32(p) | (static_cast<uint64_t>(Read32(p + 4)) << 32); }
+
+bool IsElf(const uint8_t* data, uint64_t size) {
+  return data != nullptr && size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F';
+}
+
+// The layout of the fields we read, per ELF class.
+struct ElfLayout {
+  uint64_t headerSize;
+  uint64_t phoff, shoff, phentsize, phnum, shentsize, shnum;  // header field offsets
+  uint64_t phEntry, pOffset, pFilesz;                         // program header
+  uint64_t shEntry, shType, shOffset, shSize;                 // section header
+  bool wide;                                                  // 64-bit fields
+};
+
+constexpr ElfLayout kElf32{52, 0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 32, 4, 16, 40, 4, 16, 20, false};
+constexpr ElfLayout kElf64{64, 0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C, 56, 8, 32, 64, 4, 24, 32, true};
+constexpr uint32_t kShtNobits = 8;
+
 }  // namespace
+
+uint64_t FindElfOverlayStart(const uint8_t* data, size_t size) {
+  const uint64_t total = size;
+  if (!IsElf(data, total) || total < 6 || data[5] != 1) return total;  // little-endian only
+  const ElfLayout* layout = data[4] == 1 ? &kElf32 : data[4] == 2 ? &kElf64 : nullptr;
+  if (!layout || total < layout->headerSize) return total;
+  const ElfLayout& l = *layout;
+  const auto word = [&](uint64_t at) { return l.wide ? Read64(data + at) : Read32(data + at); };
+
+  uint64_t end = l.headerSize;
+  // A table of count entries of entry bytes at offset; false when it does not
+  // fit or its entry size is not the one we read.
+  const auto table = [&](uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t expected) {
+    if (count == 0) return true;
+    if (entrySize != expected || !Fits(offset, count * entrySize, total)) return false;
+    end = std::max(end, offset + count * entrySize);
+    return true;
+  };
+  const uint64_t phoff = word(l.phoff), phnum = Read16(data + l.phnum);
+  const uint64_t shoff = word(l.shoff), shnum = Read16(data + l.shnum);
+  if (!table(phoff, phnum, Read16(data + l.phentsize), l.phEntry)) return total;
+  if (!table(shoff, shnum, Read16(data + l.shentsize), l.shEntry)) return total;
+
+  for (uint64_t i = 0; i < phnum; ++i) {
+    const uint64_t entry = phoff + i * l.phEntry;
+    const uint64_t offset = word(entry + l.pOffset), length = word(entry + l.pFilesz);
+    if (!Fits(offset, length, total)) return total;
+    end = std::max(end, offset + length);
+  }
+  for (uint64_t i = 0; i < shnum; ++i) {
+    const uint64_t entry = shoff + i * l.shEntry;
+    if (Read32(data + entry + l.shType) == kShtNobits) continue;
+    const uint64_t offset = word(entry + l.shOffset), length = word(entry + l.shSize);
+    if (!Fits(offset, length, total)) return total;
+    end = std::max(end, offset + length);
+  }
+  return end;
+}
 
 uint64_t FindOverlayStart(const uint8_t* data, size_t size) {
   const uint64_t total = size;
+  if (IsElf(data, total)) return FindElfOverlayStart(data, size);
   if (data == nullptr || !Fits(0, kLfanewOffset + 4, total) || data[0] != 'M' || data[1] != 'Z') {
     return total;
   }

@@ -1,4 +1,5 @@
-// Location of the bytes appended to a PE executable (its overlay).
+// Location of the bytes appended to an executable (its overlay): a PE image
+// (the Windows launcher) or an ELF one (the Linux launcher).
 #pragma once
 
 #include <cstddef>
@@ -17,4 +18,19 @@
 // read: a missing "MZ" or "PE\0\0" signature, e_lfanew or the section table
 // beyond the end, zero sections, or a last section whose raw data does not
 // end inside the file (including a 32-bit pointer + size that wraps).
+//
+// An ELF image (little-endian, 32- or 64-bit) is handled by
+// FindElfOverlayStart instead.
 uint64_t FindOverlayStart(const uint8_t* data, size_t size);
+
+// File offset at which the bytes appended to a little-endian ELF image (32-
+// or 64-bit) begin: the end of whatever of the image lies furthest into the
+// file - the ELF header, the program header table, every segment's file
+// bytes, the section header table and every section's bytes (but those of
+// sections that occupy no file space, SHT_NOBITS).
+//
+// Untrusted bytes again: anything that does not add up (no "\x7FELF", an
+// unknown class, big-endian data, a table entry size that is not the
+// standard one, a table, segment or section reaching beyond the file) yields
+// `size`, "nothing appended", and nothing outside the block is read.
+uint64_t FindElfOverlayStart(const uint8_t* data, size_t size);
