@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <cstdio>
+#include <new>
 
 #include "app/desktop_shortcut.h"
 #include "app/res/resource.h"
@@ -15,12 +16,16 @@
 #include "login/login_skin_dlg.h"
 #include "platform/message_box.h"
 #include "platform/text.h"
+#include "update/update_checker.h"
 
 LauncherApp theApp;
 
 namespace {
 
 const char kStartupFailedCaption[] = u8"启动失败";
+// How long the end of the process waits for an update check still running
+// (it stops at its next step or download block).
+constexpr DWORD kUpdateFinishWaitMs = 5000;
 
 void ShowStartupFailure(const char* utf8Text) {
   ShowMessageBox(nullptr, utf8Text, kStartupFailedCaption, MB_OK);
@@ -48,10 +53,17 @@ bool LauncherApp::StartSockets() {
 }
 
 void LauncherApp::RemoveUpdateLeftovers() {
+  // The script lies in the directory the swap ran in, the backup beside the
+  // executable; both places are cleared. A directory we cannot name holds
+  // nothing of ours.
   char dir[MAX_PATH] = "";
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
-  if (n == 0 || n >= MAX_PATH) return;  // a directory we cannot name holds nothing of ours
-  for (const std::string& path : UpdateLeftoverPaths(dir)) {
+  char exe[MAX_PATH] = "";
+  DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const LeadBytePredicate systemLeadByte = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
+  for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
+                                                     m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
+                                                     systemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }
@@ -59,8 +71,8 @@ void LauncherApp::RemoveUpdateLeftovers() {
 bool LauncherApp::LoadConfiguration() {
   m_config.SetFailureReporter(&ShowStartupFailure);
   if (!m_config.OpenSelfArchive()) return false;
-  if (!m_config.LoadConfigFile("config/cg.txt")) return false;
-  if (!m_config.ParseConfig()) return false;  // linkCount < 1: silent
+  // A missing cg.txt is reported; linkCount < 1 ends start-up silently.
+  if (!m_config.LoadAndParseConfig()) return false;
   // The login skin; reports a missing entry itself.
   if (!LoadArchiveGdiImage(m_config, "config/main1.png", &m_pLoginBackground)) return false;
   return true;
@@ -71,6 +83,10 @@ void LauncherApp::RunLoginWindow() {
   m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
   m_pLoginBackground = nullptr;
   m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
+  const GlobalSettings& s = m_config.GetSettings();
+  m_pUpdateCheck.reset(new (std::nothrow) UpdateChecker(nullptr, s.version, s.server, s.port, s.versionUrl,
+                                                        s.exeUrl, s.updateKey));
+  m_pLoginDlg->SetUpdateCheck(m_pUpdateCheck.get());
   m_pLoginDlg->DoModal();
 }
 
@@ -112,6 +128,9 @@ BOOL LauncherApp::InitInstance() {
   }
   RunLoginWindow();
   if (!m_strGameUrl.empty()) RunGameWindow(*this, m_strGameUrl);
+  // No window is open any more: a verified update replaces this build now
+  // (its script starts the new build), never while a game is being played.
+  FinishUpdate(m_pUpdateCheck, kUpdateFinishWaitMs);
   return FALSE;
 }
 

@@ -63,6 +63,30 @@ std::set<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
+ArchiveFiles SampleSkinArchive(const std::string& config) {
+  ArchiveFiles files{{"config/cg.txt", config},
+                     {"config/main1.png", SampleSkinFile("main1.png")},
+                     {"config/style.png", SampleSkinFile("style.png")},
+                     {"config/logo.png", SampleSkinFile("logo.png")}};
+  for (const char* n : {"1", "2", "3", "5"}) {
+    for (const char* kind : {"_n.png", "_d.png"}) {
+      files[std::string("config/") + n + kind] = SampleSkinFile(std::string(n) + kind);
+    }
+  }
+  return files;
+}
+
+HeldFile::HeldFile(const std::string& path) {
+  HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) m_handle = h;
+}
+
+void HeldFile::Release() {
+  if (m_handle) CloseHandle(m_handle);
+  m_handle = nullptr;
+}
+
 std::string SampleSkinFile(const std::string& name) {
   const std::vector<uint8_t> bytes = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
   return std::string(bytes.begin(), bytes.end());

@@ -77,16 +77,7 @@ class LoginPageTest : public ::testing::Test {
     m_dir = ScratchDir(name);
     m_exe = m_dir + "\\game.exe";
     m_log = m_dir + "\\browser.log";
-    ArchiveFiles files{{"config/cg.txt", config},
-                       {"config/main1.png", SampleSkinFile("main1.png")},
-                       {"config/style.png", SampleSkinFile("style.png")},
-                       {"config/logo.png", SampleSkinFile("logo.png")}};
-    for (const char* n : {"1", "2", "3", "5"}) {
-      for (const char* kind : {"_n.png", "_d.png"}) {
-        files[std::string("config/") + n + kind] = SampleSkinFile(std::string(n) + kind);
-      }
-    }
-    if (!WriteLauncher(m_exe, MakeArchive(files))) return false;
+    if (!WriteLauncher(m_exe, MakeArchive(SampleSkinArchive(config)))) return false;
     const std::string scenarioPath = m_dir + "\\scenario.txt";
     if (!WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end()))) return false;
     SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", Widen(scenarioPath).c_str());
