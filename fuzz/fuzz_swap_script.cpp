@@ -1,10 +1,15 @@
-// The swap script built over arbitrary executable and download paths (the
-// input holds both, split at its first NUL byte). Paths as Windows can name
-// them (no quote, no line break, no control byte) must give exactly the four
-// lines of the script, each path inside its quotes and recoverable from its
-// escaped form; any other bytes must at least not upset the builder.
+// The swap script built over an arbitrary folder, executable name and
+// download name (the input holds them in this order, split at NUL bytes).
+// Names as Windows can name them (no quote, no line break, no control byte,
+// no '\' in a file name, no folder ending inside a double-byte character,
+// three different non-empty file names) must give the script's lines, every
+// quoted text one of the paths it means, intact and recoverable from its
+// escaped form, the old executable renamed only to the backup name, and
+// exactly one line that starts a program: the executable's path. Any other
+// bytes must at least not upset the builder.
 #include <cstddef>
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -74,33 +79,74 @@ bool ReadLine(const std::string& line, ScriptLine& out) {
   return true;
 }
 
+
+// Whether the text ends with a lead byte whose trail byte is missing.
+bool EndsInsideCharacter(const std::string& text) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (IsGbkLeadByte(static_cast<unsigned char>(text[i]))) {
+      if (i + 1 == text.size()) return true;
+      ++i;
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string input(reinterpret_cast<const char*>(data), size);
-  const size_t split = input.find('\0');
-  const std::string exePath = input.substr(0, split);
-  const std::string downloadPath = split == std::string::npos ? std::string() : input.substr(split + 1);
-
-  for (const std::string* path : {&exePath, &downloadPath}) {
-    std::string back;
-    FUZZ_CHECK(Unescape(EscapeScriptPath(*path), back) && back == *path);
+  std::vector<std::string> parts(1);
+  for (char c : input) {
+    if (c == '\0' && parts.size() < 3) {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
+    }
   }
-  const std::string name = PathFileName(exePath);
-  FUZZ_CHECK(name.size() <= exePath.size());
-  FUZZ_CHECK(exePath.compare(exePath.size() - name.size(), name.size(), name) == 0);
+  parts.resize(3);
+  const SwapScriptPaths paths{parts[0], parts[1], parts[2]};
 
-  const std::string script = BuildSwapScript(exePath, downloadPath);
-  if (!IsWindowsPath(exePath) || !IsWindowsPath(downloadPath)) return 0;
+  for (const std::string& part : parts) {
+    std::string back;
+    FUZZ_CHECK(Unescape(EscapeScriptPath(part), back) && back == part);
+  }
+  const std::string script = BuildSwapScript(paths);
+  for (const std::string& part : parts) {
+    if (!IsWindowsPath(part)) return 0;
+  }
+  if (paths.exeName.find('\\') != std::string::npos || paths.downloadName.find('\\') != std::string::npos ||
+      EndsInsideCharacter(paths.folder) || EndsInsideCharacter(paths.exeName)) {
+    return 0;
+  }
+  // Three different files, as the launcher always names them (the download
+  // carries a tick count in front of its name).
+  if (paths.exeName.empty() || paths.downloadName.empty() || paths.exeName == paths.downloadName ||
+      paths.exeName == "Launcher_back_up.exe" || paths.downloadName == "Launcher_back_up.exe") {
+    return 0;
+  }
+
+  const std::string exe = paths.folder + "\\" + paths.exeName;
+  const std::string download = paths.folder + "\\" + paths.downloadName;
+  const std::string backup = paths.folder + "\\Launcher_back_up.exe";
+  const std::set<std::string> meant{exe, download, backup, paths.exeName, "Launcher_back_up.exe"};
 
   std::vector<std::string> lines;
-  FUZZ_CHECK(SplitLines(script, lines) && lines.size() == 4);
+  FUZZ_CHECK(SplitLines(script, lines) && lines.size() > 4);
   FUZZ_CHECK(lines[0] == "@ping 127.0.0.1 -n 2 -w 1000 > nul ");
-  ScriptLine rename1, rename2, start;
-  FUZZ_CHECK(ReadLine(lines[1], rename1) && ReadLine(lines[2], rename2) && ReadLine(lines[3], start));
-  FUZZ_CHECK(rename1.outside == "rename | |" && rename2.outside == "rename  | |" && start.outside == "|");
-  FUZZ_CHECK(rename1.quoted[0] == exePath && rename1.quoted[1] == "Launcher_back_up.exe");
-  FUZZ_CHECK(rename2.quoted[0] == downloadPath && rename2.quoted[1] == name);
-  FUZZ_CHECK(start.quoted[0] == exePath);
+  int starts = 0;
+  for (const std::string& text : lines) {
+    ScriptLine line;
+    FUZZ_CHECK(ReadLine(text, line));
+    for (const std::string& quoted : line.quoted) FUZZ_CHECK(meant.count(quoted) == 1);
+    if (line.outside == "|") {
+      ++starts;
+      FUZZ_CHECK(line.quoted[0] == exe);
+    }
+    if (line.outside == "rename | |" && line.quoted[0] == exe) {
+      FUZZ_CHECK(line.quoted[1] == "Launcher_back_up.exe");
+    }
+    if (line.outside == "rename | |") FUZZ_CHECK(line.quoted[1].find('\\') == std::string::npos);
+  }
+  FUZZ_CHECK(starts == 1);
   return 0;
 }

@@ -163,11 +163,19 @@ void ScriptCallSeeds(const fs::path& dir) {
 }
 
 void SwapScriptSeeds(const fs::path& dir) {
-  Write(dir, "plain", Pair("C:\\Games\\launcher.exe", "C:\\Games\\123launcher.exe"));
-  Write(dir, "spaces-and-percent", Pair("C:\\My Games\\100% fun\\game.exe", "D:\\tmp dir\\-5game.exe"));
+  Write(dir, "plain", Pair(Pair("C:\\Games", "launcher.exe"), "123launcher.exe"));
+  Write(dir, "spaces-and-percent", Pair(Pair("C:\\My Games\\100% fun", "game %PATH%.exe"), "-5game.exe"));
   // 0x5C as the trail byte of a GBK character.
-  Write(dir, "gbk-trail-backslash",
-        Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C.exe", "C:\\\x95\x5C\\1\x95\x5C.exe"));
+  Write(dir, "gbk-trail-backslash", Pair(Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C", "\x95\x5C.exe"), "1\x95\x5C.exe"));
+}
+
+void UpdateBuildSeeds(const fs::path& dir, const Bytes& sampleConfig) {
+  const std::string sample(sampleConfig.begin(), sampleConfig.end());
+  Write(dir, "newer-and-announced", "1.0\n1.1\n" + std::string(kMinimalConfig) + "version=1.1\r\n");
+  Write(dir, "older-announced-as-newer", "1.3\n1.4\n[global]\r\nlinkCount=1\r\nversion=1.2\r\n");
+  Write(dir, "newer-not-announced", "1.0\n1.1\n[global]\r\nlinkCount=1\r\nversion=1.2\r\n");
+  Write(dir, "no-link-count", "1.0\n1.1\n[global]\r\nversion=1.1\r\n");
+  Write(dir, "sample-skin", "0.1\n9.9\n" + sample);
 }
 
 // The game URL, the bridgeHosts value and a document URL, split at NUL bytes.
@@ -206,5 +214,6 @@ int main(int argc, char** argv) {
   ScriptCallSeeds(out / "fuzz_script_call");
   SwapScriptSeeds(out / "fuzz_swap_script");
   WebOriginSeeds(out / "fuzz_web_origin");
+  UpdateBuildSeeds(out / "fuzz_update_build", sampleConfig);
   return g_ok ? 0 : 1;
 }

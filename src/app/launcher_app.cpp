@@ -6,6 +6,7 @@
 #include <winsock2.h>
 
 #include <cstdio>
+#include <new>
 
 #include "app/desktop_shortcut.h"
 #include "app/res/resource.h"
@@ -17,12 +18,16 @@
 #include "platform/message_box.h"
 #include "platform/startup_timeline.h"
 #include "platform/text.h"
+#include "update/update_checker.h"
 
 LauncherApp theApp;
 
 namespace {
 
 const char kStartupFailedCaption[] = u8"启动失败";
+// How long the end of the process waits for an update check still running
+// (it stops at its next step or download block).
+constexpr DWORD kUpdateFinishWaitMs = 5000;
 
 void ShowStartupFailure(const char* utf8Text) {
   ShowMessageBox(nullptr, utf8Text, kStartupFailedCaption, MB_OK);
@@ -50,10 +55,17 @@ bool LauncherApp::StartSockets() {
 }
 
 void LauncherApp::RemoveUpdateLeftovers() {
+  // The script lies in the directory the swap ran in, the backup beside the
+  // executable; both places are cleared. A directory we cannot name holds
+  // nothing of ours.
   char dir[MAX_PATH] = "";
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
-  if (n == 0 || n >= MAX_PATH) return;  // a directory we cannot name holds nothing of ours
-  for (const std::string& path : UpdateLeftoverPaths(dir)) {
+  char exe[MAX_PATH] = "";
+  DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const LeadBytePredicate systemLeadByte = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
+  for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
+                                                     m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
+                                                     systemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }
@@ -61,8 +73,8 @@ void LauncherApp::RemoveUpdateLeftovers() {
 bool LauncherApp::LoadConfiguration() {
   m_config.SetFailureReporter(&ShowStartupFailure);
   if (!m_config.OpenSelfArchive()) return false;
-  if (!m_config.LoadConfigFile("config/cg.txt")) return false;
-  if (!m_config.ParseConfig()) return false;  // linkCount < 1: silent
+  // A missing cg.txt is reported; linkCount < 1 ends start-up silently.
+  if (!m_config.LoadAndParseConfig()) return false;
   // The login skin; reports a missing entry itself.
   if (!LoadArchiveGdiImage(m_config, "config/main1.png", &m_pLoginBackground)) return false;
   return true;
@@ -73,13 +85,17 @@ void LauncherApp::RunLoginWindow() {
   m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
   m_pLoginBackground = nullptr;
   m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
+  const GlobalSettings& s = m_config.GetSettings();
+  m_pUpdateCheck.reset(new (std::nothrow) UpdateChecker(nullptr, s.version, s.server, s.port, s.versionUrl,
+                                                        s.exeUrl, s.updateKey));
+  m_pLoginDlg->SetUpdateCheck(m_pUpdateCheck.get());
   m_pLoginDlg->DoModal();
 }
 
 // Runs the game window modally on url; page script reaches it through
-// m_pGameDlg while it runs. A restart asked for in the window starts the
-// new instance here, once, after the window's loop has ended.
-static void RunGameWindow(LauncherApp& app, const std::string& url) {
+// m_pGameDlg while it runs. True when the window asked for a restart: the
+// caller starts the new instance, once, after the window's loop has ended.
+static bool RunGameWindow(LauncherApp& app, const std::string& url) {
   auto* dialog = new CGameDialog(app.m_config, nullptr);
   dialog->SetStartUrl(url.c_str());
   dialog->SetScriptTarget(&app.m_pGameDlg);
@@ -90,7 +106,7 @@ static void RunGameWindow(LauncherApp& app, const std::string& url) {
   app.m_pMainWnd = nullptr;
   const bool restart = dialog->RestartRequested();
   delete dialog;
-  if (restart) CGameDialog::StartNewInstance();
+  return restart;
 }
 
 BOOL LauncherApp::InitInstance() {
@@ -122,11 +138,16 @@ BOOL LauncherApp::InitInstance() {
 
   // A firstUrl of more than 2 bytes opens the game window without login.
   if (m_config.GetSettings().firstUrl.size() > 2) {
-    RunGameWindow(*this, m_config.GetSettings().firstUrl);
+    if (RunGameWindow(*this, m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
     return FALSE;
   }
   RunLoginWindow();
-  if (!m_strGameUrl.empty()) RunGameWindow(*this, m_strGameUrl);
+  const bool restart = !m_strGameUrl.empty() && RunGameWindow(*this, m_strGameUrl);
+  // No window is open any more: a verified update replaces this build now
+  // (its script starts the new build), never while a game is being played.
+  // It takes the place of a restart the player asked for: the script starts
+  // the new build, and a second start of the old one would race it.
+  if (!FinishUpdate(m_pUpdateCheck, kUpdateFinishWaitMs) && restart) CGameDialog::StartNewInstance();
   return FALSE;
 }
 

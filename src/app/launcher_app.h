@@ -8,6 +8,7 @@
 #include <objidl.h>
 #include <gdiplus.h>
 
+#include <memory>
 #include <string>
 
 #include "config/launcher_config.h"
@@ -15,6 +16,7 @@
 
 class CGameDialog;
 class CLoginSkinDlg;
+class UpdateChecker;
 
 class LauncherApp : public Application {
  public:
@@ -35,13 +37,17 @@ class LauncherApp : public Application {
   CGameDialog* m_pGameDlg = nullptr;
   CLoginSkinDlg* m_pLoginDlg = nullptr;
   std::string m_strGameUrl;
+  // The update check the login window starts; the application waits for it
+  // and starts a ready swap at its end.
+  std::unique_ptr<UpdateChecker> m_pUpdateCheck;
 
  private:
   // Start-up steps; each returns false when start-up must end.
   bool StartSockets();
   void RemoveUpdateLeftovers();
   bool LoadConfiguration();
-  // Runs the login window modally on m_pLoginBackground.
+  // Runs the login window modally on m_pLoginBackground, with the update
+  // check.
   void RunLoginWindow();
 };
 

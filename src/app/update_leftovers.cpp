@@ -10,3 +10,14 @@ std::vector<std::string> UpdateLeftoverPaths(const std::string& directory) {
   }
   return paths;
 }
+
+std::vector<std::string> UpdateLeftoverPaths(const std::string& currentDir, const std::string& exePath,
+                                             LeadBytePredicate isLead) {
+  std::vector<std::string> paths;
+  if (!currentDir.empty()) paths = UpdateLeftoverPaths(currentDir);
+  const std::string exeFolder = PathFolder(exePath, isLead);
+  if (!exeFolder.empty() && !SameFolderName(exeFolder, currentDir, isLead)) {
+    for (std::string& path : UpdateLeftoverPaths(exeFolder)) paths.push_back(std::move(path));
+  }
+  return paths;
+}

@@ -90,6 +90,12 @@ bool LauncherConfig::LoadConfigFile(const char* entryName) {
   return LoadConfigData(reinterpret_cast<const char*>(buffer.data()), buffer.size());
 }
 
+bool LauncherConfig::LoadAndParseConfig() { return LoadConfigFile(kConfigEntryName) && ParseConfig(); }
+
+bool LauncherConfig::LoadBuildImage(const uint8_t* image, size_t size) {
+  return OpenArchiveImage(image, size) == ArchiveOpenResult::Ok && LoadAndParseConfig();
+}
+
 bool LauncherConfig::LoadConfigData(const char* data, size_t length) {
   m_ini.Reset();
   SI_Error rc = SI_OK;

@@ -136,6 +136,9 @@ const std::vector<IntegerKeyInfo>& IntegerKeyTable();
 constexpr int32_t kMaxSectionCount = 99999;
 int32_t ClampSectionCount(int32_t count);
 
+// The entry every build reads its configuration from.
+constexpr char kConfigEntryName[] = "config/cg.txt";
+
 class LauncherConfig {
  public:
   LauncherConfig();
@@ -168,6 +171,13 @@ class LauncherConfig {
   // Fills the records from the loaded text. False, silently, when linkCount
   // is below 1; the lists are then empty.
   bool ParseConfig();
+  // The configuration steps of start-up once the archive is open:
+  // LoadConfigFile(kConfigEntryName), then ParseConfig.
+  bool LoadAndParseConfig();
+  // Another build's configuration, read as that build's start-up would read
+  // its own: image is the whole executable file in memory (it must outlive
+  // this object). False wherever that start-up would stop.
+  bool LoadBuildImage(const uint8_t* image, size_t size);
 
   // Section and key names are compared without regard to ASCII case.
   // GetString: the value, or `def` when the section or key is absent; the

@@ -3,7 +3,6 @@
 #include <exdispid.h>
 
 #include <cstdio>
-#include <new>
 
 #include "app/res/resource.h"
 #include "browser/web_browser.h"
@@ -17,6 +16,7 @@
 #include "skin/alpha_skin_dialog.h"
 #include "skin/skin_button.h"
 #include "update/update_checker.h"
+#include "update/update_messages.h"
 
 namespace {
 
@@ -61,14 +61,11 @@ std::string CLoginControlsDlg::CloseCaption(const std::string& initname, const s
   return name;
 }
 
-bool CLoginControlsDlg::StartUpdateCheck() {
-  const GlobalSettings& s = m_config.GetSettings();
-  m_pUpdateCheck = new (std::nothrow)
-      UpdateChecker(m_hWnd, s.version, s.server, s.port, s.versionUrl, s.exeUrl, s.updateKey);
-  if (!m_pUpdateCheck) return false;
+void CLoginControlsDlg::StartUpdateCheck() {
+  if (!m_pUpdateCheck) return;
+  m_pUpdateCheck->SetNotifyWindow(m_hWnd);
   // Without a thread there is simply no check this time.
-  ::StartUpdateCheck(m_pUpdateCheck);
-  return true;
+  m_pUpdateCheck->Start();
 }
 
 // The window is shown as soon as its skin and buttons stand; creating the
@@ -107,7 +104,7 @@ BOOL CLoginControlsDlg::OnInitDialog() {
 }
 
 void CLoginControlsDlg::BuildHtmlAreas() {
-  if (!StartUpdateCheck()) return;
+  StartUpdateCheck();
   MarkStartup("login controls: update check started");
   std::vector<const LinkEntry*> pending;
   pending.swap(m_pendingAreas);
@@ -195,6 +192,12 @@ LRESULT CLoginControlsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
       return 0;
     case kCloseAfterHandOff:
       OnOK();
+      return 0;
+    case WM_UPDATE_READY:
+      // The update replaces this build as soon as the application ends:
+      // the login window closes for it, unless it is already handing over
+      // to the game window (the update then waits until that is closed).
+      if (!m_bHandedOff && wParam == reinterpret_cast<WPARAM>(m_pUpdateCheck)) OnOK();
       return 0;
     default:
       return CColorKeyDialog::WindowProc(message, wParam, lParam);

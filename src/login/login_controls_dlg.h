@@ -1,7 +1,9 @@
 // CLoginControlsDlg: the controls layer of the login window, the colour-
 // keyed companion that lies over the skin picture of CLoginSkinDlg. It
-// starts the update check, then builds from the configuration's link
-// sections:
+// starts the update check it was given (the application owns it), with
+// itself as the window to tell, and closes the login window when the check
+// reports an update ready to install. Then it builds from the
+// configuration's link sections:
 //   type 1: a button that opens its url (every button opens a non-empty url
 //           on every press, whatever its type), id 201, no command of its own
 //   type 2: minimises the login window, id 202
@@ -53,6 +55,9 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
 
   // Where the hand-off goes; without one the login window still closes.
   void SetGameUrlReceiver(GameUrlReceiver receiver) { m_gameUrlReceiver = std::move(receiver); }
+  // The update check to start when the window is made; none: no check. It
+  // must outlive the window.
+  void SetUpdateCheck(UpdateChecker* checker) { m_pUpdateCheck = checker; }
 
   // Enter and Esc skip this dialog's key processing and go on to the skin
   // window's filter and then to their target, so neither ends the dialog.
@@ -72,17 +77,16 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
-  // The update check, made with copies of its settings and started on its
-  // own thread; false when it could not be made.
-  bool StartUpdateCheck();
+  // Starts the update check on its own thread, reporting to this window.
+  void StartUpdateCheck();
   // A type 1, 2 or 3 link with its 1-based position n. False stops the
   // building; a button whose window exists stays, even without pictures.
   bool AddLinkButton(const LinkEntry& link, int n);
   // A type 4 link. False stops the building; the browser stays in the list.
   bool AddHtmlArea(const LinkEntry& link);
   static RECT AreaRect(const LinkEntry& link);
-  // The update check, then the page areas waiting in m_pendingAreas, in
-  // order; the first that fails stops the rest.
+  // Starts the update check, then builds the page areas waiting in
+  // m_pendingAreas, in order; the first that fails stops the rest.
   void BuildHtmlAreas();
   void OnMinimizeCommand();
   void OnCloseCommand();
@@ -102,5 +106,5 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   std::vector<const LinkEntry*> m_pendingAreas;  // into the configuration, which outlives the window
   bool m_bPageShown = false;
   bool m_bHandedOff = false;  // the game URL went over; the window is closing
-  UpdateChecker* m_pUpdateCheck = nullptr;  // never freed: its thread may outlive us
+  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned: its thread may outlive us
 };

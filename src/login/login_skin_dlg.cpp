@@ -19,6 +19,7 @@ CColorKeyDialog* CLoginSkinDlg::CreateCompanion() {
   auto* controls = new CLoginControlsDlg(this, m_config);
   m_pLoginControls = controls;
   controls->SetGameUrlReceiver(m_gameUrlReceiver);
+  controls->SetUpdateCheck(m_pUpdateCheck);
   controls->SetOwnerDialog(this);
   return controls;
 }

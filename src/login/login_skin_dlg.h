@@ -40,6 +40,8 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
   CLoginControlsDlg* GetLoginControls() const { return m_pLoginControls; }
   // Handed to the controls layer when it is made: where the game URL goes.
   void SetGameUrlReceiver(GameUrlReceiver receiver) { m_gameUrlReceiver = std::move(receiver); }
+  // Handed to the controls layer too: the update check it starts.
+  void SetUpdateCheck(UpdateChecker* checker) { m_pUpdateCheck = checker; }
 
  protected:
   CColorKeyDialog* CreateCompanion() override;
@@ -48,5 +50,6 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
  private:
   const LauncherConfig& m_config;
   GameUrlReceiver m_gameUrlReceiver;
+  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned
   CLoginControlsDlg* m_pLoginControls = nullptr;  // the companion; the base owns it
 };

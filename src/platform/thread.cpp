@@ -4,6 +4,7 @@
 #include <process.h>
 
 #include <new>
+#include <utility>
 
 namespace {
 
@@ -23,6 +24,12 @@ unsigned __stdcall ThreadStart(void* p) {
 }  // namespace
 
 bool BeginThread(unsigned (*proc)(void*), void* param, int priority) {
+  unique_handle thread;
+  return BeginJoinableThread(proc, param, priority, thread);
+}
+
+bool BeginJoinableThread(unsigned (*proc)(void*), void* param, int priority, unique_handle& thread) {
+  thread.reset();
   if (!proc) return false;
   auto* record = new (std::nothrow) StartRecord{proc, param};
   if (!record) return false;
@@ -33,15 +40,14 @@ bool BeginThread(unsigned (*proc)(void*), void* param, int priority) {
     delete record;
     return false;
   }
-  HANDLE thread = reinterpret_cast<HANDLE>(h);
-  SetThreadPriority(thread, priority);
-  if (ResumeThread(thread) == static_cast<DWORD>(-1)) {
+  unique_handle started(reinterpret_cast<HANDLE>(h));
+  SetThreadPriority(started.get(), priority);
+  if (ResumeThread(started.get()) == static_cast<DWORD>(-1)) {
     // Never ran: the start record is still ours.
-    TerminateThread(thread, 0);
-    CloseHandle(thread);
+    TerminateThread(started.get(), 0);
     delete record;
     return false;
   }
-  CloseHandle(thread);
+  thread = std::move(started);
   return true;
 }

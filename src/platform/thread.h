@@ -4,6 +4,13 @@
 // ends when its procedure returns.
 #pragma once
 
+#include "platform/unique.h"
+
 // priority: a THREAD_PRIORITY_* value, applied before the procedure starts.
 // Returns false when the thread could not be started (proc is then not run).
 bool BeginThread(unsigned (*proc)(void*), void* param, int priority);
+
+// The same, but the thread's handle is kept in `thread`, so that its owner
+// can wait for the thread's end (an object the thread works on must outlive
+// it). `thread` is left empty when the thread could not be started.
+bool BeginJoinableThread(unsigned (*proc)(void*), void* param, int priority, unique_handle& thread);

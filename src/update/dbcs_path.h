@@ -19,3 +19,12 @@ size_t FindLastBackslash(const std::string& path, LeadBytePredicate isLead = IsG
 
 // The text after the last '\' (the whole path when there is none).
 std::string PathFileName(const std::string& path, LeadBytePredicate isLead = IsGbkLeadByte);
+
+// The folder part of path (without the last '\'), or "" when there is none.
+std::string PathFolder(const std::string& path, LeadBytePredicate isLead = IsGbkLeadByte);
+
+// Whether two folder names name the same folder as far as their bytes tell:
+// ASCII letters compared without regard to case (as Windows compares them),
+// double-byte characters byte for byte (their trail bytes may look like
+// letters, which no case rule may touch).
+bool SameFolderName(const std::string& a, const std::string& b, LeadBytePredicate isLead = IsGbkLeadByte);

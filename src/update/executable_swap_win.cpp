@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <cstdlib>
-
 #include "platform/unique.h"
 #include "update/swap_script.h"
 #include "update/update_rules.h"
@@ -14,9 +12,8 @@ namespace {
 // walks the same way here as in every A function that receives it.
 bool IsSystemLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
 
-void StartScriptIgnoringOutcome(const std::string& scriptPath) { StartSwapScript(scriptPath); }
-
-[[noreturn]] void ExitProcessNormally(int exitCode) { std::exit(exitCode); }
+// The script is read in the OEM code page: its bytes walk by that one's rule.
+bool IsOemLeadByte(unsigned char byte) { return ::IsDBCSLeadByteEx(::GetOEMCP(), byte) != FALSE; }
 
 bool CurrentDirectory(std::string& out) {
   char dir[kMaxPathBytes] = "";
@@ -35,16 +32,55 @@ bool ExecutablePath(std::string& out) {
   return true;
 }
 
-}  // namespace
-
-const SwapActions& ProcessSwapActions() {
-  static const SwapActions actions{&StartScriptIgnoringOutcome, &ExitProcessNormally};
-  return actions;
+bool ToWide(const std::string& text, std::wstring& out) {
+  out.clear();
+  if (text.empty()) return true;
+  const int length = ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(),
+                                           static_cast<int>(text.size()), nullptr, 0);
+  if (length <= 0) return false;
+  out.resize(static_cast<size_t>(length));
+  return ::MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, text.data(), static_cast<int>(text.size()),
+                               &out[0], length) == length;
 }
 
-bool WriteSwapScript(const std::string& scriptPath, const std::string& exePath,
-                     const std::string& downloadPath) {
-  const std::string script = BuildSwapScript(exePath, downloadPath, &IsSystemLeadByte);
+// Wide text in code page `codePage`; false when a character has no place there
+// (no best-fit look-alikes: a look-alike would name another file).
+bool FromWide(const std::wstring& text, UINT codePage, std::string& out) {
+  out.clear();
+  if (text.empty()) return true;
+  BOOL usedDefault = FALSE;
+  // UTF-8 (and UTF-7) take no default-character argument and express everything.
+  const bool unicode = codePage == CP_UTF8 || codePage == CP_UTF7;
+  const DWORD flags = unicode ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int length = ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr,
+                                           0, nullptr, unicode ? nullptr : &usedDefault);
+  if (length <= 0 || usedDefault) return false;
+  out.resize(static_cast<size_t>(length));
+  return ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), &out[0], length,
+                               nullptr, unicode ? nullptr : &usedDefault) == length &&
+         !usedDefault;
+}
+
+bool EncodeForScript(const std::string& path, std::string& out) {
+  std::wstring wide;
+  return ToWide(path, wide) && FromWide(wide, ::GetOEMCP(), out);
+}
+
+bool ShortPathOf(const std::string& path, std::string& out) {
+  std::wstring wide;
+  if (!ToWide(path, wide)) return false;
+  const DWORD length = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (length == 0) return false;
+  std::wstring shortForm(length, L'\0');
+  const DWORD written = ::GetShortPathNameW(wide.c_str(), &shortForm[0], length);
+  if (written == 0 || written >= length) return false;
+  shortForm.resize(written);
+  return FromWide(shortForm, CP_ACP, out);
+}
+
+}  // namespace
+
+bool WriteSwapScript(const std::string& scriptPath, const std::string& script) {
   unique_hfile file(::CreateFileA(scriptPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                   FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!file) return false;
@@ -79,28 +115,42 @@ bool StartSwapScript(const std::string& scriptPath) {
   return true;
 }
 
-bool SwapExecutable(const std::string& downloadPath, const SwapActions& actions) {
+SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) {
   std::string currentDir;
   std::string exePath;
-  if (!CurrentDirectory(currentDir) || !ExecutablePath(exePath)) return false;
+  if (!CurrentDirectory(currentDir) || !ExecutablePath(exePath)) return SwapPreparation::NotWritten;
   const std::string scriptPath = SwapScriptPath(currentDir);
-  if (scriptPath.size() + 1 > kMaxPathBytes) return false;
-  // The script renames in the download's folder and starts the executable's
-  // path: the download goes beside the executable first.
+  if (scriptPath.size() + 1 > kMaxPathBytes) return SwapPreparation::NotWritten;
+  // The script renames in the executable's folder: the download goes there
+  // first.
   std::string placedDownload = downloadPath;
   const std::string besideExe = DownloadPlaceForSwap(exePath, downloadPath, &IsSystemLeadByte);
   if (!besideExe.empty()) {
     if (besideExe.size() + 1 > kMaxPathBytes ||
         !::MoveFileExA(downloadPath.c_str(), besideExe.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
-      return false;
+      return SwapPreparation::NotWritten;
     }
     placedDownload = besideExe;
   }
-  if (!WriteSwapScript(scriptPath, exePath, placedDownload)) {
-    if (!besideExe.empty()) ::MoveFileExA(besideExe.c_str(), downloadPath.c_str(), MOVEFILE_COPY_ALLOWED);
-    return false;
+  const ScriptSpelling spelling{&EncodeForScript, &ShortPathOf};
+  SwapScriptPaths paths;
+  if (!SpellSwapScriptPaths(exePath, placedDownload, spelling, &IsSystemLeadByte, paths)) {
+    // No script could name the files: the download is of no use.
+    ::DeleteFileA(placedDownload.c_str());
+    return SwapPreparation::NotExpressible;
   }
-  actions.startScript(scriptPath);
-  actions.endProcess(0);
-  return true;
+  if (!WriteSwapScript(scriptPath, BuildSwapScript(paths, &IsOemLeadByte))) {
+    if (!besideExe.empty()) ::MoveFileExA(besideExe.c_str(), downloadPath.c_str(), MOVEFILE_COPY_ALLOWED);
+    return SwapPreparation::NotWritten;
+  }
+  out.scriptPath = scriptPath;
+  out.downloadPath = placedDownload;
+  return SwapPreparation::Ready;
+}
+
+bool StartPreparedSwap(const PreparedSwap& swap) {
+  if (StartSwapScript(swap.scriptPath)) return true;
+  ::DeleteFileA(swap.scriptPath.c_str());
+  ::DeleteFileA(swap.downloadPath.c_str());
+  return false;
 }

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "platform/thread.h"
-#include "platform/unique.h"
 #include "update/http_transfer.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"
@@ -38,7 +37,7 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data, si
   unique_hfile file = OpenForReading(path);
   LARGE_INTEGER length{};
   if (!file || !::GetFileSizeEx(file.get(), &length) || length.QuadPart < 0 ||
-      static_cast<unsigned long long>(length.QuadPart) > SIZE_MAX) {
+      static_cast<unsigned long long>(length.QuadPart) > kMaxExecutableDownloadBytes) {
     return false;
   }
   size = static_cast<size_t>(length.QuadPart);
@@ -55,10 +54,9 @@ bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data, si
   return true;
 }
 
-bool Fetch(const std::string& url, const std::string& localPath) {
-  HttpDownloader downloader;
-  downloader.SetTarget(url, localPath);
-  return downloader.Download();
+unsigned UpdateThreadProc(void* param) {
+  static_cast<UpdateChecker*>(param)->Run();
+  return 0;
 }
 
 }  // namespace
@@ -66,7 +64,7 @@ bool Fetch(const std::string& url, const std::string& localPath) {
 UpdateChecker::UpdateChecker(HWND notifyWindow, const std::string& localVersion, const std::string& server,
                              int32_t port, const std::string& versionPath, const std::string& exePath,
                              const std::string& updateKey)
-    : m_port(port), m_notifyWindow(notifyWindow), m_swapActions(ProcessSwapActions()) {
+    : m_port(port), m_notifyWindow(notifyWindow) {
   // The directory first: it is where this check's files go, whatever the
   // process does with its current directory later.
   char dir[kMaxPathBytes] = "";
@@ -79,17 +77,40 @@ UpdateChecker::UpdateChecker(HWND notifyWindow, const std::string& localVersion,
   m_updateKey = updateKey;
 }
 
+bool UpdateChecker::Start() {
+  if (m_thread) return false;
+  return BeginJoinableThread(&UpdateThreadProc, this, THREAD_PRIORITY_NORMAL, m_thread);
+}
+
+bool UpdateChecker::WaitForWorker(DWORD timeoutMs) {
+  if (!m_thread) return true;
+  if (::WaitForSingleObject(m_thread.get(), timeoutMs) != WAIT_OBJECT_0) return false;
+  m_thread.reset();
+  return true;
+}
+
 void UpdateChecker::Post(unsigned int message) const {
-  // A window that is gone by now makes this fail, which is fine: nobody
-  // acts on the message anyway.
+  // Once stopped, nobody is left to tell. A window that is gone by now makes
+  // this fail, which is fine: the application reads the state instead.
+  if (Stopped()) return;
   ::PostMessageA(m_notifyWindow, message, reinterpret_cast<WPARAM>(this), 0);
 }
 
-bool UpdateChecker::VerifyDownload(const std::string& tickText, const std::string& exeLocalPath) const {
+bool UpdateChecker::Fetch(const std::string& urlPath, const std::string& localPath, uint64_t sizeLimit) const {
+  if (Stopped()) return false;
+  HttpDownloader downloader;
+  downloader.SetTarget(BuildServerUrl(m_server, m_port, urlPath), localPath);
+  downloader.SetSizeLimit(sizeLimit);
+  downloader.SetCancelFlag(&m_stop);
+  return downloader.Download();
+}
+
+bool UpdateChecker::VerifyDownload(const std::string& tickText, const std::string& exeLocalPath,
+                                   const std::string& announcedLine) const {
   const std::string sigUrlPath = m_exePath + kSignatureSuffix;
   std::string sigLocalPath;
   if (!BuildDownloadPath(m_workDir, tickText, sigUrlPath, sigLocalPath)) return false;
-  const bool fetched = Fetch(BuildServerUrl(m_server, m_port, sigUrlPath), sigLocalPath);
+  const bool fetched = Fetch(sigUrlPath, sigLocalPath, kMaxSmallDownloadBytes);
 
   // One byte more than a signature file may hold, so that an oversized one
   // is seen as such instead of being read cut short.
@@ -99,23 +120,26 @@ bool UpdateChecker::VerifyDownload(const std::string& tickText, const std::strin
     unique_hfile file = OpenForReading(sigLocalPath);
     readable = file && ReadPrefix(file.get(), kMaxSignatureFileBytes + 1, signature);
   }
-  // The signature file is never kept: an error status leaves an empty one,
-  // and a good one has served its purpose once read.
+  // The signature file is never kept: a good one has served its purpose
+  // once read.
   ::DeleteFileA(sigLocalPath.c_str());
-  if (!readable) return false;
+  if (!readable || Stopped()) return false;
 
   std::unique_ptr<uint8_t[]> data;
   size_t size = 0;
   if (!ReadWholeFile(exeLocalPath, data, size)) return false;
-  return VerifyUpdateSignature(data.get(), size, m_updateKey, signature.data(), signature.size());
+  if (!VerifyUpdateSignature(data.get(), size, m_updateKey, signature.data(), signature.size())) return false;
+  // Signed by the operator, but it must also be the build announced now, and
+  // newer than this one: an old signed build served again is refused.
+  return JudgeDownloadedBuild(m_localVersion, announcedLine, data.get(), size) == BuildVerdict::Install;
 }
 
-void UpdateChecker::Run() const {
+void UpdateChecker::Run() {
   const std::string tickText = TickCountText(::GetTickCount());
 
   std::string versionLocal;
   if (m_workDir.empty() || !BuildDownloadPath(m_workDir, tickText, m_versionPath, versionLocal) ||
-      !Fetch(BuildServerUrl(m_server, m_port, m_versionPath), versionLocal)) {
+      !Fetch(m_versionPath, versionLocal, kMaxSmallDownloadBytes)) {
     Post(WM_UPDATE_VERSION_FETCH_FAILED);
     return;
   }
@@ -140,28 +164,49 @@ void UpdateChecker::Run() const {
 
   std::string exeLocal;
   if (!BuildDownloadPath(m_workDir, tickText, m_exePath, exeLocal) ||
-      !Fetch(BuildServerUrl(m_server, m_port, m_exePath), exeLocal)) {
+      !Fetch(m_exePath, exeLocal, kMaxExecutableDownloadBytes)) {
     Post(WM_UPDATE_EXE_FETCH_FAILED);
     return;
   }
 
-  if (!VerifyDownload(tickText, exeLocal)) {
+  if (!VerifyDownload(tickText, exeLocal, line)) {
     ::DeleteFileA(exeLocal.c_str());
     Post(WM_UPDATE_SIGNATURE_FAILED);
     return;
   }
+  // The last point at which a stop is taken: past it, the swap is prepared
+  // and stays ready.
+  if (Stopped()) {
+    ::DeleteFileA(exeLocal.c_str());
+    return;
+  }
 
-  // Returns only when the script could not be written; the verified
-  // download then stays where it is.
-  if (!SwapExecutable(exeLocal, m_swapActions)) Post(WM_UPDATE_SCRIPT_FAILED);
+  PreparedSwap swap;
+  switch (PrepareSwap(exeLocal, swap)) {
+    case SwapPreparation::Ready:
+      m_swap = swap;
+      m_ready = true;
+      // Posted unconditionally: the login window, if it is still open,
+      // closes on it; otherwise the application finds the state at its end.
+      ::PostMessageA(m_notifyWindow, WM_UPDATE_READY, reinterpret_cast<WPARAM>(this), 0);
+      return;
+    case SwapPreparation::NotExpressible:
+    case SwapPreparation::NotWritten:
+      Post(WM_UPDATE_SCRIPT_FAILED);
+      return;
+  }
 }
 
-unsigned UpdateThreadProc(void* param) {
-  static_cast<const UpdateChecker*>(param)->Run();
-  return 0;
-}
-
-bool StartUpdateCheck(UpdateChecker* checker) {
+bool FinishUpdate(std::unique_ptr<UpdateChecker>& checker, DWORD waitMs) {
   if (!checker) return false;
-  return BeginThread(&UpdateThreadProc, checker, THREAD_PRIORITY_NORMAL);
+  checker->RequestStop();
+  if (!checker->WaitForWorker(waitMs)) {
+    // Still running (a download blocked in the network): it reads this
+    // object until it ends, which the process's end will see to.
+    static_cast<void>(checker.release());
+    return false;
+  }
+  const bool swapped = checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
+  checker.reset();
+  return swapped;
 }

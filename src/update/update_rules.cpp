@@ -2,6 +2,8 @@
 
 #include <utility>
 
+#include "config/launcher_config.h"
+
 namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
@@ -107,6 +109,27 @@ bool IsNewerVersion(const UpdateVersion& local, const UpdateVersion& server) {
   return local.minor < server.minor;
 }
 
+BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion& announced,
+                               const UpdateVersion* downloaded) {
+  if (downloaded == nullptr) return BuildVerdict::Unreadable;
+  if (!IsNewerVersion(running, *downloaded)) return BuildVerdict::NotNewer;
+  if (downloaded->major != announced.major || downloaded->minor != announced.minor) {
+    return BuildVerdict::NotAnnounced;
+  }
+  return BuildVerdict::Install;
+}
+
+BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
+                                  const uint8_t* image, size_t size) {
+  // No failure reporter: another build's faults are nobody's message box.
+  LauncherConfig build;
+  UpdateVersion downloaded;
+  const bool readable = image != nullptr && build.LoadBuildImage(image, size);
+  if (readable) downloaded = ParseVersion(build.GetSettings().version);
+  return JudgeBuildVersion(ParseVersion(runningVersion), ParseVersion(announcedLine),
+                           readable ? &downloaded : nullptr);
+}
+
 std::string ReadFirstLine(const char* data, size_t size) {
   if (data == nullptr) {
     return std::string();
@@ -117,6 +140,12 @@ std::string ReadFirstLine(const char* data, size_t size) {
     ++length;
   }
   return std::string(data, length);
+}
+
+uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block) {
+  if (received > limit || block == 0) return 0;
+  const uint64_t left = limit - received;  // still allowed; one more shows a longer body
+  return left < block ? static_cast<uint32_t>(left + 1) : block;
 }
 
 std::string TickCountText(uint32_t ticks) { return std::to_string(static_cast<int32_t>(ticks)); }

@@ -33,12 +33,61 @@ UpdateVersion ParseVersion(const std::string& text);
 // minor is greater. Anything after the minor is never looked at.
 bool IsNewerVersion(const UpdateVersion& local, const UpdateVersion& server);
 
+// What the update does with a downloaded build whose signature is good. A
+// signature proves who made a build, not that it is the one announced now:
+// an old release, validly signed, could be served again (by mistake or by
+// whoever controls the server), and installing it would take players back
+// to a version with known faults; a build whose own version is not the
+// announced one would update itself again at every start. So a build is
+// installed only when its own cg.txt version is newer than the running
+// build's and equal to the announced one, both as (major, minor).
+enum class BuildVerdict {
+  Install,
+  NotNewer,      // the build's version is the running one or older
+  NotAnnounced,  // newer, but not the version the server announced
+  Unreadable,    // no appended archive, no cg.txt, or a start-up would stop on it
+};
+// The rule itself; `downloaded` is null when the build's version could not be
+// read.
+BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion& announced,
+                               const UpdateVersion* downloaded);
+// The whole decision over a downloaded executable file (image, size): its
+// configuration is read with the start-up code (LauncherConfig::LoadBuildImage)
+// and its version judged against the running version text and the version
+// file's first line.
+BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
+                                  const uint8_t* image, size_t size);
+
 // The version file's first line. Only the first kVersionLineLimit bytes of the
 // file are looked at (callers need not read more); the line ends at the first
 // CR or LF among them, neither included, or where those bytes end. A NUL byte
 // ends it too: the version is text, and a reader of C strings stops there.
 constexpr size_t kVersionLineLimit = 126;
 std::string ReadFirstLine(const char* data, size_t size);
+
+// Download bounds. A download is refused, and leaves no file, when its body
+// is longer than its limit: the small files (version file, signature) are a
+// line each and never need more than a few KiB; an executable above 256 MiB
+// is no build of ours (ours are about a megabyte) and would only fill the
+// player's disk. A Content-Length above the limit is refused before anything
+// is written; a body without one stops being received one byte past it.
+constexpr uint64_t kMaxSmallDownloadBytes = 4 * 1024;
+constexpr uint64_t kMaxExecutableDownloadBytes = uint64_t{256} * 1024 * 1024;
+// Bodies are read in blocks of this size.
+constexpr uint32_t kDownloadBlockBytes = 64 * 1024;
+
+// How many bytes the next read may ask for, `received` bytes into a body
+// whose limit is `limit`: a block, but never more than one byte past the
+// limit, so that a longer body is seen as such without taking in more of it.
+// 0 once more than `limit` bytes have arrived: the body is over its limit.
+uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block = kDownloadBlockBytes);
+
+// Time limits of every update request, in milliseconds: a server that
+// accepts and then says nothing must not hold the check (and so the end of
+// the process, which waits for it) for ever.
+constexpr uint32_t kConnectTimeoutMs = 15000;
+constexpr uint32_t kSendTimeoutMs = 30000;
+constexpr uint32_t kReceiveTimeoutMs = 30000;
 
 // The tick count that makes one run's download names unique, as the signed
 // 32-bit decimal: counts of 2^31 ms and more (after 24.8 days) read negative.

@@ -63,6 +63,17 @@ std::set<std::string> FilesIn(const std::string& dir) {
   return names;
 }
 
+HeldFile::HeldFile(const std::string& path) {
+  HANDLE h = CreateFileW(Widen(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                         OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (h != INVALID_HANDLE_VALUE) m_handle = h;
+}
+
+void HeldFile::Release() {
+  if (m_handle) CloseHandle(m_handle);
+  m_handle = nullptr;
+}
+
 std::string SampleSkinFile(const std::string& name) {
   const std::vector<uint8_t> bytes = ReadWholeFile(std::string(SAMPLE_SKIN_DIR) + "/" + name);
   return std::string(bytes.begin(), bytes.end());

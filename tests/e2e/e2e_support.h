@@ -25,9 +25,26 @@ std::set<std::string> FilesIn(const std::string& dir);
 
 // A file of the sample skin (examples/skin), its bytes as a string.
 std::string SampleSkinFile(const std::string& name);
-// An archive of the sample skin's pictures (login skin, buttons 1, 2, 3 and
-// 5, sprite sheet, logo) with `config` as config/cg.txt.
+
+// The sample skin's pictures for both windows (login skin, the buttons of
+// links 1, 2, 3 and 5, game window sprites and logo), with `config` as cg.txt.
 ArchiveFiles SampleSkinArchive(const std::string& config);
+
+// Holds a file open for reading so that it can be neither renamed nor
+// deleted while held (no FILE_SHARE_DELETE), as a virus scanner may hold a
+// fresh download.
+class HeldFile {
+ public:
+  explicit HeldFile(const std::string& path);
+  ~HeldFile() { Release(); }
+  HeldFile(const HeldFile&) = delete;
+  HeldFile& operator=(const HeldFile&) = delete;
+  bool IsHeld() const { return m_handle != nullptr; }
+  void Release();
+
+ private:
+  void* m_handle = nullptr;  // a file HANDLE, null when none is held
+};
 
 // The built launcher.exe's bytes.
 std::vector<uint8_t> LauncherImage();

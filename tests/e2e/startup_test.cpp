@@ -77,8 +77,9 @@ TEST(Startup, NoLinksEndsSilently) {
   EXPECT_EQ(windowsSeen, 0u);
 }
 
-// Leftovers of a self-update are removed from the current directory only.
-TEST(Startup, RemovesUpdateLeftoversFromTheCurrentDirectoryOnly) {
+// Leftovers of a self-update are removed from the current directory and from
+// the executable's own folder; other files stay.
+TEST(Startup, RemovesUpdateLeftoversFromTheCurrentDirectoryAndTheExecutablesFolder) {
   std::string exeDir = ScratchDir("leftovers_exe");
   std::string workDir = ScratchDir("leftovers_cwd");
   std::string exe = exeDir + "\\game.exe";
@@ -89,6 +90,7 @@ TEST(Startup, RemovesUpdateLeftoversFromTheCurrentDirectoryOnly) {
   for (const std::string& dir : {exeDir, workDir}) {
     ASSERT_TRUE(WriteWholeFile(dir + "\\Launcher_back_up.exe", stale));
     ASSERT_TRUE(WriteWholeFile(dir + "\\Launcher_update.bat", stale));
+    ASSERT_TRUE(WriteWholeFile(dir + "\\Launcher_back_up.exe.txt", stale));
   }
 
   DrivenProcess launcher;
@@ -97,10 +99,11 @@ TEST(Startup, RemovesUpdateLeftoversFromTheCurrentDirectoryOnly) {
   ASSERT_TRUE(launcher.WaitForExit(kTimeoutMs, &code));
   EXPECT_EQ(code, 0u);
 
-  EXPECT_FALSE(FileExists(workDir + "\\Launcher_back_up.exe"));
-  EXPECT_FALSE(FileExists(workDir + "\\Launcher_update.bat"));
-  EXPECT_TRUE(FileExists(exeDir + "\\Launcher_back_up.exe"));
-  EXPECT_TRUE(FileExists(exeDir + "\\Launcher_update.bat"));
+  for (const std::string& dir : {exeDir, workDir}) {
+    EXPECT_FALSE(FileExists(dir + "\\Launcher_back_up.exe")) << dir;
+    EXPECT_FALSE(FileExists(dir + "\\Launcher_update.bat")) << dir;
+    EXPECT_TRUE(FileExists(dir + "\\Launcher_back_up.exe.txt")) << dir;
+  }
 }
 
 }  // namespace

@@ -1,34 +1,29 @@
-// Stands in for a launcher whose update check has just verified a download:
-// hands the file named on its command line to SwapExecutable on a worker
-// thread, as the update worker does, while the main thread waits as a busy
-// user-interface thread would. The swap ends the process with exit code 0;
-// 3 means it came back (no script written), 2 a wrong command line.
+// Stands in for a launcher at its end, with an update ready: prepares the
+// swap for the file named on its command line and starts it, as the
+// application does on its user-interface thread, then returns normally.
+// Exit code 0: the script was started; 3: it was not (nothing prepared or
+// nothing started).
+//
+// Started without arguments it stands in for the old build started again
+// (the script puts the old executable back when the download cannot take its
+// name): it writes "started-again.txt" into its current directory and ends.
 #include <windows.h>
 
 #include <string>
 
-#include "platform/thread.h"
 #include "update/executable_swap.h"
 
-namespace {
-
-HANDLE g_returned = nullptr;
-
-unsigned SwapThread(void* param) {
-  SwapExecutable(*static_cast<const std::string*>(param));
-  SetEvent(g_returned);
-  return 0;
-}
-
-}  // namespace
-
 int main(int argc, char** argv) {
+  if (argc == 1) {
+    HANDLE marker = CreateFileA("started-again.txt", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (marker == INVALID_HANDLE_VALUE) return 4;
+    CloseHandle(marker);
+    return 0;
+  }
   if (argc != 2) return 2;
   // argv is in the system code page, as the update worker's paths are.
-  static const std::string download = argv[1];
-  g_returned = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  if (!g_returned || !BeginThread(&SwapThread, const_cast<std::string*>(&download), THREAD_PRIORITY_NORMAL))
-    return 3;
-  WaitForSingleObject(g_returned, 60000);
-  return 3;
+  PreparedSwap swap;
+  if (PrepareSwap(argv[1], swap) != SwapPreparation::Ready) return 3;
+  return StartPreparedSwap(swap) ? 0 : 3;
 }

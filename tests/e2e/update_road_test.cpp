@@ -52,6 +52,31 @@ std::vector<uint8_t> PackedLauncher(const std::string& title, const std::string&
   return exe;
 }
 
+// The sample skin (login page area, game window pictures) with the update
+// settings and `title`, its login page at kLoginPage, which the stand-in
+// browser plays.
+constexpr char kLoginPage[] = "http://login.test/login.html";
+
+std::vector<uint8_t> PackedSampleLauncher(const std::string& title, const std::string& version, uint16_t port,
+                                          const std::string& updateKey) {
+  std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""},
+                                                          {"title", title},
+                                                          {"server", "127.0.0.1"},
+                                                          {"port", std::to_string(port)},
+                                                          {"version", version},
+                                                          {"versionUrl", "/mygame/version.txt"},
+                                                          {"exeUrl", "/mygame/MyGame.exe"},
+                                                          {"updateKey", updateKey}});
+  const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+  const size_t at = config.find(sampleLoginUrl);
+  if (at == std::string::npos) return {};
+  config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+  std::vector<uint8_t> exe = LauncherImage();
+  const std::vector<uint8_t> archive = MakeArchive(SampleSkinArchive(config));
+  exe.insert(exe.end(), archive.begin(), archive.end());
+  return exe;
+}
+
 // The visible top-level window of pid titled `title`.
 bool HasWindowTitled(DWORD pid, const char* title) {
   for (HWND hwnd : VisibleTopLevelWindowsOf(pid)) {
@@ -84,8 +109,9 @@ class UpdateRoad : public ::testing::Test {
   }
 
   // Serves version 1.1, signed with the test key; the new build's bytes.
-  std::vector<uint8_t> PublishSignedNewBuild() {
-    const std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, "1.1", m_server.Port(), m_key.publicText);
+  std::vector<uint8_t> PublishSignedNewBuild(const std::string& buildVersion = "1.1") {
+    const std::vector<uint8_t> newBuild =
+        PackedLauncher(kNewTitle, buildVersion, m_server.Port(), m_key.publicText);
     const std::string signature = SignForTest(m_key, newBuild);
     m_server.Serve("/mygame/version.txt", HttpReply(200, "1.1\r\n"));
     m_server.Serve("/mygame/MyGame.exe", HttpReply(200, std::string(newBuild.begin(), newBuild.end())));
@@ -104,6 +130,16 @@ class UpdateRoad : public ::testing::Test {
         },
         kTimeoutMs);
     return newPid && HasWindowTitled(newPid, kNewTitle) ? newPid : 0;
+  }
+
+  // The download of the executable in m_dir (its tick-prefixed name), or "".
+  std::string DownloadedExecutable() const {
+    for (const std::string& name : FilesIn(m_dir)) {
+      if (name != "game.exe" && name.size() > 10 && name.compare(name.size() - 10, 10, "MyGame.exe") == 0) {
+        return m_dir + "\\" + name;
+      }
+    }
+    return std::string();
   }
 
   bool Requested(const std::string& path) const {
@@ -184,17 +220,27 @@ TEST_F(UpdateRoad, StartedInAnotherFolderTheNewBuildStillTakesTheExecutablesPlac
   ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir)) << " / "
                         << Join(FilesIn(workDir));
   EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
-  // Beside the executable: the new build and the old one's backup (leftovers
-  // are cleared from the working directory only); in the working directory:
-  // the script, until the build it started ends.
+  // Beside the executable: the new build alone (it removed the old one's
+  // backup from its own folder); in the working directory: the script,
+  // until the build it started ends.
   std::set<std::string> files;
-  const std::set<std::string> exeFolder{"game.exe", "Launcher_back_up.exe"};
+  const std::set<std::string> exeFolder{"game.exe"};
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == exeFolder; }, kTimeoutMs)) << Join(files);
   KillProcess(newPid);
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(workDir)).empty(); }, kTimeoutMs)) << Join(files);
 }
 
-enum class Fault { Tampered, WrongKey, NoSignature, HtmlPage, NotNewer };
+enum class Fault {
+  Tampered,
+  WrongKey,
+  NoSignature,
+  HtmlPage,
+  NotNewer,
+  OlderBuild,     // validly signed, but an older build than the running one
+  OverLimit,      // the executable announces more than 256 MiB
+  VersionMissing, // 404 for the version file
+  ExeMissing,     // 404 for the executable
+};
 
 struct FaultCase {
   const char* name;
@@ -205,7 +251,10 @@ class UpdateRefused : public UpdateRoad, public ::testing::WithParamInterface<Fa
 
 TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   const FaultCase& c = GetParam();
-  std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, "1.1", m_server.Port(), m_key.publicText);
+  // A build that is older than the running one (1.0), served as the
+  // announced 1.1 and signed all the same.
+  const char* const buildVersion = c.fault == Fault::OlderBuild ? "0.9" : "1.1";
+  std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, buildVersion, m_server.Port(), m_key.publicText);
   const std::string signature = SignForTest(m_key, newBuild);
   ASSERT_FALSE(signature.empty());
   std::string runningKey = m_key.publicText;
@@ -232,14 +281,35 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
     case Fault::NotNewer:
       lastPath = "/mygame/version.txt";
       break;
+    case Fault::OlderBuild:
+      break;
+    case Fault::OverLimit:
+    case Fault::ExeMissing:
+      lastPath = "/mygame/MyGame.exe";
+      break;
+    case Fault::VersionMissing:
+      m_server.Serve("/mygame/version.txt", HttpReply(404, "not found"));
+      lastPath = "/mygame/version.txt";
+      break;
   }
-  if (c.fault != Fault::HtmlPage) {
+  if (c.fault == Fault::OverLimit) {
+    // The body is the build, but the length announced is past the limit:
+    // refused before anything is written.
+    HttpReply huge(200, std::string(newBuild.begin(), newBuild.end()));
+    huge.announcedLength = 256ull * 1024 * 1024 + 1;
+    m_server.Serve("/mygame/MyGame.exe", huge);
+  } else if (c.fault == Fault::ExeMissing) {
+    m_server.Serve("/mygame/MyGame.exe", HttpReply(404, "<html>not found</html>"));
+  } else if (c.fault != Fault::HtmlPage) {
     m_server.Serve("/mygame/MyGame.exe", HttpReply(200, std::string(newBuild.begin(), newBuild.end())));
   }
   ASSERT_TRUE(StartOldBuild(std::string("update_refused_") + c.name, runningKey));
   ExpectNothingChanged(lastPath);
-  if (c.fault == Fault::NotNewer) {
+  if (c.fault == Fault::NotNewer || c.fault == Fault::VersionMissing) {
     EXPECT_FALSE(Requested("/mygame/MyGame.exe"));
+  }
+  if (c.fault == Fault::OverLimit || c.fault == Fault::ExeMissing) {
+    EXPECT_FALSE(Requested("/mygame/MyGame.exe.sig"));
   }
 }
 
@@ -248,9 +318,104 @@ INSTANTIATE_TEST_SUITE_P(Answers, UpdateRefused,
                                            FaultCase{"wrong_key", Fault::WrongKey},
                                            FaultCase{"no_signature", Fault::NoSignature},
                                            FaultCase{"html_page_with_200", Fault::HtmlPage},
-                                           FaultCase{"not_newer", Fault::NotNewer}),
+                                           FaultCase{"not_newer", Fault::NotNewer},
+                                           FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild},
+                                           FaultCase{"executable_over_the_size_limit", Fault::OverLimit},
+                                           FaultCase{"version_file_404", Fault::VersionMissing},
+                                           FaultCase{"executable_404", Fault::ExeMissing}),
                          [](const ::testing::TestParamInfo<FaultCase>& info) {
                            return std::string(info.param.name);
                          });
+
+// The verified download cannot take the old name (held open by another
+// program when the script runs): the script puts the old build back under
+// its name and starts it again.
+TEST_F(UpdateRoad, ASwapWhoseDownloadCannotTakeTheNameLeavesTheOldBuildRunning) {
+  const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
+  ASSERT_FALSE(newBuild.empty());
+  // The signature is answered only once the complete download is held.
+  m_server.Hold("/mygame/MyGame.exe.sig");
+  ASSERT_TRUE(StartOldBuild("update_road_rollback", m_key.publicText));
+  const std::vector<uint8_t> oldBuild = ReadWholeFile(m_exe);
+  ASSERT_TRUE(WaitUntil([&] { return Requested("/mygame/MyGame.exe.sig"); }, kTimeoutMs));
+  const std::string download = DownloadedExecutable();
+  ASSERT_FALSE(download.empty()) << Join(FilesIn(m_dir));
+  HeldFile held(download);
+  ASSERT_TRUE(held.IsHeld());
+  // The old build, once back, must find itself current.
+  m_server.Serve("/mygame/version.txt", HttpReply(200, "1.0\r\n"));
+  m_server.Release("/mygame/MyGame.exe.sig");
+
+  DWORD code = 1234;
+  ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code)) << "the update never became ready";
+  EXPECT_EQ(code, 0u);
+  DWORD againPid = 0;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        const std::vector<DWORD> running = ProcessesRunning(m_exe, m_launcher.Pid());
+        againPid = running.empty() ? 0 : running.front();
+        return againPid && HasWindowTitled(againPid, kOldTitle);
+      },
+      kTimeoutMs))
+      << "the old build was not started again; files: " << Join(FilesIn(m_dir));
+  EXPECT_TRUE(ReadWholeFile(m_exe) == oldBuild) << "game.exe is not the old build";
+  EXPECT_FALSE(FileExists(m_dir + "\\Launcher_back_up.exe"));
+  EXPECT_FALSE(HasWindowTitled(againPid, kNewTitle));
+  KillProcess(againPid);
+}
+
+// The login page hands over to the game window while the update server is
+// slow; the update becomes ready while the game is played. The old build
+// keeps running with its game window until the player closes it; then the
+// swap starts the new build.
+TEST_F(UpdateRoad, AnUpdateReadyDuringTheGameWaitsUntilTheGameWindowIsClosed) {
+  ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL)));
+  const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
+  ASSERT_FALSE(newBuild.empty());
+  m_server.Hold("/mygame/version.txt");
+
+  m_dir = ScratchDir("update_road_during_game");
+  m_exe = m_dir + "\\game.exe";
+  const std::vector<uint8_t> oldBuild = PackedSampleLauncher(kOldTitle, "1.0", m_server.Port(), m_key.publicText);
+  ASSERT_FALSE(oldBuild.empty());
+  ASSERT_TRUE(WriteWholeFile(m_exe, oldBuild));
+  const std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"launcher-game:http://game.test/play\"\n";
+  const std::string scenarioPath = m_dir + "\\scenario.txt";
+  ASSERT_TRUE(WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end())));
+  SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", Widen(scenarioPath).c_str());
+  SetEnvironmentVariableW(L"STAND_IN_BROWSER_LOG", Widen(m_dir + "\\browser.log").c_str());
+  ASSERT_TRUE(m_launcher.Start(m_exe, m_dir));
+
+  HWND game = FindGameWindow(m_launcher.Pid(), kTimeoutMs);
+  ASSERT_NE(game, nullptr) << "no game window";
+  ASSERT_TRUE(WaitUntil([&] { return Requested("/mygame/version.txt"); }, kTimeoutMs));
+  m_server.Release("/mygame/version.txt");
+
+  // Ready: the verified download waits with its script.
+  const std::string script = m_dir + "\\Launcher_update.bat";
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(script); }, kTimeoutMs))
+      << "the update never became ready; files: " << Join(FilesIn(m_dir));
+  EXPECT_TRUE(Requested("/mygame/MyGame.exe.sig"));
+  // The game goes on: same process, same game window, nothing else started.
+  EXPECT_FALSE(m_launcher.HasExited(2000)) << "the update ended the game";
+  EXPECT_TRUE(IsWindowVisible(game));
+  EXPECT_EQ(FindGameWindow(m_launcher.Pid(), 0), game);
+  EXPECT_TRUE(ProcessesRunning(m_exe, m_launcher.Pid()).empty());
+  EXPECT_TRUE(ReadWholeFile(m_exe) == oldBuild);
+
+  // The player closes the game window (close button, then OK).
+  PostMessageW(game, WM_COMMAND, MAKEWPARAM(185, BN_CLICKED), 0);
+  MessageBoxInfo box;
+  ASSERT_TRUE(m_launcher.WaitForMessageBox(kTimeoutMs, &box));
+  AnswerMessageBox(box.hwnd, IDOK);
+  DWORD code = 1234;
+  ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code));
+  EXPECT_EQ(code, 0u);
+
+  const DWORD newPid = WaitForNewBuild();
+  ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir));
+  EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
+  KillProcess(newPid);
+}
 
 }  // namespace

@@ -1,10 +1,13 @@
 // The executable swap for real: swap_helper (standing in for a launcher
-// that has verified a download) writes the script and ends; Wine's command
-// interpreter runs the script, which renames the helper to the backup name,
-// gives the download the helper's name and starts it. The download is a
-// packed launcher that starts and ends without a window (no links), removing
-// the backup and the script on its way: what is left is the new executable
-// under the old name, and nothing else.
+// ending with a verified download) writes the script, starts it and ends;
+// Wine's command interpreter runs the script, which renames the helper to the
+// backup name, gives the download the helper's name and starts it. The
+// download is a packed launcher that starts and ends without a window (no
+// links), removing the backup and the script on its way: what is left is the
+// new executable under the old name, and nothing else. When a file the script
+// must rename is held open by another program, the script waits for the old
+// executable, and puts the old executable back when the download cannot take
+// its name.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 
 #include "e2e_support.h"
 #include "process_driver.h"
+#include "screen_input.h"
 
 namespace {
 
@@ -59,7 +63,7 @@ TEST(UpdateSwap, TheNewExecutableTakesTheOldNameAndCleansUp) {
 
   DWORD code = 1234;
   ASSERT_TRUE(RunWithArgument(exe, download, dir, &code)) << "the helper did not end";
-  EXPECT_EQ(code, 0u) << "3: the swap came back without ending the process";
+  EXPECT_EQ(code, 0u) << "3: the swap was not started";
 
   // The script waits about a second before it renames; the new launcher then
   // removes the backup and the script as it starts.
@@ -72,6 +76,76 @@ TEST(UpdateSwap, TheNewExecutableTakesTheOldNameAndCleansUp) {
   } while (files != expected && GetTickCount() - start < kTimeoutMs);
   ASSERT_EQ(files, expected);
   EXPECT_TRUE(ReadWholeFile(exe) == newLauncher) << "the old name does not hold the new executable";
+}
+
+struct SwapFolder {
+  std::string dir, exe, download, backup;
+  std::vector<uint8_t> oldBytes, newBytes;
+};
+
+// The helper as the old build and a packed launcher as the download.
+bool MakeSwapFolder(const std::string& name, SwapFolder& f) {
+  f.dir = ScratchDir(name);
+  f.exe = f.dir + u8"\\游戏 launcher.exe";
+  f.download = f.dir + u8"\\123456launcher.exe";
+  f.backup = f.dir + "\\Launcher_back_up.exe";
+  f.oldBytes = ReadWholeFile(SWAP_HELPER_EXE);
+  if (f.oldBytes.empty() || !WriteWholeFile(f.exe, f.oldBytes)) return false;
+  if (!WriteLauncher(f.download, MakeArchive({{"config/cg.txt", MinimalConfig("", 0)}}))) return false;
+  f.newBytes = ReadWholeFile(f.download);
+  return !f.newBytes.empty();
+}
+
+// Runs the helper on the folder's download: it must start the script and end.
+::testing::AssertionResult HelperStartsTheSwap(const SwapFolder& f) {
+  DWORD code = 1234;
+  if (!RunWithArgument(f.exe, f.download, f.dir, &code)) return ::testing::AssertionFailure() << "the helper did not end";
+  if (code != 0) return ::testing::AssertionFailure() << "exit code " << code << " (3: the swap was not started)";
+  return ::testing::AssertionSuccess();
+}
+
+TEST(UpdateSwap, WhenTheDownloadCannotTakeTheNameTheOldBuildIsPutBackAndStarted) {
+  SwapFolder f;
+  ASSERT_TRUE(MakeSwapFolder("update_swap_rollback", f));
+  HeldFile held(f.download);
+  ASSERT_TRUE(held.IsHeld());
+  ASSERT_TRUE(HelperStartsTheSwap(f));
+
+  // The script starts the executable's path once it is done: the helper,
+  // started again without arguments, leaves its marker.
+  const std::string marker = f.dir + "\\started-again.txt";
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(marker); }, kTimeoutMs)) << "nothing was started";
+  EXPECT_TRUE(ReadWholeFile(f.exe) == f.oldBytes) << "the old name does not hold the old build";
+  EXPECT_FALSE(FileExists(f.backup));
+  // Still held, so the script could not remove it either.
+  EXPECT_TRUE(ReadWholeFile(f.download) == f.newBytes);
+}
+
+// The old executable cannot be renamed at first (held, as a running
+// executable is on Windows): the script keeps trying, once a second, and
+// swaps once it comes free.
+TEST(UpdateSwap, WaitsForTheOldExecutableToComeFree) {
+  SwapFolder f;
+  ASSERT_TRUE(MakeSwapFolder("update_swap_retry", f));
+  HeldFile held(f.exe);
+  ASSERT_TRUE(held.IsHeld());
+  ASSERT_TRUE(HelperStartsTheSwap(f));
+  // The script's first try comes about a second after the helper has ended;
+  // while the file is held nothing may move.
+  const std::string script = f.dir + "\\Launcher_update.bat";
+  ASSERT_TRUE(FileExists(script));
+  EXPECT_FALSE(WaitUntil([&] { return FileExists(f.backup) || !FileExists(f.download); }, 3000))
+      << "the held executable was renamed";
+  EXPECT_TRUE(ReadWholeFile(f.exe) == f.oldBytes);
+  held.Release();
+
+  // Freed within the script's tries: the new launcher takes the name and
+  // clears the leftovers away as it starts.
+  const std::set<std::string> expected = {u8"游戏 launcher.exe"};
+  std::set<std::string> files;
+  ASSERT_TRUE(WaitUntil([&] { return (files = FilesIn(f.dir)) == expected; }, kTimeoutMs))
+      << files.size() << " files";
+  EXPECT_TRUE(ReadWholeFile(f.exe) == f.newBytes) << "the old name does not hold the new executable";
 }
 
 }  // namespace

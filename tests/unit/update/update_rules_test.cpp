@@ -195,3 +195,30 @@ TEST(BuildDownloadPath, RefusesPathsBeyond259Bytes) {
   EXPECT_FALSE(BuildDownloadPath(fits + "d", "7", "/a.exe", path));
   EXPECT_EQ(path, "untouched");
 }
+
+TEST(NextReadSize, AsksForABlockButNeverTwoBytesPastTheLimit) {
+  struct Case {
+    uint64_t received;
+    uint64_t limit;
+    uint32_t block;
+    uint32_t next;
+  };
+  const Case cases[] = {
+      {0, 4096, 65536, 4097},  // small file: all of it and one byte more
+      {4000, 4096, 65536, 97},
+      {4096, 4096, 65536, 1},  // exactly at the limit: one byte shows more
+      {4097, 4096, 65536, 0},  // past the limit: nothing more is received
+      {0, kMaxExecutableDownloadBytes, kDownloadBlockBytes, kDownloadBlockBytes},
+      {kMaxExecutableDownloadBytes - 10, kMaxExecutableDownloadBytes, kDownloadBlockBytes, 11},
+      {kMaxExecutableDownloadBytes + 1, kMaxExecutableDownloadBytes, kDownloadBlockBytes, 0},
+      {0, 0, 65536, 1},  // an empty body is all a zero limit allows
+      {0, UINT64_MAX, 65536, 65536},
+      {UINT64_MAX, UINT64_MAX, 65536, 1},
+      {0, 4096, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.received) + " of " + std::to_string(c.limit));
+    EXPECT_EQ(NextReadSize(c.received, c.limit, c.block), c.next);
+  }
+  EXPECT_EQ(NextReadSize(0, 100), 101u);  // the default block
+}

@@ -3,6 +3,7 @@
 // behind, for each way a transfer can end.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
 
 #include "loopback_http_server.h"
@@ -18,9 +19,10 @@ class HttpDownload : public ::testing::Test {
     m_dir = ScratchDir("download");
   }
 
-  bool Download(const std::string& url, const std::string& path) {
+  bool Download(const std::string& url, const std::string& path, uint64_t limit = kMaxExecutableDownloadBytes) {
     HttpDownloader downloader;
     downloader.SetTarget(url, path);
+    downloader.SetSizeLimit(limit);
     return downloader.Download();
   }
 
@@ -29,8 +31,9 @@ class HttpDownload : public ::testing::Test {
 };
 
 TEST_F(HttpDownload, WritesBodiesByteForByte) {
-  // Around the 1023-byte read size, and a body of many reads.
-  for (size_t size : {size_t{0}, size_t{1022}, size_t{1023}, size_t{1024}, size_t{5} * 1024 * 1024}) {
+  // Around the 64 KiB read size, and a body of many reads.
+  for (size_t size : {size_t{0}, size_t{1023}, size_t{65535}, size_t{65536}, size_t{65537},
+                      size_t{5} * 1024 * 1024}) {
     SCOPED_TRACE(size);
     const std::string body = PatternBody(size, static_cast<unsigned>(size));
     const std::string path = "/files/body" + std::to_string(size) + ".bin";
@@ -93,27 +96,23 @@ TEST_F(HttpDownload, FollowsRedirects) {
   EXPECT_EQ(AsText(got), "the new bytes");
 }
 
-enum class Leaves { Nothing, EmptyFile };
-
 struct FailureCase {
   const char* name;
   HttpReply reply;
   bool refused;  // no server at the port at all
-  Leaves leaves;
 };
 
 // Each way a download fails, once into a fresh path and once over a file
-// that is already there: an error status truncates it, every other failure
-// removes it, so no old or partial content can pass for the download.
+// that is already there: every failure removes it, an error status
+// included, so no old, empty or partial content can pass for the download.
 TEST_F(HttpDownload, FailuresLeaveNoPartialFile) {
   const std::string body = PatternBody(64 * 1024, 7);
   const FailureCase cases[] = {
-      {"404", HttpReply{404, "<html>not found</html>"}, false, Leaves::EmptyFile},
-      {"500", HttpReply{500, "<html>oops</html>"}, false, Leaves::EmptyFile},
-      {"cut with an orderly close", HttpReply{200, body, HttpReply::Delivery::CutClose}, false,
-       Leaves::Nothing},
-      {"cut with a reset", HttpReply{200, body, HttpReply::Delivery::CutReset}, false, Leaves::Nothing},
-      {"connection refused", HttpReply{}, true, Leaves::Nothing},
+      {"404", HttpReply{404, "<html>not found</html>"}, false},
+      {"500", HttpReply{500, "<html>oops</html>"}, false},
+      {"cut with an orderly close", HttpReply{200, body, HttpReply::Delivery::CutClose}, false},
+      {"cut with a reset", HttpReply{200, body, HttpReply::Delivery::CutReset}, false},
+      {"connection refused", HttpReply{}, true},
   };
   const uint16_t deadPort = UnusedLoopbackPort();
   ASSERT_NE(deadPort, 0);
@@ -130,15 +129,86 @@ TEST_F(HttpDownload, FailuresLeaveNoPartialFile) {
       }
 
       EXPECT_FALSE(Download(url, local));
-      Bytes left;
-      if (c.leaves == Leaves::EmptyFile) {
-        ASSERT_TRUE(ReadBytes(local, left)) << "the empty file is missing";
-        EXPECT_TRUE(left.empty());
+      EXPECT_FALSE(FileExists(local));
+    }
+  }
+}
+
+struct LimitCase {
+  const char* name;
+  HttpReply reply;
+  uint64_t limit;
+  bool taken;
+};
+
+// A body up to its limit arrives whole; one byte more, announced or not,
+// fails and leaves no file (nor the one that was there). An announced length
+// above the limit is refused before anything is read: the server here
+// announces far more than it sends.
+TEST_F(HttpDownload, RefusesABodyOverItsLimit) {
+  const std::string small = PatternBody(4096, 9);
+  HttpReply hugeExecutable{200, PatternBody(1000, 4)};
+  hugeExecutable.announcedLength = kMaxExecutableDownloadBytes + 1;
+  HttpReply hugeSmallFile{200, "1.1\r\n"};
+  hugeSmallFile.announcedLength = 5000;
+  const LimitCase cases[] = {
+      {"at the limit", HttpReply{200, small}, 4096, true},
+      {"one byte over", HttpReply{200, small + "x"}, 4096, false},
+      {"far over", HttpReply{200, PatternBody(300000, 5)}, 4096, false},
+      {"chunked at the limit", HttpReply{200, small, HttpReply::Delivery::Chunked}, 4096, true},
+      {"chunked, one byte over", HttpReply{200, small + "x", HttpReply::Delivery::Chunked}, 4096, false},
+      {"announced over a small limit", hugeSmallFile, 4096, false},
+      {"announced over the executable limit", hugeExecutable, kMaxExecutableDownloadBytes, false},
+  };
+  for (const LimitCase& c : cases) {
+    for (bool fileWasThere : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (fileWasThere ? ", over an existing file" : ""));
+      m_server.Serve("/f.bin", c.reply);
+      const std::string local = m_dir + "\\f.bin";
+      DeleteFileA(local.c_str());
+      if (fileWasThere) {
+        ASSERT_TRUE(WriteBytes(local, AsBytes("old content")));
+      }
+      EXPECT_EQ(Download(m_server.Url("/f.bin"), local, c.limit), c.taken);
+      Bytes got;
+      if (c.taken) {
+        ASSERT_TRUE(ReadBytes(local, got));
+        EXPECT_TRUE(AsText(got) == c.reply.body);
       } else {
         EXPECT_FALSE(FileExists(local));
       }
     }
   }
+}
+
+// A server that takes the request and never answers: the receive time limit
+// ends the download (here a short one, set for the test), and no file stays.
+TEST_F(HttpDownload, AServerThatNeverAnswersFailsAtTheTimeLimit) {
+  m_server.Serve("/slow.bin", HttpReply{200, "late"});
+  m_server.Hold("/slow.bin");
+  const std::string local = m_dir + "\\slow.bin";
+  ASSERT_TRUE(WriteBytes(local, AsBytes("old content")));
+  HttpDownloader downloader;
+  downloader.SetTarget(m_server.Url("/slow.bin"), local);
+  downloader.SetTimeouts(2000, 1000);
+  EXPECT_FALSE(downloader.Download());
+  EXPECT_FALSE(FileExists(local));
+  m_server.Release("/slow.bin");
+  EXPECT_EQ(m_server.Requests().size(), 1u);
+}
+
+TEST_F(HttpDownload, ACancelledDownloadKeepsNothing) {
+  m_server.Serve("/f.bin", HttpReply{200, PatternBody(200000, 6)});
+  const std::string local = m_dir + "\\f.bin";
+  std::atomic<bool> cancel{true};
+  HttpDownloader downloader;
+  downloader.SetTarget(m_server.Url("/f.bin"), local);
+  downloader.SetCancelFlag(&cancel);
+  EXPECT_FALSE(downloader.Download());
+  EXPECT_FALSE(FileExists(local));
+  cancel = false;
+  EXPECT_TRUE(downloader.Download());
+  EXPECT_TRUE(FileExists(local));
 }
 
 TEST_F(HttpDownload, AnEmptyUrlFailsAndRemovesTheFile) {

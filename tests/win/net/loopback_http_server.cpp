@@ -91,7 +91,11 @@ LoopbackHttpServer::LoopbackHttpServer() {
 }
 
 LoopbackHttpServer::~LoopbackHttpServer() {
-  m_stop = true;
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_stop = true;
+  }
+  m_released.notify_all();
   if (m_thread.joinable()) m_thread.join();
   if (m_listener != INVALID_SOCKET) ::closesocket(m_listener);
   if (m_wsaStarted) ::WSACleanup();
@@ -127,6 +131,19 @@ void LoopbackHttpServer::Serve(const std::string& path, const HttpReply& reply) 
 void LoopbackHttpServer::ServeOthers(const HttpReply& reply) {
   std::lock_guard<std::mutex> lock(m_mutex);
   m_others = reply;
+}
+
+void LoopbackHttpServer::Hold(const std::string& path) {
+  std::lock_guard<std::mutex> lock(m_mutex);
+  m_held.insert(path);
+}
+
+void LoopbackHttpServer::Release(const std::string& path) {
+  {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_held.erase(path);
+  }
+  m_released.notify_all();
 }
 
 std::vector<HttpRequestRecord> LoopbackHttpServer::Requests() const {
@@ -184,6 +201,10 @@ void LoopbackHttpServer::Answer(SOCKET connection) {
     m_requests.push_back(record);
   }
 
+  {
+    std::unique_lock<std::mutex> lock(m_mutex);
+    m_released.wait(lock, [&] { return m_stop || m_held.count(record.path) == 0; });
+  }
   const HttpReply reply = ReplyFor(record.path);
   std::string head = "HTTP/1.1 " + std::to_string(reply.status) + " " + Reason(reply.status) + "\r\n";
   head += "Content-Type: application/octet-stream\r\nConnection: close\r\n";
@@ -193,7 +214,8 @@ void LoopbackHttpServer::Answer(SOCKET connection) {
   const size_t half = body.size() / 2;
   switch (reply.delivery) {
     case HttpReply::Delivery::Whole:
-      head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
+      head += "Content-Length: " + std::to_string(reply.announcedLength ? *reply.announcedLength : body.size()) +
+              "\r\n\r\n";
       if (SendAll(connection, head)) SendAll(connection, body);
       CloseGracefully(connection);
       break;

@@ -8,9 +8,12 @@
 #include <winsock2.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <optional>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <thread>
 #include <utility>
@@ -32,6 +35,10 @@ struct HttpReply {
   std::string body;
   Delivery delivery = Delivery::Whole;
   std::string location;  // sent as Location when not empty (redirects)
+  // With Whole: the Content-Length sent instead of the body's, which then
+  // follows as it is (a server announcing more than it sends, e.g. a body far
+  // too large to be worth sending in a test).
+  std::optional<uint64_t> announcedLength;
 };
 
 struct HttpRequestRecord {
@@ -61,6 +68,12 @@ class LoopbackHttpServer {
   void Serve(const std::string& path, const HttpReply& reply);
   void ServeOthers(const HttpReply& reply);
 
+  // Requests of `path` are taken in and recorded but not answered until
+  // Release(path) (or the server stops): a server that is slow to answer.
+  // Other requests wait behind a held one (one connection at a time).
+  void Hold(const std::string& path);
+  void Release(const std::string& path);
+
   std::vector<HttpRequestRecord> Requests() const;
 
  private:
@@ -73,7 +86,9 @@ class LoopbackHttpServer {
   uint16_t m_port = 0;
   std::atomic<bool> m_stop{false};
   std::thread m_thread;
-  mutable std::mutex m_mutex;  // guards the routes and the request log
+  mutable std::mutex m_mutex;  // guards the routes, the holds and the request log
+  std::condition_variable m_released;
+  std::set<std::string> m_held;
   std::map<std::string, HttpReply> m_routes;
   HttpReply m_others;
   std::vector<HttpRequestRecord> m_requests;
