@@ -11,6 +11,18 @@ struct SkinPoint {
   int y = 0;
 };
 
+// The login background keeps the modal dialog frame of its template after
+// its caption is removed, and Windows lays the client area inside that
+// frame; the controls layer lies over the client area. So the login
+// controls' (x, y) count from this many pixels inside the picture's corner
+// on either axis, and the controls can use the picture less this much on
+// each side. The frame is the system's dialog frame width (SM_CXDLGFRAME),
+// 3 px on Windows and under Wine alike. The launcher leaves the placement to
+// the window (skins are laid out for it); launcher-pack's preview and check
+// use this constant, and the end-to-end login test measures the real window
+// against it.
+constexpr int kLoginControlsInset = 3;
+
 // Top-left corner that centres a window of outer size outerWidth x
 // outerHeight on the work area (left, top, right, bottom). Each half is
 // truncated toward zero, so a work area narrower than the window by 3

@@ -35,12 +35,6 @@ RECT WorkArea() {
   return r;
 }
 
-RECT WindowRectOf(HWND hwnd) {
-  RECT r{};
-  GetWindowRect(hwnd, &r);
-  return r;
-}
-
 // A child's rectangle in its parent's client coordinates.
 RECT ChildRect(HWND parent, int id) {
   RECT r = WindowRectOf(GetDlgItem(parent, id));

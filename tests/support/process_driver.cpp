@@ -45,6 +45,19 @@ std::string ClassNameOf(HWND hwnd) {
   return Narrow(buf);
 }
 
+RECT WindowRectOf(HWND hwnd) {
+  RECT r{};
+  GetWindowRect(hwnd, &r);
+  return r;
+}
+
+RECT ScreenClientRect(HWND hwnd) {
+  RECT r{};
+  GetClientRect(hwnd, &r);
+  MapWindowPoints(hwnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+  return r;
+}
+
 DrivenProcess::~DrivenProcess() {
   if (m_info.hProcess) {
     if (!HasExited()) {

@@ -49,6 +49,10 @@ void AnswerMessageBox(HWND box, int button);
 std::string WindowTextUtf8(HWND hwnd);
 std::string ClassNameOf(HWND hwnd);
 
+// A window's rectangle, and its client area's, in screen coordinates.
+RECT WindowRectOf(HWND hwnd);
+RECT ScreenClientRect(HWND hwnd);
+
 // UTF-8 helpers for paths in tests.
 std::wstring Widen(const std::string& utf8);
 std::string Narrow(const std::wstring& wide);

@@ -47,7 +47,8 @@ std::string AsciiLower(std::string s) {
 void ScanCgText(const std::vector<uint8_t>& text, CgScan& scan) {
   scan = CgScan{};
   scan.hasBom = text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF;
-  const std::vector<std::string> lines = SplitLines(text, scan.nulLine);
+  scan.lines = SplitLines(text, scan.nulLine);
+  const std::vector<std::string>& lines = scan.lines;
   scan.lineCount = static_cast<int>(lines.size());
 
   std::string section;  // the reader starts in the unnamed section

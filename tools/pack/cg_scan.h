@@ -38,6 +38,7 @@ struct CgScan {
   std::string bomHiddenSection;  // lower-case name of that header
   int nulLine = 0;               // line of a NUL byte that ends the text; 0: none
   int lineCount = 0;
+  std::vector<std::string> lines;           // each line's bytes as read, line n at n - 1
   std::vector<CgLine> entries;              // every key line, file order
   std::map<std::string, int> sectionLines;  // lower-case name -> first header line
   std::vector<CgIgnoredLine> ignoredLines;  // non-empty, non-comment lines without meaning

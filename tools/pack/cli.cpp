@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "new_skin.h"
 #include "preview_command.h"
 #include "sign_command.h"
 
@@ -76,6 +77,10 @@ int ParseSingle(const std::vector<std::string>& args, const char* what, CommandO
 
 std::string UsageText() {
   return "usage:\n"
+         "  launcher-pack new DIR [--size WxH]\n"
+         "      Make a new, minimal skin in DIR (which must be new or empty): cg.txt with\n"
+         "      every section commented and placeholder pictures, a WxH login window\n"
+         "      (default 640x400, at least 240x160). It checks clean and previews.\n"
          "  launcher-pack check DIR\n"
          "      Check a skin folder (cg.txt and the PNG pictures) the way the launcher will\n"
          "      read it. Exit 0: no errors (warnings allowed), 1: errors found, 2: cannot run.\n"
@@ -98,6 +103,7 @@ std::string UsageText() {
          "  launcher-pack sign FILE --key KEYFILE\n"
          "      Write FILE.sig, the signature the launcher checks before it installs an\n"
          "      update. Linux build only.\n"
+         "  launcher-pack --version\n"
          "  launcher-pack --help\n";
 }
 
@@ -111,6 +117,11 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
     output.out += UsageText();
     return kExitOk;
   }
+  if (command == "--version") {
+    output.out += "launcher-pack " LAUNCHER_PACK_VERSION "\n";
+    return kExitOk;
+  }
+  if (command == "new") return RunNewCli(args, output);
   if (command == "check") return ParseSingle(args, "skin folder", output, &RunCheckCommand);
   if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
   if (command == "pack") return ParsePack(args, output);

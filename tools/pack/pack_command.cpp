@@ -28,6 +28,11 @@ int RunCheckCommand(const std::string& dir, CommandOutput& output) {
   }
   PrintReport(report, output.out);
   output.out += dir + ": " + report.Summary() + (report.HasErrors() ? "\n" : " - ok\n");
+  if (!report.HasErrors())
+    output.out += "next: launcher-pack preview " + dir +
+                  " -o OUT_DIR to look at it, then launcher-pack pack --exe "
+                  "launcher.exe --skin " +
+                  dir + " -o OUT.exe\n";
   return report.HasErrors() ? kExitProblems : kExitOk;
 }
 
@@ -95,5 +100,9 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
         "again if it must be signed\n";
   if (report.HasErrors())
     output.out += "warning: packed despite " + report.Summary() + " (--force)\n";
+  output.out += "next: launcher-pack list " + options.outPath +
+                " to see what it carries; to publish it as an "
+                "update, launcher-pack sign " +
+                options.outPath + " --key KEYFILE\n";
   return kExitOk;
 }

@@ -13,9 +13,6 @@
 
 namespace {
 
-// Pictures are capped at this size in either direction: a skin may ask
-// for any window size, and the tool must not try to allocate gigabytes.
-constexpr int kMaxPictureSide = 4096;
 constexpr Size kDefaultWorkArea{1280, 720};
 
 int Refuse(const std::string& message, CommandOutput& output) {
@@ -23,7 +20,9 @@ int Refuse(const std::string& message, CommandOutput& output) {
   return kExitCannotRun;
 }
 
-bool ParseSize(const std::string& text, Size& size) {
+}  // namespace
+
+bool ParsePictureSize(const std::string& text, Size& size) {
   const size_t x = text.find_first_of("xX");
   if (x == std::string::npos || x == 0 || x + 1 >= text.size()) return false;
   const std::string w = text.substr(0, x), h = text.substr(x + 1);
@@ -34,6 +33,8 @@ bool ParseSize(const std::string& text, Size& size) {
   size = Size{std::stoi(w), std::stoi(h)};
   return size.width > 0 && size.height > 0 && size.width <= kMaxPictureSide && size.height <= kMaxPictureSide;
 }
+
+namespace {
 
 // Every picture the two windows may draw, decoded; the rest stay absent.
 SkinPictures LoadPictures(const std::string& dir, const LauncherConfig& config) {
@@ -139,7 +140,7 @@ int RunPreviewCli(const std::vector<std::string>& args, CommandOutput& output) {
     if (a == "-o" || a == "--output" || a.rfind("--output=", 0) == 0) {
       options.outDir = value;
     } else if (a == "--size" || a.rfind("--size=", 0) == 0) {
-      if (!ParseSize(value, options.workArea))
+      if (!ParsePictureSize(value, options.workArea))
         return Refuse(
             "--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxPictureSide) + ", not " + value,
             output);

@@ -10,6 +10,13 @@
 #include "commands.h"
 #include "game/game_geometry.h"
 
+// Pictures are capped at this size in either direction: a skin may ask
+// for any window size, and the tool must not try to allocate gigabytes.
+constexpr int kMaxPictureSide = 4096;
+
+// "WIDTHxHEIGHT", each 1 to kMaxPictureSide.
+bool ParsePictureSize(const std::string& text, Size& size);
+
 struct PreviewOptions {
   std::string skinDir;
   std::string outDir;

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "preview_scene.h"
+#include "skin/skin_rules.h"
 
 namespace {
 
@@ -45,7 +46,11 @@ void LoginProblems(const LauncherConfig& config, const PictureSize& pictureSize,
                    std::vector<LayoutFinding>& out) {
   const LoginScene scene = ComputeLoginScene(config, pictureSize);
   if (!scene.used || scene.window.width <= 0 || scene.window.height <= 0) return;
-  const std::string window = "the login window (" + SizeText(scene.window) + ", main1.png)";
+  // The controls are children of the layer over the client area, which
+  // cuts them off at its edges, not at the picture's.
+  const std::string window = "the login window's control area (" + SizeText(scene.controlArea) + ", " +
+                             std::to_string(kLoginControlsInset) + " pixels inside main1.png's " +
+                             SizeText(scene.window) + ")";
 
   struct Control {
     std::string name;  // "[link2] button"
@@ -59,8 +64,8 @@ void LoginProblems(const LauncherConfig& config, const PictureSize& pictureSize,
     controls.push_back({"[link" + std::to_string(a.link) + "] page area", a.link, a.rect});
 
   for (const Control& c : controls) {
-    if (Inside(c.rect, scene.window)) continue;
-    const std::string where = Where(c.rect, scene.window);
+    if (Inside(c.rect, scene.controlArea)) continue;
+    const std::string where = Where(c.rect, scene.controlArea);
     out.push_back({"link" + std::to_string(c.link), "x",
                    c.name + " " + DescribeRect(c.rect) + " " + where + " " + window + Consequence(where)});
   }

@@ -4,6 +4,7 @@
 
 #include "preview_font.h"
 #include "preview_scene.h"
+#include "skin/skin_rules.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ void DrawGbkText(Canvas& canvas, const Rect& box, const std::string& text, Rgba 
 
 Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pictures) {
   const LoginScene scene = ComputeLoginScene(config, SizesOf(pictures));
+  // Everything below is drawn in the picture's coordinates: the controls
+  // where the launcher puts them, kLoginControlsInset inside its corner.
   const Rect window{0, 0, scene.window.width, scene.window.height};
   Rect bounds = window;
   const auto include = [&bounds, &window](const Rect& r) {
@@ -86,8 +89,8 @@ Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pict
     bounds.right = std::max(bounds.right, std::min(r.right, window.right + kMaxMargin));
     bounds.bottom = std::max(bounds.bottom, std::min(r.bottom, window.bottom + kMaxMargin));
   };
-  for (const LoginButtonView& b : scene.buttons) include(b.rect);
-  for (const LoginAreaView& a : scene.areas) include(a.rect);
+  const std::vector<LoginControlPlace> places = LoginControlPlaces(scene);
+  for (const LoginControlPlace& p : places) include(p.rect);
   // Without a skin picture there is still room for saying so.
   if (scene.window.width <= 0 || scene.window.height <= 0) include(Rect{0, 0, 200, 40});
 
@@ -101,27 +104,30 @@ Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pict
   if (bounds != window && scene.window.width > 0)
     canvas.Outline(Offset(window, dx, dy), 1, kMarkWindow, true);
 
-  std::vector<Rect> controls;
-  for (const LoginButtonView& b : scene.buttons) controls.push_back(b.rect);
-  for (const LoginAreaView& a : scene.areas) controls.push_back(a.rect);
+  const Rect controlArea = ControlOnPicture(Rect{0, 0, scene.controlArea.width, scene.controlArea.height});
   const auto problem = [&](const Rect& r) {
     int overlaps = 0;
-    for (const Rect& other : controls) overlaps += Overlaps(r, other) ? 1 : 0;
-    return overlaps > 1 || !InsideOf(r, scene.window);
+    for (const LoginControlPlace& other : places) overlaps += Overlaps(r, other.rect) ? 1 : 0;
+    return overlaps > 1 || !InsideOf(Offset(r, -controlArea.left, -controlArea.top), scene.controlArea);
   };
 
-  for (const LoginAreaView& a : scene.areas) {
-    const Rect r = Offset(a.rect, dx, dy);
+  // LoginControlPlaces lists the buttons first, then the areas.
+  const size_t firstArea = scene.buttons.size();
+  for (size_t j = 0; j < scene.areas.size(); ++j) {
+    const LoginAreaView& a = scene.areas[j];
+    const Rect& onPicture = places[firstArea + j].rect;
+    const Rect r = Offset(onPicture, dx, dy);
     canvas.Fill(r, FromColorRef(scene.placeholderColor));
-    canvas.Outline(r, 1, problem(a.rect) ? kMarkProblem : kMarkArea);
+    canvas.Outline(r, 1, problem(onPicture) ? kMarkProblem : kMarkArea);
     LabelInside(canvas, r, 0,
-                "link" + std::to_string(a.link) + ": login page " + std::to_string(a.rect.Width()) + " x " +
+                "[link" + std::to_string(a.link) + "] login page " + std::to_string(a.rect.Width()) + " x " +
                     std::to_string(a.rect.Height()),
                 kLabelText);
     LabelInside(canvas, r, 1, a.url, kMarkArea);
   }
-  for (const LoginButtonView& b : scene.buttons) {
-    const Rect r = Offset(b.rect, dx, dy);
+  for (size_t i = 0; i < scene.buttons.size(); ++i) {
+    const LoginButtonView& b = scene.buttons[i];
+    const Rect r = Offset(places[i].rect, dx, dy);
     const Canvas* normal = Find(pictures, std::to_string(b.link) + "_n.png");
     if (b.pressedImage && normal) {
       canvas.Copy(*normal, r.left, r.top);
@@ -129,12 +135,27 @@ Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pict
       canvas.Fill(r, kButtonFace);
       canvas.Outline(r, 1, kMarkProblem);
     }
-    if (problem(b.rect)) canvas.Outline(r, 1, kMarkProblem, true);
+    if (problem(places[i].rect)) canvas.Outline(r, 1, kMarkProblem, true);
+  }
+  // Each button's number goes below it (above when there is no room), so
+  // that it hides no part of the button: "[linkN]" where the button is wide
+  // enough for it, else N alone, which neighbouring small buttons leave room
+  // for. Kept within the picture.
+  for (size_t i = 0; i < scene.buttons.size(); ++i) {
+    const Rect r = Offset(places[i].rect, dx, dy);
+    const std::string number = std::to_string(scene.buttons[i].link);
+    const std::string full = "[link" + number + "]";
+    const std::string label = LabelTextWidth(full) + 4 <= r.Width() ? full : number;
+    const int plateWidth = LabelTextWidth(label) + 4, plateHeight = kGlyphHeight + 4;
+    const int x = std::max(0, std::min(r.left, canvas.Width() - plateWidth));
+    const int y = r.bottom + 1 + plateHeight <= canvas.Height() ? r.bottom + 1 : r.top - 1 - plateHeight;
+    DrawPlatedLabel(canvas, x, y, label, kLabelText, kLabelPlate);
   }
   if (scene.stoppedAtLink != 0) {
     const LinkEntry& link = config.GetLinks()[scene.stoppedAtLink - 1];
-    DrawPlatedLabel(canvas, link.x + dx, link.y + dy,
-                    "link" + std::to_string(scene.stoppedAtLink) + ": " + scene.stoppedAtPicture +
+    const Rect at = ControlOnPicture(RectFromOriginSize(link.x, link.y, 0, 0));
+    DrawPlatedLabel(canvas, at.left + dx, at.top + dy,
+                    "[link" + std::to_string(scene.stoppedAtLink) + "]: " + scene.stoppedAtPicture +
                         " missing, nothing after it is built",
                     kMarkProblem, kLabelPlate);
   }

@@ -1,6 +1,9 @@
 #include "preview_scene.h"
 
+#include <algorithm>
+
 #include "game/game_commands.h"
+#include "skin/skin_rules.h"
 
 namespace {
 
@@ -25,6 +28,8 @@ LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pi
   scene.used = config.GetSettings().firstUrl.size() <= 2;
   scene.placeholderColor = config.GetSettings().loginCenterColor;
   if (!pictureSize("main1.png", scene.window)) scene.window = Size{};
+  scene.controlArea = Size{std::max(scene.window.width - 2 * kLoginControlsInset, 0),
+                           std::max(scene.window.height - 2 * kLoginControlsInset, 0)};
 
   const std::vector<LinkEntry>& links = config.GetLinks();
   for (size_t i = 0; i < links.size(); ++i) {
@@ -57,6 +62,19 @@ LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pi
     }
   }
   return scene;
+}
+
+Rect ControlOnPicture(const Rect& control) {
+  return RectFromOriginSize(int64_t{control.left} + kLoginControlsInset,
+                            int64_t{control.top} + kLoginControlsInset, int64_t{control.right} - control.left,
+                            int64_t{control.bottom} - control.top);
+}
+
+std::vector<LoginControlPlace> LoginControlPlaces(const LoginScene& scene) {
+  std::vector<LoginControlPlace> places;
+  for (const LoginButtonView& b : scene.buttons) places.push_back({b.link, b.type, ControlOnPicture(b.rect)});
+  for (const LoginAreaView& a : scene.areas) places.push_back({a.link, 4, ControlOnPicture(a.rect)});
+  return places;
 }
 
 Rect TitleTextBox(int x, int y, const std::string& text) {

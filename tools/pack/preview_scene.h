@@ -22,6 +22,11 @@ using PictureSize = std::function<bool(const std::string& name, Size& size)>;
 
 // ---- login window
 
+// Rectangles of the login window's controls are in the controls layer's
+// coordinates, the (x, y) of cg.txt. The layer lies over the window's client
+// area, kLoginControlsInset pixels inside the picture's corner
+// (skin/skin_rules.h); ControlOnPicture moves a rectangle there.
+
 struct LoginButtonView {
   size_t link = 0;  // 1-based number of its [linkN] section
   int32_t type = 0;
@@ -38,6 +43,7 @@ struct LoginAreaView {
 struct LoginScene {
   bool used = false;  // false: firstUrl opens the game window at once
   Size window;        // the size of main1.png; 0 x 0 when it does not decode
+  Size controlArea;   // the controls layer: the picture less the inset on each side
   std::vector<LoginButtonView> buttons;
   std::vector<LoginAreaView> areas;
   // The window stops building its controls at the first button whose picture
@@ -48,6 +54,19 @@ struct LoginScene {
 };
 
 LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pictureSize);
+
+// A rectangle of the controls layer in the picture's coordinates.
+Rect ControlOnPicture(const Rect& control);
+
+// Where the preview draws each control of the login window, in the picture's
+// coordinates, in the order the window creates them: the buttons in link
+// order, then the page areas. What the real window must match.
+struct LoginControlPlace {
+  size_t link = 0;
+  int32_t type = 0;  // 1 to 3: a button; 4: a page area
+  Rect rect;
+};
+std::vector<LoginControlPlace> LoginControlPlaces(const LoginScene& scene);
 
 // ---- game window
 

@@ -246,7 +246,10 @@ int RunKeygen(int argc, char** argv) {
   }
   std::printf("private key: %s (keep it secret; it signs updates)\n", keyPath.c_str());
   std::printf("public key:  %s\n", publicPath.c_str());
-  std::printf("add to [global] of config/cg.txt:\nupdateKey=%s\n", publicText.c_str());
+  std::printf(
+      "add this line to [global] of the skin folder's cg.txt, so that every build you pack "
+      "carries it:\nupdateKey=%s\n",
+      publicText.c_str());
   return 0;
 }
 

@@ -37,6 +37,17 @@ void LoadConfiguration(SkinCheckContext& ctx) {
   }
   ctx.haveConfig = true;
   ScanCgText(ctx.configBytes, ctx.scan);
+  ctx.mark.present = ctx.scan.hasBom;
+  ctx.mark.hidesHeader = ctx.scan.bomHidesHeader;
+  ctx.mark.hiddenSection = ctx.scan.bomHiddenSection;
+  if (ctx.mark.hidesHeader) {
+    LauncherConfig asWritten;
+    ctx.mark.launcherStarts = asWritten.LoadConfigData(reinterpret_cast<const char*>(ctx.configBytes.data()),
+                                                       ctx.configBytes.size()) &&
+                              asWritten.ParseConfig();
+    ctx.configBytes.erase(ctx.configBytes.begin(), ctx.configBytes.begin() + 3);
+    ScanCgText(ctx.configBytes, ctx.scan);
+  }
 
   ctx.config.SetFailureReporter(&CaptureLauncherMessage);
   g_launcherMessageSink = &ctx.launcherMessage;

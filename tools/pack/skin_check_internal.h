@@ -19,6 +19,17 @@ struct SkinCheckContext {
   std::vector<std::string> files;  // every file below dir, relative, "/"-separated
   std::vector<std::string> links;  // every link below dir (not followed), the same way
   bool haveConfig = false;         // cg.txt exists and was read
+  // A UTF-8 byte-order mark at the start, as the launcher meets it. When it
+  // hides a header, configBytes, scan and config below hold the text without
+  // the mark: the mark's own finding says what it costs, and everything else
+  // is judged on the text as it reads once the mark is gone, so the findings
+  // further down are not hidden behind it.
+  struct {
+    bool present = false;
+    bool hidesHeader = false;
+    std::string hiddenSection;   // lower case
+    bool launcherStarts = true;  // with the mark, linkCount still counts a link
+  } mark;
   std::vector<uint8_t> configBytes;
   CgScan scan;
   LauncherConfig config;
@@ -41,6 +52,8 @@ struct SkinCheckContext {
 
 void CheckConfigLines(SkinCheckContext& ctx);
 void CheckConfigModel(SkinCheckContext& ctx);
+// server, updateKey, versionUrl, exeUrl and version (skin_check_update.cpp).
+void CheckUpdateSettings(SkinCheckContext& ctx);
 void CheckImages(SkinCheckContext& ctx);
 // firstUrl and bridgeHosts as the script bridge's origin rule reads them
 // (skin_check_bridge.cpp).

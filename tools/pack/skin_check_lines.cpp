@@ -2,6 +2,7 @@
 // loader accepts without complaint but that do not mean what the operator
 // wrote (a hidden header, hexadecimal numbers, values cut to their field).
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,15 +77,30 @@ bool LooksLikeUtf8Text(const std::vector<uint8_t>& bytes) {
   return multiByte;
 }
 
+// The first line holding a byte beyond ASCII: where UTF-8 text shows first.
+int FirstNonAsciiLine(const std::vector<std::string>& lines) {
+  for (size_t i = 0; i < lines.size(); ++i)
+    for (char c : lines[i])
+      if (static_cast<unsigned char>(c) >= 0x80) return static_cast<int>(i) + 1;
+  return 0;
+}
+
+int FirstLineNotGbk(const std::vector<std::string>& lines) {
+  std::string ignored;
+  for (size_t i = 0; i < lines.size(); ++i)
+    if (!GbkToUtf8(lines[i], ignored)) return static_cast<int>(i) + 1;
+  return 0;
+}
+
 void CheckMarkAndEncoding(SkinCheckContext& ctx) {
   const CgScan& scan = ctx.scan;
-  if (scan.bomHidesHeader) {
+  if (ctx.mark.hidesHeader) {
     ctx.ConfigFinding(Severity::Error, 1,
                       "the file starts with a UTF-8 byte-order mark right before the [" +
-                          scan.bomHiddenSection +
+                          ctx.mark.hiddenSection +
                           "] header: the launcher does not recognise the mark, so it loses that "
                           "header and the keys under it; save the file as GBK without a BOM");
-  } else if (scan.hasBom) {
+  } else if (ctx.mark.present) {
     ctx.ConfigFinding(Severity::Warning, 1,
                       "the file starts with a UTF-8 byte-order mark, which the launcher does not "
                       "skip (harmless on this first line, but save the file as GBK without a BOM)");
@@ -95,13 +111,15 @@ void CheckMarkAndEncoding(SkinCheckContext& ctx) {
   }
   std::vector<uint8_t> body(ctx.configBytes);
   if (scan.hasBom) body.erase(body.begin(), body.begin() + 3);
+  std::vector<std::string> lines(scan.lines);
+  if (scan.hasBom && !lines.empty()) lines[0].erase(0, 3);
   std::string ignored;
   if (LooksLikeUtf8Text(body)) {
-    ctx.ConfigFinding(Severity::Warning, 0,
+    ctx.ConfigFinding(Severity::Warning, FirstNonAsciiLine(lines),
                       "the text is UTF-8, but the launcher reads it as GBK: Chinese text will "
                       "show garbled; save the file in GBK (code page 936)");
   } else if (!GbkToUtf8(std::string(body.begin(), body.end()), ignored)) {
-    ctx.ConfigFinding(Severity::Warning, 0, "the text is not valid GBK");
+    ctx.ConfigFinding(Severity::Warning, FirstLineNotGbk(lines), "the text is not valid GBK");
   }
 }
 
@@ -123,6 +141,23 @@ void CheckIgnoredLines(SkinCheckContext& ctx) {
   }
 }
 
+// titleColor, loginCenterColor and a title-bar button's color.
+bool IsColourKey(const std::string& lowerKey) {
+  return lowerKey.size() >= 5 && lowerKey.compare(lowerKey.size() - 5, 5, "color") == 0;
+}
+
+// A colour written in hexadecimal has two likely meanings: the number as
+// written, which the launcher takes as 0x00BBGGRR, or a web colour #RRGGBB
+// with its red and blue the other way round. Both are offered, in decimal.
+// Fewer or more than six digits are no web colour; then only the number
+// is meant.
+std::string ColourAdvice(const std::string& digits, long long value) {
+  if (digits.size() != 6) return "; write " + std::to_string(value);
+  const long long web = ((value & 0xFF) << 16) | (value & 0xFF00) | ((value >> 16) & 0xFF);
+  return "; if 0x" + digits + " is the colour number (0x00BBGGRR), write " + std::to_string(value) +
+         "; if it is the web colour #" + digits + " (red, green, blue), write " + std::to_string(web);
+}
+
 void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& field) {
   const std::string& v = e.value;
   size_t p = 0;
@@ -133,7 +168,9 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
     const long long hex = std::strtoll(v.c_str() + p + 2, &end, 16);
     std::string advice;
     if (errno == 0 && end != v.c_str() + p + 2 && *end == '\0' && hex <= 0x7FFFFFFFLL)
-      advice = "; write " + std::string(p == 1 && v[0] == '-' ? "-" : "") + std::to_string(hex);
+      advice = p == 0 && IsColourKey(e.keyLower)
+                   ? ColourAdvice(v.substr(2), hex)
+                   : "; write " + std::string(p == 1 && v[0] == '-' ? "-" : "") + std::to_string(hex);
     ctx.ConfigFinding(Severity::Error, e.line,
                       e.key + " = " + v +
                           " is hexadecimal: the launcher reads only decimal "
@@ -181,6 +218,42 @@ void CheckText(SkinCheckContext& ctx, const CgLine& e, const TextFieldInfo& fiel
   ctx.ConfigFinding(Severity::Warning, e.line, message);
 }
 
+// Edits (insert, delete, replace, swap of neighbours) from a to b.
+size_t EditDistance(const std::string& a, const std::string& b) {
+  std::vector<std::vector<size_t>> d(a.size() + 1, std::vector<size_t>(b.size() + 1));
+  for (size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (size_t i = 1; i <= a.size(); ++i)
+    for (size_t j = 1; j <= b.size(); ++j) {
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + (a[i - 1] != b[j - 1])});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1])
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+    }
+  return d[a.size()][b.size()];
+}
+
+// The key of the section kind that an unknown key is a slip away from, as
+// the table spells it; "" when none is close. Keys of up to five letters
+// may differ by one edit, longer ones by two; one or two letters are too
+// few to guess from, and a very long name is no slip.
+std::string ClosestKey(const KeyKinds& kinds, const std::string& kind, const std::string& lowerKey) {
+  if (lowerKey.size() < 3 || lowerKey.size() > 64) return std::string();
+  std::string best;
+  size_t bestDistance = lowerKey.size() <= 5 ? 2 : 3;
+  const auto consider = [&](const std::string& lower, const char* spelled) {
+    const size_t distance = EditDistance(lowerKey, lower);
+    if (distance < bestDistance) {
+      bestDistance = distance;
+      best = spelled;
+    }
+  };
+  for (const auto& t : kinds.texts)
+    if (t.first.first == kind) consider(t.first.second, t.second->key);
+  for (const auto& i : kinds.ints)
+    if (i.first.first == kind) consider(i.first.second, i.second->key);
+  return best;
+}
+
 void CheckKeys(SkinCheckContext& ctx) {
   const KeyKinds& kinds = Kinds();
   std::set<const CgLine*> superseded;
@@ -188,10 +261,8 @@ void CheckKeys(SkinCheckContext& ctx) {
   for (const CgLine& e : ctx.scan.entries) {
     if (superseded.count(&e)) continue;  // the reader keeps only the last one
     if (e.section.empty()) {
-      if (!ctx.scan.bomHidesHeader)
-        ctx.ConfigFinding(
-            Severity::Warning, e.line,
-            Quoted(e.key) + " comes before any section header: the launcher ignores it");
+      ctx.ConfigFinding(Severity::Warning, e.line,
+                        Quoted(e.key) + " comes before any section header: the launcher ignores it");
       continue;
     }
     const std::string kind = SectionKind(e.section);
@@ -207,8 +278,16 @@ void CheckKeys(SkinCheckContext& ctx) {
       CheckText(ctx, e, *t->second);
       continue;
     }
-    ctx.ConfigFinding(Severity::Note, e.line,
-                      Quoted(e.key) + " is not a key the launcher reads in [" + e.section + "]");
+    const std::string known = ClosestKey(kinds, kind, e.keyLower);
+    if (known.empty()) {
+      ctx.ConfigFinding(Severity::Note, e.line,
+                        Quoted(e.key) + " is not a key the launcher reads in [" + e.section + "]");
+    } else {
+      // One slip away from a real key: almost surely meant as that one.
+      ctx.ConfigFinding(Severity::Warning, e.line,
+                        Quoted(e.key) + " is not a key the launcher reads in [" + e.section +
+                            "]; did you mean " + Quoted(known) + "?");
+    }
   }
 }
 

@@ -28,9 +28,7 @@ int32_t CountOf(const SkinCheckContext& ctx, const CountedKind& kind) {
 void CheckLinkCount(SkinCheckContext& ctx) {
   const int line = ctx.LineOf(kGlobalSection, kLinkCountKey);
   std::string message;
-  if (ctx.scan.bomHidesHeader && ctx.scan.bomHiddenSection == kGlobalSection) {
-    message = "linkCount is lost with the [global] header (see the byte-order mark on line 1)";
-  } else if (ctx.scan.SectionLine(kGlobalSection) == 0) {
+  if (ctx.scan.SectionLine(kGlobalSection) == 0) {
     message = "there is no [global] section, so no linkCount";
   } else if (!ctx.scan.Find(kGlobalSection, kLinkCountKey)) {
     message = "[global] has no linkCount";
@@ -156,9 +154,38 @@ void CheckLoginHandOff(SkinCheckContext& ctx) {
   }
 }
 
+// Every button opens its url when pressed, whatever its type, and url
+// defaults to "_blank": without a url line, a press asks Windows to open
+// "_blank".
+void CheckButtonUrls(SkinCheckContext& ctx) {
+  if (!ctx.UsesLoginWindow()) return;
+  const std::vector<LinkEntry>& links = ctx.config.GetLinks();
+  for (size_t i = 0; i < links.size(); ++i) {
+    const int32_t type = links[i].type;
+    if (type < 1 || type > 3) continue;
+    const std::string section = "link" + std::to_string(i + 1);
+    if (ctx.scan.SectionLine(section) == 0 || ctx.scan.Find(section, "url")) continue;
+    ctx.ConfigFinding(
+        Severity::Warning, ctx.scan.SectionLine(section),
+        "[" + section + "] (a type " + std::to_string(type) +
+            " button) has no url line: url then defaults to \"_blank\", and every "
+            "button opens its url when pressed, so this one asks Windows to open "
+            "\"_blank\" each time; " +
+            (type == 1 ? "write url= and the page it should open" : "write url= with nothing after it"));
+  }
+}
+
 }  // namespace
 
 void CheckConfigModel(SkinCheckContext& ctx) {
+  if (ctx.mark.hidesHeader && !ctx.mark.launcherStarts && ctx.parsed) {
+    // Stated on the mark's line, right after it: the cause comes first.
+    ctx.ConfigFinding(Severity::Error, 1,
+                      "linkCount is lost with the [" + ctx.mark.hiddenSection +
+                          "] header: the launcher counts no [linkN] section and ends at start-up "
+                          "without any message");
+  }
+  CheckUpdateSettings(ctx);
   if (!ctx.parsed) {
     CheckLinkCount(ctx);
     return;
@@ -167,5 +194,6 @@ void CheckConfigModel(SkinCheckContext& ctx) {
   CheckCountedSections(ctx);
   CheckPictureNumbers(ctx);
   CheckLoginHandOff(ctx);
+  CheckButtonUrls(ctx);
   CheckScriptBridge(ctx);
 }

@@ -155,6 +155,15 @@ const CheckCase kCases[] = {
     {"HexadecimalColour",
      {{9, "titleColor=0xFF"}}, nullptr, nullptr, 1,
      {"/cg.txt:9: error: titleColor = 0xFF is hexadecimal", "takes it as 0; write 255"}, {}},
+    {"HexadecimalWebColour",
+     {{9, "titleColor=0xF0D48A"}}, nullptr, nullptr, 1,
+     {"/cg.txt:9: error: titleColor = 0xF0D48A is hexadecimal: the launcher reads only decimal "
+      "numbers and takes it as 0; if 0xF0D48A is the colour number (0x00BBGGRR), write 15783050; "
+      "if it is the web colour #F0D48A (red, green, blue), write 9098480\n"}, {}},
+    {"HexadecimalNumberThatIsNoColour",
+     {{8, "port=0x1F90"}}, nullptr, nullptr, 1,
+     {"/cg.txt:8: error: port = 0x1F90 is hexadecimal: the launcher reads only decimal numbers "
+      "and takes it as 0; write 8080\n"}, {"web colour"}},
     {"EmptyPortIsNotTheDefault",
      {{8, "port="}}, nullptr, nullptr, 0,
      {"/cg.txt:8: warning: port is empty: the launcher reads 0, not the default 80"}, {}},
@@ -205,9 +214,37 @@ const CheckCase kCases[] = {
      {{7, "delay=5"}}, nullptr, nullptr, 0,
      {"/cg.txt:7: note: \"delay\" is not a key the launcher reads in [global]"},
      {"warning:"}},
+    {"UnknownKeyCloseToKnown",
+     {{7, "notifyTitle=Game"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: warning: \"notifyTitle\" is not a key the launcher reads in [global]; did you "
+      "mean \"notityTitle\"?\n"}, {}},
+    {"UnknownKeyCloseToKnownInNumberedSection",
+     {{23, "xx=10"}, {28, "hieght=100"}}, nullptr, nullptr, 0,
+     {"/cg.txt:28: warning: \"hieght\" is not a key the launcher reads in [link2]; did you mean "
+      "\"height\"?\n",
+      // Two letters are too few to guess from.
+      "/cg.txt:23: note: \"xx\" is not a key the launcher reads in [link1]\n"}, {}},
+    {"CloseButtonWithoutUrl",
+     {{21, "type=3"}, {22, "; no url"}}, nullptr, nullptr, 0,
+     {"/cg.txt:20: warning: [link1] (a type 3 button) has no url line: url then defaults to "
+      "\"_blank\", and every button opens its url when pressed, so this one asks Windows to open "
+      "\"_blank\" each time; write url= with nothing after it\n"}, {}},
+    {"LinkButtonWithoutUrl",
+     {{22, "; no url"}}, nullptr, nullptr, 0,
+     {"/cg.txt:20: warning: [link1] (a type 1 button) has no url line", "write url= and the page "
+      "it should open\n"}, {}},
+    {"CloseButtonWithEmptyUrl",
+     {{21, "type=3"}, {22, "url="}}, nullptr, nullptr, 0, {": 0 errors, 0 warnings - ok"},
+     {"no url line"}},
+    {"ButtonWithoutUrlWithoutLoginWindow",
+     {{18, "firstUrl=http://example.com/game"}, {22, "; no url"}}, nullptr, nullptr, 0, {},
+     {"no url line"}},
+    {"NotGbkNamesItsLine",
+     {{27, "url=http://example.com/\x81"}}, nullptr, nullptr, 0,
+     {"/cg.txt:27: warning: the text is not valid GBK\n"}, {}},
     {"Utf8Text",
      {{2, "title=\xE6\x98\x9F\xE9\x99\xA8"}}, nullptr, nullptr, 0,
-     {"/cg.txt: warning: the text is UTF-8, but the launcher reads it as GBK"}, {}},
+     {"/cg.txt:2: warning: the text is UTF-8, but the launcher reads it as GBK"}, {}},
 
     // Pictures.
     {"MissingConfig", {}, nullptr,
@@ -297,6 +334,32 @@ TEST(CheckCommand, FolderThatDoesNotExistCannotBeChecked) {
   CommandOutput output;
   EXPECT_EQ(RunCheckCommand(dir / "nothing-here", output), 2);
   EXPECT_NE(output.err.find("no such folder"), std::string::npos);
+}
+
+// A byte-order mark that hides [global] is reported first, with what it
+// costs right after it, and the findings further down still show.
+TEST(CheckCommand, MarkBeforeGlobalComesFirstAndHidesNothingBelow) {
+  ScratchDir dir;
+  WriteGoodSkin(dir.Path());
+  std::vector<std::string> lines = GoodConfigLines();
+  lines[8] = "titleColor=0x10";  // line 9, under the hidden header
+  lines[40] = "image=7";         // line 41
+  WriteText(dir / "cg.txt", "\xEF\xBB\xBF" + JoinLines(lines));
+  CommandOutput output;
+  EXPECT_EQ(RunCheckCommand(dir.Path(), output), 1);
+  const std::vector<std::string> inOrder = {
+      "/cg.txt:1: error: the file starts with a UTF-8 byte-order mark right before the [global] "
+      "header",
+      "/cg.txt:1: error: linkCount is lost with the [global] header: the launcher counts no "
+      "[linkN] section and ends at start-up without any message\n",
+      "/cg.txt:9: error: titleColor = 0x10 is hexadecimal",
+      "/cg.txt:41: error: [gamebutton1] image = 7 names no picture", ": 4 errors, 0 warnings\n"};
+  size_t from = 0;
+  for (const std::string& finding : inOrder) {
+    const size_t at = output.out.find(finding, from);
+    ASSERT_NE(at, std::string::npos) << finding << "\n---\n" << output.out;
+    from = at + finding.size();
+  }
 }
 
 TEST(CheckCommand, FindingsComeInLineOrderWithConfigFirst) {

@@ -12,6 +12,7 @@
 #include "pack_test_support.h"
 #include "preview_canvas.h"
 #include "preview_command.h"
+#include "preview_scene.h"
 
 namespace {
 
@@ -124,13 +125,54 @@ TEST_F(PreviewPictures, LoginSkinIsBlendedOverTheCheckerboard) {
   EXPECT_TRUE(PixelIs(m_login, 9, 1, Rgba{85, 85, 213, 255}));
 }
 
-TEST_F(PreviewPictures, LoginButtonsAndPageAreasAreDrawnAtTheirPlaces) {
-  EXPECT_TRUE(PixelIs(m_login, 5, 6, Rgba{255, 0, 0, 255}));  // link1, alpha ignored
-  EXPECT_TRUE(PixelIs(m_login, 8, 8, Rgba{255, 0, 0, 255}));
-  EXPECT_FALSE(PixelIs(m_login, 9, 8, Rgba{255, 0, 0, 255}));
-  EXPECT_TRUE(PixelIs(m_login, 20, 2, Rgba{255, 196, 0, 255}));  // link2's outline
-  EXPECT_TRUE(PixelIs(m_login, 25, 8, Rgba{0, 255, 0, 255}));    // loginCenterColor inside
-  EXPECT_FALSE(PixelIs(m_login, 34, 19, Rgba{0, 255, 0, 255}));  // link4: never built
+// The controls lie 3 pixels inside the picture's corner, where the window's
+// client area starts: link1 at x, y = 5, 6 shows at (8, 9).
+TEST_F(PreviewPictures, LoginButtonsAndPageAreasAreDrawnWhereTheWindowPutsThem) {
+  EXPECT_FALSE(PixelIs(m_login, 7, 9, Rgba{255, 0, 0, 255}));
+  EXPECT_FALSE(PixelIs(m_login, 8, 8, Rgba{255, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(m_login, 8, 9, Rgba{255, 0, 0, 255}));  // link1, alpha ignored
+  EXPECT_TRUE(PixelIs(m_login, 11, 11, Rgba{255, 0, 0, 255}));
+  EXPECT_FALSE(PixelIs(m_login, 12, 11, Rgba{255, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(m_login, 23, 5, Rgba{255, 196, 0, 255}));  // link2's outline
+  EXPECT_TRUE(PixelIs(m_login, 28, 11, Rgba{0, 255, 0, 255}));   // loginCenterColor inside
+  EXPECT_FALSE(PixelIs(m_login, 37, 22, Rgba{0, 255, 0, 255}));  // link4: never built
+}
+
+// Each button carries its section's number on a plate right below it: here
+// the number alone, as the 4-pixel-wide button has no room for "[link1]".
+TEST_F(PreviewPictures, LoginButtonsAreLabelledWithTheirLinkNumber) {
+  // The plate starts a pixel below the button (which ends at y 12), its text
+  // 2 pixels in; '1' inks its glyph's middle column in rows 0 to 6.
+  const Rgba white{255, 255, 255, 255};
+  EXPECT_TRUE(PixelIs(m_login, 8 + 2 + 2, 13 + 2, white));
+  EXPECT_TRUE(PixelIs(m_login, 8 + 2 + 2, 13 + 2 + 6, white));
+  EXPECT_FALSE(PixelIs(m_login, 8 + 2 + 2, 13 + 2 + 7, white));
+  EXPECT_FALSE(PixelIs(m_login, 8 + 2 + 4, 13 + 2 + 3, white));
+}
+
+TEST_F(PreviewPictures, LoginControlPlacesAreTheDrawnRectangles) {
+  std::vector<uint8_t> text = ReadBytes(m_dir / "skin/cg.txt");
+  LauncherConfig config;
+  ASSERT_TRUE(config.LoadConfigData(reinterpret_cast<const char*>(text.data()), text.size()));
+  ASSERT_TRUE(config.ParseConfig());
+  const PictureSize sizes = [](const std::string& name, Size& size) {
+    if (name == "main1.png")
+      size = Size{40, 30};
+    else if (name == "1_n.png" || name == "1_d.png")
+      size = Size{4, 3};
+    else
+      return false;
+    return true;
+  };
+  const std::vector<LoginControlPlace> places = LoginControlPlaces(ComputeLoginScene(config, sizes));
+  // link3's picture is missing, so neither it nor link4 is built.
+  ASSERT_EQ(places.size(), 2u);
+  EXPECT_EQ(places[0].link, 1u);
+  EXPECT_EQ(places[0].type, 1);
+  EXPECT_EQ(DescribeRect(places[0].rect), "(8, 9, 4 x 3)");
+  EXPECT_EQ(places[1].link, 2u);
+  EXPECT_EQ(places[1].type, 4);
+  EXPECT_EQ(DescribeRect(places[1].rect), "(23, 5, 10 x 10)");
 }
 
 TEST_F(PreviewPictures, NormalWindowDrawsTheEightPiecesAroundTheBrowser) {
@@ -183,12 +225,23 @@ void PrintTo(const LayoutCase& c, std::ostream* os) { *os << c.name; }
 // [link2] a 100 x 100 page area at (0, 0); frame pieces 4 x 4; [gamebutton1]
 // picture 2 (4 x 4) at x = -8, type 3; minGameWidth x minGameHeight 800 x 600.
 const LayoutCase kLayoutCases[] = {
+    // The controls layer is the picture less 3 pixels on each side: 154 x
+    // 114 for x and y.
     {"LoginButtonPartlyOutside",
-     {{23, "x=158"}},
+     {{23, "x=152"}},
      {},
-     {"cg.txt:23: warning: [link1] button (158, 110, 5 x 3) reaches outside the login window "
-      "(160 x 120, main1.png): the part outside is cut off"},
+     {"cg.txt:23: warning: [link1] button (152, 110, 5 x 3) reaches outside the login window's "
+      "control area (154 x 114, 3 pixels inside main1.png's 160 x 120): the part outside is cut "
+      "off\n"},
      {}},
+    {"LoginButtonInsidePictureButPastControlArea",
+     {{23, "x=154"}},
+     {},
+     {"cg.txt:23: warning: [link1] button (154, 110, 5 x 3) lies entirely outside the login "
+      "window's control area (154 x 114, 3 pixels inside main1.png's 160 x 120): it can be "
+      "neither seen nor clicked\n"},
+     {}},
+    {"LoginButtonAtTheControlAreasEdge", {{23, "x=149"}, {24, "y=111"}}, {}, {}, {"control area"}},
     {"LoginButtonFarOutside",
      {{24, "y=500"}},
      {},
@@ -198,7 +251,8 @@ const LayoutCase kLayoutCases[] = {
     {"PageAreaOutside",
      {{28, "width=200"}},
      {},
-     {"cg.txt:25: warning: [link2] page area (0, 0, 200 x 100) reaches outside the login window"},
+     {"cg.txt:25: warning: [link2] page area (0, 0, 200 x 100) reaches outside the login window's "
+      "control area (154 x 114, 3 pixels inside main1.png's 160 x 120)"},
      {}},
     {"ButtonOverPageArea",
      {{24, "y=50"}},
@@ -209,7 +263,7 @@ const LayoutCase kLayoutCases[] = {
      {{18, "firstUrl=http://example.com/game"}, {24, "y=500"}},
      {},
      {},
-     {"login window ("}},
+     {"login window's control area ("}},
     {"GameButtonJustPastTheRightEdge",
      {{44, "x=0"}},
      {},
