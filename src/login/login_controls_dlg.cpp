@@ -2,7 +2,6 @@
 
 #include <exdispid.h>
 
-#include <cstdio>
 #include <new>
 
 #include "app/res/resource.h"
@@ -30,9 +29,8 @@ constexpr UINT kCloseAfterHandOff = WM_APP + 150;
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
 std::string LinkImageName(int n, char kind) {
-  char name[48];
-  std::snprintf(name, sizeof name, "config/%d_%c.png", n, kind);
-  return name;
+  // Not snprintf: that would link mingw's whole printf into launcher.exe.
+  return "config/" + std::to_string(n) + "_" + kind + ".png";
 }
 
 }  // namespace
