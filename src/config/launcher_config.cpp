@@ -1,6 +1,5 @@
 #include "config/launcher_config.h"
 
-#include <cstdio>
 #include <cstring>
 #include <type_traits>
 
@@ -38,10 +37,10 @@ void ReadNumberedSections(const LauncherConfig& config, int32_t count,
   out.clear();
   const int32_t n = ClampSectionCount(count);
   out.reserve(static_cast<size_t>(n));
-  char section[32];
   for (int32_t i = 1; i <= n; ++i) {
-    std::snprintf(section, sizeof(section), "%s%d", layout.section, static_cast<int>(i));
-    out.push_back(ReadRecord(config, section, layout));
+    // Not snprintf: in launcher.exe that would link mingw's whole printf.
+    const std::string section = layout.section + std::to_string(i);
+    out.push_back(ReadRecord(config, section.c_str(), layout));
   }
 }
 

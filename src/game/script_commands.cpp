@@ -1,6 +1,5 @@
 #include "game/script_commands.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "browser/web_origin.h"
@@ -121,9 +120,16 @@ std::string ReplyText(int32_t code, const std::string& payload) {
 std::string FormatHardwareAddress(const uint8_t* address) {
   static const uint8_t kNone[6] = {};
   const uint8_t* bytes = address != nullptr ? address : kNone;
-  char text[18];
-  std::snprintf(text, sizeof(text), "%02x-%02x-%02x-%02x-%02x-%02x", bytes[0], bytes[1],
-                bytes[2], bytes[3], bytes[4], bytes[5]);
+  // "%02x-..." by hand: snprintf would link mingw's whole printf into launcher.exe.
+  static const char kHexDigits[] = "0123456789abcdef";
+  std::string text;
+  for (int i = 0; i < 6; ++i) {
+    if (i > 0) {
+      text += '-';
+    }
+    text += kHexDigits[bytes[i] >> 4];
+    text += kHexDigits[bytes[i] & 0x0f];
+  }
   return text;
 }
 

@@ -2,8 +2,6 @@
 
 #include <exdispid.h>
 
-#include <cstdio>
-
 #include "app/res/resource.h"
 #include "browser/web_browser.h"
 #include "config/archive_image.h"
@@ -33,9 +31,8 @@ constexpr UINT kBuildHtmlAreas = WM_APP + 151;
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
 std::string LinkImageName(int n, char kind) {
-  char name[48];
-  std::snprintf(name, sizeof name, "config/%d_%c.png", n, kind);
-  return name;
+  // Not snprintf: that would link mingw's whole printf into launcher.exe.
+  return "config/" + std::to_string(n) + "_" + kind + ".png";
 }
 
 }  // namespace

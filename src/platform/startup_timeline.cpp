@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <string>
 
 namespace {
 
@@ -44,8 +45,12 @@ void MarkStartup(const char* step) {
   ::QueryPerformanceCounter(&count);
   const double ms =
       t.firstMs + static_cast<double>(count.QuadPart - t.firstCount.QuadPart) * 1000.0 / t.frequency.QuadPart;
+  // Tenths of a millisecond written by hand: printf would bring mingw's
+  // whole formatting code into launcher.exe for a diagnostic.
+  const long long tenths = static_cast<long long>(ms * 10 + 0.5);
+  const std::string line = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + step + "\n";
   if (FILE* file = _wfopen(t.path, L"a")) {
-    std::fprintf(file, "%.1f %s\n", ms, step);
+    std::fputs(line.c_str(), file);
     std::fclose(file);
   }
 }
