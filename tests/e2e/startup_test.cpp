@@ -106,4 +106,26 @@ TEST(Startup, RemovesUpdateLeftoversFromTheCurrentDirectoryAndTheExecutablesFold
   }
 }
 
+// The launcher's icon in every size the system asks for: its larger images
+// are stored as PNG, which the system's icon loader must decode.
+TEST(Startup, IconLoadsInEverySize) {
+  const HMODULE exe = LoadLibraryExW(Widen(LAUNCHER_EXE).c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  ASSERT_NE(exe, nullptr);
+  for (int size : {16, 32, 48, 256}) {
+    SCOPED_TRACE(size);
+    const auto icon = static_cast<HICON>(LoadImageW(exe, MAKEINTRESOURCEW(128), IMAGE_ICON, size, size, 0));
+    ASSERT_NE(icon, nullptr);
+    ICONINFO info{};
+    ASSERT_TRUE(GetIconInfo(icon, &info));
+    BITMAP bitmap{};
+    ASSERT_TRUE(GetObjectW(info.hbmColor, sizeof bitmap, &bitmap));
+    EXPECT_EQ(bitmap.bmWidth, size);
+    EXPECT_EQ(bitmap.bmHeight, size);
+    DeleteObject(info.hbmColor);
+    DeleteObject(info.hbmMask);
+    DestroyIcon(icon);
+  }
+  FreeLibrary(exe);
+}
+
 }  // namespace
