@@ -73,8 +73,10 @@ std::string ReadFirstLine(const char* data, size_t size);
 // is written; a body without one stops being received one byte past it.
 constexpr uint64_t kMaxSmallDownloadBytes = 4 * 1024;
 constexpr uint64_t kMaxExecutableDownloadBytes = uint64_t{256} * 1024 * 1024;
-// Bodies are read in blocks of this size.
-constexpr uint32_t kDownloadBlockBytes = 64 * 1024;
+// Bodies are read in blocks of this size. Under Wine's WinInet a 50 MB
+// download took 0.25-0.50 s in 64 KiB reads and 0.11-0.29 s in 1 MiB reads
+// (interleaved, same loopback server); the block lives on the heap.
+constexpr uint32_t kDownloadBlockBytes = 1024 * 1024;
 
 // How many bytes the next read may ask for, `received` bytes into a body
 // whose limit is `limit`: a block, but never more than one byte past the
