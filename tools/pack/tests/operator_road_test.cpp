@@ -184,3 +184,57 @@ INSTANTIATE_TEST_SUITE_P(Served, UpdateCheckTest, ::testing::ValuesIn(kUpdateCas
                          [](const ::testing::TestParamInfo<UpdateCase>& info) { return info.param.name; });
 
 }  // namespace
+
+// Authenticode: the order is pack, code-sign, then sign the update (which
+// covers the final bytes). osslsigncode appends the certificate table after
+// the archive; the launcher's reading code must still find the archive.
+class CodeSignedBuildTest : public OperatorRoadTest {
+ protected:
+  // A throwaway self-signed certificate, then osslsigncode over `exe`.
+  bool CodeSign(const std::string& exe, const std::string& out) {
+    std::string log;
+    const std::string key = Quote(m_dir / "cs-key.pem"), cert = Quote(m_dir / "cs-cert.pem");
+    if (RunProgram("openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj '/CN=Road Test Operator' "
+                   "-keyout " +
+                       key + " -out " + cert + " 2>&1",
+                   log) != 0) {
+      ADD_FAILURE() << "openssl req: " << log;
+      return false;
+    }
+    if (RunProgram("osslsigncode sign -certs " + cert + " -key " + key + " -in " + Quote(exe) + " -out " +
+                       Quote(out) + " 2>&1",
+                   log) != 0) {
+      ADD_FAILURE() << "osslsigncode (installed by scripts/setup): " << log;
+      return false;
+    }
+    return true;
+  }
+};
+
+TEST_F(CodeSignedBuildTest, ArchiveStillOpensAndTheUpdateSignatureCoversTheCodeSignature) {
+  const std::string exe = Build("game", "1.2", m_server.Port());
+  const std::string signedExe = m_dir / "signed.exe";
+  ASSERT_TRUE(CodeSign(exe, signedExe));
+  ASSERT_GT(ReadBytes(signedExe).size(), ReadBytes(exe).size());
+
+  std::string out;
+  EXPECT_EQ(Run("list " + Quote(signedExe), out), 0) << out;
+  EXPECT_NE(out.find("config/cg.txt"), std::string::npos) << out;
+  EXPECT_NE(out.find("code signature: present (Authenticode), signed by CN = Road Test Operator"),
+            std::string::npos)
+      << out;
+
+  ASSERT_EQ(Sign(signedExe, "k1.pem", out), 0) << out;
+  EXPECT_EQ(Run("verify " + Quote(signedExe), out), 0) << out;
+  // Code-signing after the update signature changes the bytes it covers.
+  EXPECT_EQ(Run("verify " + Quote(exe) + " --sig " + Quote(signedExe + ".sig"), out), 1) << out;
+
+  WriteGoodSkin(m_dir / "again");
+  EXPECT_EQ(Run("pack --exe " + Quote(signedExe) + " --skin " + Quote(m_dir / "again") + " -o " +
+                    Quote(m_dir / "repacked.exe"),
+                out),
+            0);
+  EXPECT_NE(out.find("digital signature was dropped"), std::string::npos) << out;
+  EXPECT_EQ(Run("list " + Quote(m_dir / "repacked.exe"), out), 0) << out;
+  EXPECT_NE(out.find("code signature: none"), std::string::npos) << out;
+}
