@@ -174,13 +174,13 @@ bool IsHelp(const char* arg) { return std::strcmp(arg, "-h") == 0 || std::strcmp
 const char kKeygenUsage[] = "usage: launcher-pack keygen KEYFILE\n";
 const char kSignUsage[] = "usage: launcher-pack sign FILE --key KEYFILE [--force]\n";
 
-// A build signed with a key its clients do not hold is refused by every one
-// of them, and the operator only learns it from players. So the key is
-// compared with the updateKey that FILE itself carries: the build after it
-// must be signed with that same key, and the build's clients check this one
-// with the running build's key, which an operator keeps from build to build.
-// True when signing may go on; a file that is no packed build (or carries no
-// key) is only warned about: there is nothing to compare with.
+// Players' clients verify a download with the updateKey of the build they
+// run, which the operator keeps from build to build, so the build being
+// signed carries that key too. A signing key whose public half differs from
+// the build's own updateKey is almost always the wrong key file: every client
+// would refuse the download, and the operator would only hear of it from
+// players. True when signing may go on; a file that is no packed build (or
+// carries no key) is only warned about: there is nothing to compare with.
 bool KeyMatchesBuild(const std::string& filePath, const std::vector<uint8_t>& data,
                      const P256PublicKey& signingKey, bool force) {
   LauncherConfig config;
