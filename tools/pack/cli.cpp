@@ -13,8 +13,8 @@ int UsageError(const std::string& message, CommandOutput& output) {
 }
 
 // Accepts "--name value" and "--name=value".
-bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name,
-               std::string& value, bool& matched) {
+bool TakeValue(const std::vector<std::string>& args, size_t& i, const std::string& name, std::string& value,
+               bool& matched) {
   const std::string& a = args[i];
   matched = false;
   if (a == name) {
@@ -73,6 +73,25 @@ int ParseSingle(const std::vector<std::string>& args, const char* what, CommandO
   return run(args[1], output);
 }
 
+int ParseVerify(const std::vector<std::string>& args, CommandOutput& output) {
+  std::string exePath;
+  std::string sigPath;
+  for (size_t i = 1; i < args.size(); ++i) {
+    if (IsHelp(args[i])) {
+      output.out += UsageText();
+      return kExitOk;
+    }
+    bool matched = false;
+    if (!TakeValue(args, i, "--sig", sigPath, matched)) return UsageError("--sig needs a value", output);
+    if (matched) continue;
+    if (!exePath.empty() || args[i].empty() || args[i][0] == '-')
+      return UsageError("verify: unexpected argument " + args[i], output);
+    exePath = args[i];
+  }
+  if (exePath.empty()) return UsageError("verify needs an executable", output);
+  return RunVerifyCommand(exePath, sigPath, output);
+}
+
 }  // namespace
 
 std::string UsageText() {
@@ -100,9 +119,18 @@ std::string UsageText() {
          "  launcher-pack keygen KEYFILE\n"
          "      Make an update signing key pair: KEYFILE (private, keep it safe) and\n"
          "      KEYFILE.pub; prints the updateKey= line for cg.txt. Linux build only.\n"
-         "  launcher-pack sign FILE --key KEYFILE\n"
+         "  launcher-pack sign FILE --key KEYFILE [--force]\n"
          "      Write FILE.sig, the signature the launcher checks before it installs an\n"
-         "      update. Linux build only.\n"
+         "      update. Refuses a key whose public half is not FILE's own updateKey,\n"
+         "      unless --force. Sign last: after any Authenticode signing. Linux build only.\n"
+         "  launcher-pack verify EXE [--sig FILE]\n"
+         "      Check FILE (default EXE.sig) against the updateKey inside EXE, as a\n"
+         "      player's client will. Exit 0: good, 1: bad, 2: cannot run.\n"
+         "  launcher-pack update-check EXE\n"
+         "      Dry run of a player's update check with EXE's settings: fetch the version\n"
+         "      file, the build and its signature, and say what the client would do.\n"
+         "      Exit 0: it would install or rightly do nothing, 1: it would refuse a\n"
+         "      download, 2: cannot run (server unreachable). Linux build only.\n"
          "  launcher-pack --version\n"
          "  launcher-pack --help\n";
 }
@@ -126,6 +154,8 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
   if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
   if (command == "pack") return ParsePack(args, output);
   if (command == "preview") return RunPreviewCli(args, output);
+  if (command == "verify") return ParseVerify(args, output);
+  if (command == "update-check") return ParseSingle(args, "executable", output, &RunUpdateCheckCommand);
   if (command == "keygen" || command == "sign") {
     // These print for themselves and take C-style arguments.
     std::vector<std::string> copies(args);

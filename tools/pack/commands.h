@@ -26,6 +26,10 @@ struct PackOptions {
 int RunCheckCommand(const std::string& dir, CommandOutput& output);
 int RunPackCommand(const PackOptions& options, CommandOutput& output);
 int RunListCommand(const std::string& exePath, CommandOutput& output);
+// sigPath "" means exePath + ".sig".
+int RunVerifyCommand(const std::string& exePath, const std::string& sigPath, CommandOutput& output);
+// Linux build only; the Windows build says so (exit 2).
+int RunUpdateCheckCommand(const std::string& exePath, CommandOutput& output);
 
 // args without the program name.
 int RunCli(const std::vector<std::string>& args, CommandOutput& output);

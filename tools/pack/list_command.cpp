@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "build_image.h"
 #include "commands.h"
 #include "config/launcher_config.h"
 #include "console_text.h"
@@ -24,8 +25,7 @@ std::string Padded(const std::string& s, size_t width) {
   return s.size() >= width ? s : std::string(width - s.size(), ' ') + s;
 }
 
-void ListEntries(const LauncherConfig& config, const uint8_t* overlay, size_t overlaySize,
-                 std::string& out) {
+void ListEntries(const LauncherConfig& config, const uint8_t* overlay, size_t overlaySize, std::string& out) {
   std::vector<ZipDirectoryEntry> directory;
   ReadZipDirectory(overlay, overlaySize, directory);
   out += "  method    packed      size  name\n";
@@ -62,22 +62,32 @@ void Summarise(const LauncherConfig& config, std::string& out) {
   const GlobalSettings& s = config.GetSettings();
   out += "configuration:\n";
   out += "  title:       " + DisplayGbk(s.title) + "\n";
-  out += "  version:     " + DisplayGbk(s.version) + "\n";
-  out += "  update:      " + DisplayGbk(s.server) + ":" + std::to_string(s.port) + "\n";
+  out += DescribeUpdateSettings(s);
   out += "  links:       " + std::to_string(config.GetLinks().size()) + "\n";
   out += "  pictures:    " + std::to_string(config.GetGamePics().size()) + "\n";
   out += "  buttons:     " + std::to_string(config.GetGameButtons().size()) + "\n";
   out += "  menus:       " + std::to_string(config.GetMenus().size()) + "\n";
   out += "  starts with: " +
-         (s.firstUrl.size() > 2 ? "game window at " + DisplayGbk(s.firstUrl)
-                                : std::string("login window")) +
+         (s.firstUrl.size() > 2 ? "game window at " + DisplayGbk(s.firstUrl) : std::string("login window")) +
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
   out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";
-  out += "  browserMode: " + (s.browserMode == 0 ? std::string("0 (left as the player's system has it)")
-                                                  : std::to_string(s.browserMode)) +
+  out += "  browserMode: " +
+         (s.browserMode == 0 ? std::string("0 (left as the player's system has it)")
+                             : std::to_string(s.browserMode)) +
          "\n";
   out += "  gpuRendering: " + std::to_string(s.gpuRendering) + "\n";
+}
+
+// Authenticode: the security directory's table, wherever it lies (after the
+// archive when the packed file was code-signed).
+std::string DescribeCodeSignature(const std::vector<uint8_t>& image, const PeFileInfo& pe) {
+  if (pe.certificateSize == 0) return "code signature: none (Windows warns players about the download)\n";
+  if (pe.certificateOffset > image.size() || pe.certificateSize > image.size() - pe.certificateOffset)
+    return "code signature: damaged (the certificate table runs past the end of the file)\n";
+  const std::string signer = AuthenticodeSigner(image.data() + pe.certificateOffset, pe.certificateSize);
+  return "code signature: present (Authenticode), signed by " +
+         (signer.empty() ? std::string("an unreadable signer") : TerminalSafe(signer)) + "\n";
 }
 
 }  // namespace
@@ -113,8 +123,8 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
   }
 
   output.out += exePath + ": " + std::to_string(pe.imageEnd) + " bytes of executable (" +
-                (pe.pe32Plus ? "PE32+" : "PE32") + "), " +
-                std::to_string(image.size() - pe.imageEnd) + " bytes appended\n";
+                (pe.pe32Plus ? "PE32+" : "PE32") + "), " + std::to_string(image.size() - pe.imageEnd) +
+                " bytes appended\n";
   ListEntries(config, image.data() + pe.imageEnd, image.size() - pe.imageEnd, output.out);
 
   std::vector<uint8_t> text;
@@ -133,14 +143,12 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
   std::string launcherMessage;
   config.SetFailureReporter(&CaptureMessage);
   g_messageSink = &launcherMessage;
-  const bool loaded =
-      config.LoadConfigData(reinterpret_cast<const char*>(text.data()), text.size());
+  const bool loaded = config.LoadConfigData(reinterpret_cast<const char*>(text.data()), text.size());
   const bool parsed = loaded && config.ParseConfig();
   g_messageSink = nullptr;
   if (!loaded) {
-    output.err += prefix + std::string(kConfigEntry) +
-                  " cannot be loaded: the launcher stops with \"" + launcherMessage +
-                  "\" (loading the ini file failed)\n";
+    output.err += prefix + std::string(kConfigEntry) + " cannot be loaded: the launcher stops with \"" +
+                  launcherMessage + "\" (loading the ini file failed)\n";
     return kExitProblems;
   }
   if (!parsed) {
@@ -150,6 +158,7 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
     return kExitProblems;
   }
   Summarise(config, output.out);
+  output.out += DescribeCodeSignature(image, pe);
   for (const std::string& name : MissingPictures(config))
     output.out += "warning: " + name +
                   " is missing: the launcher shows \"读取图片失败\" when it "

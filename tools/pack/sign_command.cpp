@@ -36,6 +36,7 @@ int RunSign(int, char**) {
 #include <string>
 #include <vector>
 
+#include "config/launcher_config.h"
 #include "file_io.h"
 #include "update/update_signature.h"
 
@@ -90,8 +91,7 @@ bool IsP256Key(EVP_PKEY* key) {
   if (!EVP_PKEY_is_a(key, "EC")) return false;
   char group[64] = {};
   size_t length = 0;
-  if (!EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof(group),
-                                      &length)) {
+  if (!EVP_PKEY_get_utf8_string_param(key, OSSL_PKEY_PARAM_GROUP_NAME, group, sizeof(group), &length)) {
     return false;
   }
   return std::strcmp(group, SN_X9_62_prime256v1) == 0 || std::strcmp(group, "P-256") == 0;
@@ -139,8 +139,7 @@ bool LoadPrivateKey(const std::string& path, PkeyPtr& key, std::string& why) {
   return true;
 }
 
-bool SignBytes(EVP_PKEY* key, const std::vector<uint8_t>& data, P256Signature& out,
-               std::string& why) {
+bool SignBytes(EVP_PKEY* key, const std::vector<uint8_t>& data, P256Signature& out, std::string& why) {
   MdCtxPtr ctx(EVP_MD_CTX_new());
   // P-256 DER signatures are at most 72 bytes; EVP_PKEY_get_size gives the
   // bound for this key.
@@ -148,8 +147,7 @@ bool SignBytes(EVP_PKEY* key, const std::vector<uint8_t>& data, P256Signature& o
   size_t derLength = der.size();
   static const uint8_t kNothing = 0;  // data() of an empty vector may be null
   const uint8_t* bytes = data.empty() ? &kNothing : data.data();
-  if (!ctx || der.empty() ||
-      EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
+  if (!ctx || der.empty() || EVP_DigestSignInit(ctx.get(), nullptr, EVP_sha256(), nullptr, key) != 1 ||
       EVP_DigestSign(ctx.get(), der.data(), &derLength, bytes, data.size()) != 1) {
     why = "signing failed" + OpenSslReason();
     return false;
@@ -164,20 +162,56 @@ bool SignBytes(EVP_PKEY* key, const std::vector<uint8_t>& data, P256Signature& o
   const BIGNUM* s = nullptr;
   ECDSA_SIG_get0(sig.get(), &r, &s);
   const int half = static_cast<int>(out.size() / 2);
-  if (BN_bn2binpad(r, out.data(), half) != half ||
-      BN_bn2binpad(s, out.data() + half, half) != half) {
+  if (BN_bn2binpad(r, out.data(), half) != half || BN_bn2binpad(s, out.data() + half, half) != half) {
     why = "signature numbers out of range";
     return false;
   }
   return true;
 }
 
-bool IsHelp(const char* arg) {
-  return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0;
-}
+bool IsHelp(const char* arg) { return std::strcmp(arg, "-h") == 0 || std::strcmp(arg, "--help") == 0; }
 
 const char kKeygenUsage[] = "usage: launcher-pack keygen KEYFILE\n";
-const char kSignUsage[] = "usage: launcher-pack sign FILE --key KEYFILE\n";
+const char kSignUsage[] = "usage: launcher-pack sign FILE --key KEYFILE [--force]\n";
+
+// Players' clients verify a download with the updateKey of the build they
+// run, which the operator keeps from build to build, so the build being
+// signed carries that key too. A signing key whose public half differs from
+// the build's own updateKey is almost always the wrong key file: every client
+// would refuse the download, and the operator would only hear of it from
+// players. True when signing may go on; a file that is no packed build (or
+// carries no key) is only warned about: there is nothing to compare with.
+bool KeyMatchesBuild(const std::string& filePath, const std::vector<uint8_t>& data,
+                     const P256PublicKey& signingKey, bool force) {
+  LauncherConfig config;
+  const std::string signingText = FormatPublicKeyText(signingKey);
+  if (!config.LoadBuildImage(data.data(), data.size())) {
+    std::fprintf(stderr,
+                 "sign: warning: %s is no packed launcher (no readable skin archive); "
+                 "the key is not compared with one\n",
+                 filePath.c_str());
+    return true;
+  }
+  const std::string& buildKeyText = config.GetSettings().updateKey;
+  P256PublicKey buildKey;
+  if (buildKeyText.empty()) {
+    std::fprintf(stderr,
+                 "sign: warning: %s carries no updateKey: its players' clients will refuse "
+                 "every later update\n",
+                 filePath.c_str());
+    return true;
+  }
+  if (ParsePublicKeyText(buildKeyText, buildKey) && buildKey == signingKey) return true;
+  std::fprintf(stderr,
+               "sign: %s%s carries updateKey=%s\n  but the key file's public half is "
+               "updateKey=%s\n",
+               force ? "warning: " : "", filePath.c_str(), buildKeyText.c_str(), signingText.c_str());
+  if (force) return true;
+  std::fprintf(stderr,
+               "sign: refusing: sign with the key whose public half is in the build's cg.txt, or "
+               "pack the build with this key's updateKey line (--force signs anyway)\n");
+  return false;
+}
 
 }  // namespace
 
@@ -208,8 +242,7 @@ int RunKeygen(int argc, char** argv) {
     return 1;
   }
   BioPtr bio(BIO_new(BIO_s_mem()));
-  if (!bio ||
-      PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
+  if (!bio || PEM_write_bio_PrivateKey(bio.get(), key.get(), nullptr, nullptr, 0, nullptr, nullptr) != 1) {
     Fail(kCommand, "cannot encode the private key" + OpenSslReason());
     return 1;
   }
@@ -236,8 +269,8 @@ int RunKeygen(int argc, char** argv) {
 
   const std::string publicText = FormatPublicKeyText(point);
   const std::string publicLine = publicText + "\n";
-  if (!WriteFileAtomically(publicPath, std::vector<uint8_t>(publicLine.begin(), publicLine.end()),
-                           nullptr, why)) {
+  if (!WriteFileAtomically(publicPath, std::vector<uint8_t>(publicLine.begin(), publicLine.end()), nullptr,
+                           why)) {
     // The private key is useless without anyone knowing its public half;
     // remove it so that a retry starts clean.
     ::unlink(keyPath.c_str());
@@ -257,6 +290,7 @@ int RunSign(int argc, char** argv) {
   const char* const kCommand = "sign";
   std::string filePath;
   std::string keyPath;
+  bool force = false;
   for (int i = 1; i < argc; ++i) {
     const char* arg = argv[i];
     if (IsHelp(arg)) {
@@ -267,6 +301,8 @@ int RunSign(int argc, char** argv) {
       keyPath = argv[++i];
     } else if (std::strncmp(arg, "--key=", 6) == 0 && keyPath.empty()) {
       keyPath = arg + 6;
+    } else if (std::strcmp(arg, "--force") == 0) {
+      force = true;
     } else if (arg[0] != '-' && filePath.empty()) {
       filePath = arg;
     } else {
@@ -295,6 +331,7 @@ int RunSign(int argc, char** argv) {
     Fail(kCommand, filePath + ": " + why);
     return 1;
   }
+  if (!KeyMatchesBuild(filePath, data, point, force)) return 1;
   P256Signature signature;
   if (!SignBytes(key.get(), data, signature, why)) {
     Fail(kCommand, why);
@@ -302,13 +339,11 @@ int RunSign(int argc, char** argv) {
   }
   const std::string sigPath = filePath + kSignatureSuffix;
   const std::string sigText = FormatSignatureFile(signature);
-  if (!WriteFileAtomically(sigPath, std::vector<uint8_t>(sigText.begin(), sigText.end()), nullptr,
-                           why)) {
+  if (!WriteFileAtomically(sigPath, std::vector<uint8_t>(sigText.begin(), sigText.end()), nullptr, why)) {
     Fail(kCommand, why);
     return 1;
   }
-  std::printf("wrote %s\nsigned with updateKey=%s\n", sigPath.c_str(),
-              FormatPublicKeyText(point).c_str());
+  std::printf("wrote %s\nsigned with updateKey=%s\n", sigPath.c_str(), FormatPublicKeyText(point).c_str());
   return 0;
 }
 

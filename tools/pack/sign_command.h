@@ -8,9 +8,10 @@
 //     line to paste into [global] of cg.txt is printed. Neither file may
 //     exist yet: overwriting a key would orphan every client that trusts it.
 //
-//   launcher-pack sign FILE --key KEYFILE
+//   launcher-pack sign FILE --key KEYFILE [--force]
 //     Writes FILE.sig, the signature over FILE's exact bytes, and prints the
-//     public key text of KEYFILE so that it can be compared with cg.txt.
+//     public key text of KEYFILE. When FILE is a packed launcher whose cg.txt
+//     carries another updateKey, it refuses (naming both keys) unless --force.
 //
 // argv[0] is the command's own name ("keygen", "sign"), the rest its
 // arguments. Exit codes: 0 done, 1 failed (files, keys, cryptography),

@@ -240,7 +240,7 @@ TEST_F(PackTest, ListShowsEntriesAndConfiguration) {
   ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
   for (const char* s :
        {"bytes of executable (PE32)", "config/cg.txt", "config/1_n.png", "deflate",
-        "title:       Test Game", "update:      :8080", "links:       2", "pictures:    2",
+        "title:       Test Game", "update:      none (no server=", "links:       2", "pictures:    2",
         "buttons:     1", "menus:       0", "starts with: login window", "gameheader:  game:"})
     EXPECT_NE(output.out.find(s), std::string::npos) << s << "\n---\n" << output.out;
   EXPECT_EQ(output.out.find("missing"), std::string::npos) << output.out;

@@ -1,0 +1,22 @@
+#pragma once
+// A plain HTTP/1.0 GET for update-check, over a socket of our own: the
+// client only speaks http:// too, and the dry run needs nothing that a
+// libcurl would add. POSIX only (the update-check command is Linux-only).
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct HttpGetResult {
+  bool reached = false;  // a status line came back
+  int status = 0;
+  std::vector<uint8_t> body;
+  std::string problem;  // why it failed, for the operator
+};
+
+// GETs url ("http://host[:port]/path"; the scheme in any letter case, as the
+// client accepts it). Connect, send and receive are bounded by the client's
+// own time limits; a body longer than limit, or shorter than its
+// Content-Length, is a failure (problem says which). True only for a
+// complete body with a 2xx status.
+bool HttpGet(const std::string& url, uint64_t limit, HttpGetResult& result);
