@@ -99,7 +99,14 @@ STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, D
   // NavigateComplete2(pDisp, URL): arguments arrive last first, so pDisp,
   // the browser or frame that navigated, is rgvarg[1].
   if (pDispParams->cArgs >= 2 && pDispParams->rgvarg && V_VT(&pDispParams->rgvarg[1]) == VT_DISPATCH) {
-    InstallOnDocument(V_DISPATCH(&pDispParams->rgvarg[1]), &pDispParams->rgvarg[0]);
+    // Reading the document's URL and judging it allocate: out of memory
+    // leaves this document without a handler rather than unwinding into the
+    // control's code.
+    try {
+      InstallOnDocument(V_DISPATCH(&pDispParams->rgvarg[1]), &pDispParams->rgvarg[0]);
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
     return S_OK;
   }
   return E_INVALIDARG;

@@ -98,7 +98,14 @@ unsigned LookupThread(void* param) {
   // The worker's own reference keeps the job alive whatever the window does.
   std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(param));
   auto& job = *start->job;
-  job.result = LookUpExternalIp(job.url, job.agent, job.address);
+  // An exception must not end the process from a worker: out of memory
+  // counts as an unreachable page.
+  try {
+    job.result = LookUpExternalIp(job.url, job.agent, job.address);
+  } catch (...) {
+    job.address.clear();
+    job.result = kLookupUnreachable;
+  }
   job.done.store(true, std::memory_order_release);
   ::PostMessageW(job.notify, job.message, 0, 0);
   return 0;

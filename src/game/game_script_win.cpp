@@ -111,7 +111,12 @@ HRESULT GameDialogCallback::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, L
 HRESULT GameDialogCallback::Invoke(DISPID id, REFIID, LCID, WORD, DISPPARAMS* params, VARIANT*, EXCEPINFO*,
                                    UINT*) {
   if (id != kJsCallClientId || !m_allowed || !m_bridge || !params) return S_OK;
-  if (CGameDialog* dialog = m_bridge->Target()) dialog->DispatchScriptCommand(params);
+  // Decoding and running a command allocate; nothing may unwind into the
+  // page's script engine, so out of memory makes the call do nothing.
+  try {
+    if (CGameDialog* dialog = m_bridge->Target()) dialog->DispatchScriptCommand(params);
+  } catch (...) {
+  }
   return S_OK;
 }
 
