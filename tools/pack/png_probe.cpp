@@ -1,6 +1,8 @@
 #include "png_probe.h"
 
 #include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 // The tool's only copy of the decoder: `check` probes with it and
@@ -23,6 +25,37 @@ std::string DecoderReason() {
   return reason.empty() ? "cannot be decoded" : reason;
 }
 
+uint32_t ReadBigEndian32(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
+}
+
+// stb_image copies an empty IDAT chunk that comes before any image data
+// into a buffer it has not allocated yet: memcpy to a null pointer, which
+// is undefined behaviour even for no bytes (and lets the compiler drop the
+// decoder's later checks of that pointer). Empty IDAT chunks carry nothing,
+// so the same picture without them is decoded instead. Chunks are walked
+// only as long as their lengths fit; the rest is passed on as it is.
+bool WithoutEmptyImageData(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& cleaned) {
+  constexpr size_t kSignature = 8, kFrame = 12;  // length, type, ..., CRC
+  bool dropped = false;
+  size_t at = kSignature, copied = 0;
+  while (at + kFrame <= bytes.size()) {
+    const uint32_t length = ReadBigEndian32(&bytes[at]);
+    if (length > bytes.size() - at - kFrame) break;
+    if (length == 0 && std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
+      if (!dropped) cleaned.clear();
+      cleaned.insert(cleaned.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
+                     bytes.begin() + static_cast<std::ptrdiff_t>(at));
+      copied = at + kFrame;
+      dropped = true;
+    }
+    at += kFrame + length;
+  }
+  if (dropped)
+    cleaned.insert(cleaned.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
+  return dropped;
+}
+
 }  // namespace
 
 bool HasPngSignature(const std::vector<uint8_t>& bytes) {
@@ -36,9 +69,11 @@ bool DecodePngRgba(const std::vector<uint8_t>& bytes, int& width, int& height, s
     why = "file too large";
     return false;
   }
+  std::vector<uint8_t> cleaned;
+  const std::vector<uint8_t>& png = WithoutEmptyImageData(bytes, cleaned) ? cleaned : bytes;
   int channels = 0;
   stbi_uc* pixels =
-      stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4);
+      stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
   if (!pixels) {
     why = DecoderReason();
     return false;

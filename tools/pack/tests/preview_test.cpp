@@ -416,4 +416,20 @@ TEST(PreviewCanvas, ClipsRectanglesFromAnywhereInTheIntRange) {
   EXPECT_TRUE(PixelIs(canvas, 2, 0, Rgba{0, 0, 0, 255}));
 }
 
+// An empty IDAT chunk before the image data is legal PNG (the decoder once
+// copied it to a null pointer: undefined behaviour, caught by the
+// sanitizers); it changes nothing in the picture.
+TEST(PngDecoding, EmptyImageDataChunkFirstChangesNothing) {
+  const std::vector<uint8_t> png = MakePng(3, 2);
+  std::vector<uint8_t> withEmpty = png;
+  const uint8_t emptyIdat[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  withEmpty.insert(withEmpty.begin() + 8 + 25, emptyIdat, emptyIdat + 12);  // after IHDR
+  Canvas plain, decoded;
+  std::string why;
+  ASSERT_TRUE(DecodePng(png, plain, why)) << why;
+  ASSERT_TRUE(DecodePng(withEmpty, decoded, why)) << why;
+  EXPECT_EQ(decoded.Width(), 3);
+  EXPECT_EQ(decoded.Bytes(), plain.Bytes());
+}
+
 }  // namespace
