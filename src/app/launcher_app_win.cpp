@@ -14,6 +14,7 @@
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
+#include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
@@ -137,7 +138,7 @@ BOOL LauncherApp::InitInstance() {
   MarkStartup("feature controls");
 
   // A firstUrl of more than 2 bytes opens the game window without login.
-  if (m_config.GetSettings().firstUrl.size() > 2) {
+  if (SkipsLoginWindow(m_config.GetSettings())) {
     if (RunGameWindow(*this, m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
     return FALSE;
   }
