@@ -63,10 +63,9 @@ void LauncherApp::RemoveUpdateLeftovers() {
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
   char exe[MAX_PATH] = "";
   DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  const LeadBytePredicate systemLeadByte = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
   for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
                                                      m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
-                                                     systemLeadByte)) {
+                                                     &IsSystemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }

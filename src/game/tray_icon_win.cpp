@@ -4,23 +4,12 @@
 #include <shellapi.h>
 
 #include "config/launcher_config.h"
+#include "platform/text.h"
 
 namespace {
 
 // One icon record for the whole program, as there is one game window.
 NOTIFYICONDATAA g_trayIcon;
-
-// At most `limit` bytes of a system-code-page text, never cutting a
-// double-byte character in two.
-std::string CutAnsi(const std::string& text, size_t limit) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[end])) && end + 1 < text.size() ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return text.substr(0, end);
-}
 
 }  // namespace
 
@@ -32,7 +21,8 @@ void CGameDialog::HideToTray() {
   g_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   g_trayIcon.uCallbackMessage = kTrayCallbackMessage;
   g_trayIcon.hIcon = m_hIcon;
-  const std::string tip = CutAnsi(m_config.GetSettings().notityTitle, 63);
+  // At most 63 bytes, never ending in half a character.
+  const std::string tip = CutText(m_config.GetSettings().notityTitle, 63, &IsSystemLeadByte);
   memcpy(g_trayIcon.szTip, tip.data(), tip.size());
   // Fails quietly while the icon is still there (boss key pressed again).
   ::Shell_NotifyIconA(NIM_ADD, &g_trayIcon);

@@ -45,15 +45,6 @@ CLoginControlsDlg::~CLoginControlsDlg() {
   m_browsers.clear();
 }
 
-std::string CLoginControlsDlg::CloseCaption(const std::string& initname, const std::string& exePath) {
-  if (!initname.empty()) return initname;
-  const size_t slash = exePath.find_last_of('\\');
-  std::string name = slash == std::string::npos ? exePath : exePath.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
-}
-
 void CLoginControlsDlg::StartUpdateCheck() {
   if (!m_pUpdateCheck) return;
   m_pUpdateCheck->SetNotifyWindow(m_hWnd);
@@ -220,7 +211,8 @@ void CLoginControlsDlg::OnMinimizeCommand() {
 void CLoginControlsDlg::OnCloseCommand() {
   char exePath[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, exePath, MAX_PATH);
-  const std::string caption = CloseCaption(m_config.GetSettings().initname, exePath);
+  // A backslash or full stop inside a double-byte character separates nothing.
+  const std::string caption = ProgramName(m_config.GetSettings().initname, exePath);
   if (ShowMessageBoxAnsi(m_hWnd, m_config.GetSettings().closeMsg.c_str(), caption.c_str(), kQuestionStyle) ==
       IDOK) {
     OnOK();

@@ -62,11 +62,6 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   const std::vector<std::unique_ptr<CSkinButton>>& GetButtons() const { return m_buttons; }
   const std::vector<std::unique_ptr<CWebBrowserEx>>& GetBrowsers() const { return m_browsers; }
 
-  // The close confirmation's caption: initname when it is not empty, else
-  // the executable's file name without its directory and last extension
-  // ("C:\a\Game.Client.exe" gives "Game.Client").
-  static std::string CloseCaption(const std::string& initname, const std::string& exePath);
-
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;

@@ -26,7 +26,8 @@
 #include <new>
 
 #include "platform/unique_win.h"
-#include "update/dbcs_path.h"
+#include "config/gbk_text.h"
+#include "platform/text.h"
 #include "update/update_rules.h"
 
 namespace {
@@ -38,8 +39,6 @@ static_assert(kOpenUrlFlags ==
                   (INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY),
               "the flags of the update downloads");
 constexpr DWORD_PTR kContext = 1;
-
-bool IsSystemLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
 
 // The decimal text of a numeric header, or false when the header is absent
 // or is not a plain decimal number.
@@ -111,10 +110,7 @@ std::string ApplicationName() {
   char path[MAX_PATH] = "";
   const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::string();
-  std::string name = PathFileName(std::string(path, length), &IsSystemLeadByte);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
+  return ExecutableStem(std::string_view(path, length), &IsSystemLeadByte);
 }
 
 void HttpDownloader::SetTarget(const std::string& url, const std::string& localPath) {

@@ -2,13 +2,12 @@
 
 #include <algorithm>
 
+#include "config/gbk_text.h"
 #include "game/game_commands.h"
 #include "login/login_plan.h"
 #include "skin/skin_rules.h"
 
 namespace {
-
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // The first button of a type, as the window's FindButtonByType finds it.
 GameButtonView* FirstOfType(std::vector<GameButtonView>& buttons, int32_t type) {
@@ -78,13 +77,8 @@ std::vector<LoginControlPlace> LoginControlPlaces(const LoginScene& scene) {
 
 Rect TitleTextBox(int x, int y, const std::string& text) {
   int64_t width = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      width += kTitleWideAdvance;
-      ++i;
-    } else {
-      width += kTitleAsciiAdvance;
-    }
+  for (size_t i = 0; i < text.size(); i += CharacterLength(text, i)) {
+    width += CharacterLength(text, i) == 2 ? kTitleWideAdvance : kTitleAsciiAdvance;
   }
   return RectFromOriginSize(x, y, width, text.empty() ? 0 : kTitleLineHeight);
 }

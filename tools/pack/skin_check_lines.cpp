@@ -21,10 +21,8 @@ struct KeyKinds {
   std::map<std::pair<std::string, std::string>, const IntegerKeyInfo*> ints;
 
   KeyKinds() {
-    for (const TextFieldInfo& t : TextFieldTable())
-      texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
-    for (const IntegerKeyInfo& i : IntegerKeyTable())
-      ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
+    for (const TextFieldInfo& t : TextFieldTable()) texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
+    for (const IntegerKeyInfo& i : IntegerKeyTable()) ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
   }
   bool KnowsSection(const std::string& kind) const {
     for (const auto& t : texts)
@@ -160,7 +158,10 @@ std::string ColourAdvice(const std::string& digits, long long value) {
 
 void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& field) {
   const std::string& v = e.value;
-  size_t p = 0;
+  // The launcher's reader (ParseDecimal) skips C white space, where the
+  // scan has trimmed only blanks and tabs.
+  const size_t start = std::min(v.find_first_not_of(" \t\n\v\f\r"), v.size());
+  size_t p = start;
   if (p < v.size() && (v[p] == '+' || v[p] == '-')) ++p;
   if (v.size() > p + 1 && v[p] == '0' && (v[p + 1] == 'x' || v[p + 1] == 'X')) {
     errno = 0;
@@ -168,9 +169,10 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
     const long long hex = std::strtoll(v.c_str() + p + 2, &end, 16);
     std::string advice;
     if (errno == 0 && end != v.c_str() + p + 2 && *end == '\0' && hex <= 0x7FFFFFFFLL)
-      advice = p == 0 && IsColourKey(e.keyLower)
-                   ? ColourAdvice(v.substr(2), hex)
-                   : "; write " + std::string(p == 1 && v[0] == '-' ? "-" : "") + std::to_string(hex);
+      advice =
+          p == start && IsColourKey(e.keyLower)
+              ? ColourAdvice(v.substr(start + 2), hex)
+              : "; write " + std::string(p == start + 1 && v[start] == '-' ? "-" : "") + std::to_string(hex);
     ctx.ConfigFinding(Severity::Error, e.line,
                       e.key + " = " + v +
                           " is hexadecimal: the launcher reads only decimal "
@@ -184,12 +186,10 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
     if (v.empty() && field.defaultValue != 0) {
       ctx.ConfigFinding(Severity::Warning, e.line,
                         e.key + " is empty: the launcher reads 0, not the default " +
-                            std::to_string(field.defaultValue) +
-                            " (remove the line to get the default)");
+                            std::to_string(field.defaultValue) + " (remove the line to get the default)");
     } else if (!v.empty()) {
-      ctx.ConfigFinding(
-          Severity::Warning, e.line,
-          e.key + " = " + ShowValue(v) + " is not a decimal number: the launcher reads 0");
+      ctx.ConfigFinding(Severity::Warning, e.line,
+                        e.key + " = " + ShowValue(v) + " is not a decimal number: the launcher reads 0");
     }
     return;
   }
@@ -197,13 +197,12 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
   errno = 0;
   const long long full = std::strtoll(v.c_str(), nullptr, 10);
   if (errno == ERANGE || full != read) {
-    ctx.ConfigFinding(
-        Severity::Warning, e.line,
-        e.key + " = " + v + " is out of range: the launcher reads " + std::to_string(read));
+    ctx.ConfigFinding(Severity::Warning, e.line,
+                      e.key + " = " + v + " is out of range: the launcher reads " + std::to_string(read));
   } else if (digits != v.size()) {
     ctx.ConfigFinding(Severity::Warning, e.line,
-                      e.key + " = " + ShowValue(v) + ": the launcher reads " +
-                          std::to_string(read) + " and ignores the rest");
+                      e.key + " = " + ShowValue(v) + ": the launcher reads " + std::to_string(read) +
+                          " and ignores the rest");
   }
 }
 
