@@ -19,7 +19,9 @@ std::string CutText(std::string_view text, size_t limit, LeadBytePredicate isLea
 size_t FindLastSingleByte(std::string_view text, char c, LeadBytePredicate isLead) {
   size_t found = std::string_view::npos;
   for (size_t i = 0; i < text.size(); i += CharacterLength(text, i, isLead)) {
-    if (text[i] == c && !isLead(static_cast<unsigned char>(c))) found = i;
+    // A lone lead byte at the end is half a character, not a `c`.
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (text[i] == c && !isLead(byte)) found = i;
   }
   return found;
 }
