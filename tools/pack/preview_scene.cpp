@@ -48,6 +48,7 @@ LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pi
     LoginButtonView button;
     button.link = n;
     button.type = control.type;
+    button.normalPicture = control.normalPicture;
     button.rect = RectFromOriginSize(control.x, control.y, size.width, size.height);
     Size pressedSize;
     button.pressedImage = pictureSize(control.pressedPicture, pressedSize);
