@@ -122,11 +122,24 @@ void CheckMarkAndEncoding(SkinCheckContext& ctx) {
 }
 
 void CheckIgnoredLines(SkinCheckContext& ctx) {
+  for (const CgSplitHeader& s : ctx.scan.splitHeaders) {
+    if (!s.closed) continue;  // reported below as a header without ']'
+    ctx.ConfigFinding(Severity::Warning, s.line,
+                      "'[' ends the line: the launcher reads the header's name on line " +
+                          std::to_string(s.nameLine) + ", as [" + DisplayGbk(s.section) +
+                          "]; write the header on one line");
+  }
   for (const CgIgnoredLine& l : ctx.scan.ignoredLines) {
     if (l.unterminatedHeader) {
+      std::string swallowed;
+      for (const CgSplitHeader& s : ctx.scan.splitHeaders)
+        if (s.line == l.line)
+          swallowed = " (it takes line " + std::to_string(s.nameLine) +
+                      " as the rest of its name, so that line is lost too)";
       ctx.ConfigFinding(Severity::Error, l.line,
-                        "section header without ']': the launcher drops it, and the keys up to "
-                        "the next header belong to no section it reads");
+                        "section header without ']'" + swallowed +
+                            ": the launcher drops it, and the keys up to the next header belong to no "
+                            "section it reads");
     } else {
       ctx.ConfigFinding(Severity::Warning, l.line,
                         "line without '=': the launcher ignores it: " + ShowValue(l.text));
