@@ -14,6 +14,7 @@
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
+#include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
@@ -59,10 +60,9 @@ void LauncherApp::RemoveUpdateLeftovers() {
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
   char exe[MAX_PATH] = "";
   DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  const LeadBytePredicate systemLeadByte = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
   for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
                                                      m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
-                                                     systemLeadByte)) {
+                                                     &IsSystemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }
@@ -130,7 +130,7 @@ BOOL LauncherApp::InitInstance() {
   MarkStartup("feature controls");
 
   // A firstUrl of more than 2 bytes opens the game window without login.
-  if (m_config.GetSettings().firstUrl.size() > 2) {
+  if (SkipsLoginWindow(m_config.GetSettings())) {
     if (RunGameWindow(m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
     return FALSE;
   }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "update/dbcs_path.h"
+#include "config/launcher_config.h"
 #include "update/update_rules.h"
 
 bool ShouldSeekDesktopShortcut(const std::string& exePath, const std::string& desktopDir,
@@ -10,19 +10,9 @@ bool ShouldSeekDesktopShortcut(const std::string& exePath, const std::string& de
   return !exePath.empty() && !desktopDir.empty() && currentDir != desktopDir;
 }
 
-std::string ShortcutName(const std::string& exePath, const std::string& initname) {
-  if (!initname.empty()) {
-    return initname;
-  }
-  // The separator search honours double-byte characters (a trail byte may be
-  // 0x5C); '.' is never a trail byte, so a plain search finds the extension.
-  const std::string fileName = PathFileName(exePath);
-  return fileName.substr(0, fileName.rfind('.'));
-}
-
 bool BuildShortcutLinkPath(const std::string& desktopDir, const std::string& exePath,
                            const std::string& initname, std::string& linkPath) {
-  std::string path = desktopDir + "\\" + ShortcutName(exePath, initname) + ".lnk";
+  std::string path = desktopDir + "\\" + ProgramName(initname, exePath) + ".lnk";
   if (path.size() + 1 > kMaxPathBytes) {
     return false;
   }

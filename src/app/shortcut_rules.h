@@ -18,12 +18,8 @@
 bool ShouldSeekDesktopShortcut(const std::string& exePath, const std::string& desktopDir,
                                const std::string& currentDir);
 
-// The link's name without ".lnk": initname when it is not empty, else the
-// executable's file name (after its last '\') without its last extension
-// (from its last '.' on), so "my.game.exe" gives "my.game".
-std::string ShortcutName(const std::string& exePath, const std::string& initname);
-
-// desktopDir + "\" + ShortcutName + ".lnk"; false when that would not fit in
-// 260 bytes with the terminator.
+// desktopDir + "\" + ProgramName(initname, exePath) + ".lnk" (so
+// "my.game.exe" gives "my.game.lnk"); false when that would not fit in 260
+// bytes with the terminator.
 bool BuildShortcutLinkPath(const std::string& desktopDir, const std::string& exePath,
                            const std::string& initname, std::string& linkPath);

@@ -11,8 +11,7 @@ namespace {
 constexpr char kUtf8Bom[] = "\xEF\xBB\xBF";
 
 template <class Record>
-Record ReadRecord(const LauncherConfig& config, const char* section,
-                  const RecordLayout<Record>& layout) {
+Record ReadRecord(const LauncherConfig& config, const char* section, const RecordLayout<Record>& layout) {
   Record record;
   // GamePicEntry has no text at all; leaving the text loop out for it spares
   // GCC's -Warray-bounds from reasoning about strings the record lacks.
@@ -32,8 +31,8 @@ Record ReadRecord(const LauncherConfig& config, const char* section,
 
 // Sections [prefix1] .. [prefixN], in number order.
 template <class Record>
-void ReadNumberedSections(const LauncherConfig& config, int32_t count,
-                          const RecordLayout<Record>& layout, std::vector<Record>& out) {
+void ReadNumberedSections(const LauncherConfig& config, int32_t count, const RecordLayout<Record>& layout,
+                          std::vector<Record>& out) {
   out.clear();
   const int32_t n = ClampSectionCount(count);
   out.reserve(static_cast<size_t>(n));
@@ -45,6 +44,10 @@ void ReadNumberedSections(const LauncherConfig& config, int32_t count,
 }
 
 }  // namespace
+
+std::string ProgramName(const std::string& initname, const std::string& exePath, LeadBytePredicate isLead) {
+  return initname.empty() ? ExecutableStem(exePath, isLead) : initname;
+}
 
 int32_t ClampSectionCount(int32_t count) {
   if (count <= 0) {
@@ -63,15 +66,13 @@ void LauncherConfig::ReportFailure(const char* utf8Text) const {
   }
 }
 
-LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image,
-                                                                   size_t size) {
+LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image, size_t size) {
   const uint64_t start = FindOverlayStart(image, size);
   if (start >= size) {
     return ArchiveOpenResult::NothingAppended;
   }
   const size_t offset = static_cast<size_t>(start);
-  return m_archive.Open(image + offset, size - offset) ? ArchiveOpenResult::Ok
-                                                       : ArchiveOpenResult::NotZip;
+  return m_archive.Open(image + offset, size - offset) ? ArchiveOpenResult::Ok : ArchiveOpenResult::NotZip;
 }
 
 bool LauncherConfig::ReadArchiveEntry(const char* name, std::vector<uint8_t>& out) const {
@@ -125,8 +126,7 @@ bool LauncherConfig::ParseConfig() {
   m_gamePics.clear();
   m_gameButtons.clear();
 
-  m_gameHeader =
-      CutTextField(GetString(kGlobalSection, kGameHeaderKey, ""), kGameHeaderWidth);
+  m_gameHeader = CutTextField(GetString(kGlobalSection, kGameHeaderKey, ""), kGameHeaderWidth);
   m_linkCount = GetInt(kGlobalSection, kLinkCountKey, 0);
   const int32_t menuCount = GetInt(kGlobalSection, kMenuCountKey, 0);
   m_settings = ReadRecord(*this, kGlobalSection, kGlobalLayout);
@@ -146,8 +146,7 @@ bool LauncherConfig::ParseConfig() {
   return true;
 }
 
-const char* LauncherConfig::GetString(const char* section, const char* key,
-                                      const char* def) const {
+const char* LauncherConfig::GetString(const char* section, const char* key, const char* def) const {
   return m_ini.GetValue(section, key, def);
 }
 

@@ -65,9 +65,9 @@ struct GlobalSettings {
   int32_t minGameWidth = 0;
   int32_t minGameHeight = 0;
   // Our additions to the classic keys:
-  std::string updateKey;    // 128: public key that update executables must be signed with
-  std::string ipLookupUrl;  // 256: page that reports the player's external address
-  std::string bridgeHosts;  // 256: further hosts whose pages may call the script bridge
+  std::string updateKey;     // 128: public key that update executables must be signed with
+  std::string ipLookupUrl;   // 256: page that reports the player's external address
+  std::string bridgeHosts;   // 256: further hosts whose pages may call the script bridge
   int32_t browserMode = 0;   // the browser control's document mode for our executable; 0: leave it
   int32_t gpuRendering = 0;  // 1: hardware rendering for the browser control, 0: software
 };
@@ -135,6 +135,12 @@ const std::vector<IntegerKeyInfo>& IntegerKeyTable();
 // and anything above kMaxSectionCount reads kMaxSectionCount sections.
 constexpr int32_t kMaxSectionCount = 99999;
 int32_t ClampSectionCount(int32_t count);
+
+// The name the program goes by where the configuration may name it: the
+// desktop shortcut and the caption of the close and restart questions.
+// initname when it is not empty, else ExecutableStem(exePath).
+std::string ProgramName(const std::string& initname, const std::string& exePath,
+                        LeadBytePredicate isLead = IsGbkLeadByte);
 
 // The entry every build reads its configuration from.
 constexpr char kConfigEntryName[] = "config/cg.txt";

@@ -1,68 +1,43 @@
 #include "config/text_field.h"
 
-#include <cstring>
-
 namespace {
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-}  // namespace
-
-std::string CutTextField(const char* text, size_t width) {
-  if (text == nullptr || width == 0) {
-    return std::string();
-  }
-  const size_t length = std::strlen(text);
-  const size_t limit = width - 1;
-  if (length <= limit) {
-    return std::string(text, length);
-  }
-
-  const auto* bytes = reinterpret_cast<const unsigned char*>(text);
-  size_t kept = 0;
-  while (kept < limit) {
-    const bool pair = IsGbkLead(bytes[kept]) && kept + 1 < length && IsGbkTrail(bytes[kept + 1]);
-    const size_t step = pair ? 2 : 1;
-    if (kept + step > limit) {
-      break;
-    }
-    kept += step;
-  }
-  return std::string(text, kept);
+template <typename Char>
+bool IsCSpace(Char c) {
+  return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
-int32_t ParseDecimal(const char* text) {
-  if (text == nullptr) {
-    return 0;
-  }
-  const char* p = text;
-  while (*p == ' ' || *p == '\t') {
-    ++p;
-  }
+template <typename Char>
+int32_t ParseDecimalUnits(std::basic_string_view<Char> text) {
+  size_t i = 0;
+  while (i < text.size() && IsCSpace(text[i])) ++i;
   bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = (*p == '-');
-    ++p;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
   }
   // Accumulate in 64 bits and stop growing once past the int32 range, so
   // arbitrarily long digit runs cannot overflow.
   constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
   int64_t value = 0;
-  for (; *p >= '0' && *p <= '9'; ++p) {
-    if (value < kLimit) {
-      value = value * 10 + (*p - '0');
-    }
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    if (value < kLimit) value = value * 10 + (text[i] - '0');
   }
-  if (negative) {
-    value = -value;
-  }
-  if (value > INT32_MAX) {
-    return INT32_MAX;
-  }
-  if (value < INT32_MIN) {
-    return INT32_MIN;
-  }
+  if (negative) value = -value;
+  if (value > INT32_MAX) return INT32_MAX;
+  if (value < INT32_MIN) return INT32_MIN;
   return static_cast<int32_t>(value);
 }
+
+}  // namespace
+
+std::string CutTextField(const char* text, size_t width) {
+  if (text == nullptr || width == 0) return std::string();
+  return CutText(text, width - 1);
+}
+
+int32_t ParseDecimal(const char* text) { return text == nullptr ? 0 : ParseDecimal(std::string_view(text)); }
+
+int32_t ParseDecimal(std::string_view text) { return ParseDecimalUnits(text); }
+
+int32_t ParseDecimal(std::u16string_view text) { return ParseDecimalUnits(text); }

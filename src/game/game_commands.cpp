@@ -2,31 +2,6 @@
 
 namespace {
 
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
-bool IsGbkTrail(unsigned char c) { return c >= 0x40 && c <= 0xFE && c != 0x7F; }
-
-// Position of the last single-byte `c` in `text`, or npos. GBK trail bytes
-// include '\\' (0x5C), so the text is walked character by character from the
-// start rather than searched from the end.
-size_t FindLastSingleByte(const std::string& text, char c) {
-  size_t found = std::string::npos;
-  size_t i = 0;
-  while (i < text.size()) {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    if (IsGbkLead(lead) && i + 1 < text.size() &&
-        IsGbkTrail(static_cast<unsigned char>(text[i + 1]))) {
-      i += 2;
-      continue;
-    }
-    if (text[i] == c) {
-      found = i;
-    }
-    ++i;
-  }
-  return found;
-}
-
 int32_t WrappingAdd(int32_t base, int32_t type) {
   return static_cast<int32_t>(static_cast<uint32_t>(base) + static_cast<uint32_t>(type));
 }
@@ -131,19 +106,6 @@ GameAction ShortcutAction(const ShortcutTable& table, uint32_t virtualKey) {
   return table[virtualKey - kVkF1];
 }
 
-std::string CloseCaption(const std::string& initname, const std::string& modulePath) {
-  if (!initname.empty()) {
-    return initname;
-  }
-  const size_t slash = FindLastSingleByte(modulePath, '\\');
-  std::string name = slash == std::string::npos ? modulePath : modulePath.substr(slash + 1);
-  const size_t dot = FindLastSingleByte(name, '.');
-  if (dot != std::string::npos) {
-    name.erase(dot);
-  }
-  return name;
-}
-
 std::string MenuItemText(const MenuEntry& menu, const std::string& version) {
   if (menu.type == kMenuVersionLine) {
     return menu.title + version;
@@ -151,8 +113,7 @@ std::string MenuItemText(const MenuEntry& menu, const std::string& version) {
   return menu.title;
 }
 
-std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus,
-                                        const std::string& version) {
+std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus, const std::string& version) {
   std::vector<MenuItem> items;
   items.reserve(menus.size());
   for (const MenuEntry& menu : menus) {

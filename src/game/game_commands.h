@@ -11,10 +11,11 @@
 #include <vector>
 
 #include "config/launcher_config.h"
+#include "config/virtual_keys.h"
 
 constexpr int kGameBrowserControlId = 170;
 constexpr int kGameLogoControlId = 300;
-constexpr int kGameButtonIdBase = 180;   // a title-bar button's id is this + its type
+constexpr int kGameButtonIdBase = 180;     // a title-bar button's id is this + its type
 constexpr int kSettingsMenuIdBase = 2034;  // a settings menu item's id is this + its type
 constexpr int kDialogOkId = 1;             // IDOK
 constexpr int kDialogCancelId = 2;         // IDCANCEL
@@ -73,25 +74,15 @@ ShortcutTable BindShortcutKeys(const std::vector<GameButtonEntry>& buttons,
                                const std::vector<MenuEntry>& menus);
 
 // Key handling of WM_KEYDOWN for the window and all its children.
-constexpr uint32_t kVkReturn = 0x0D;
-constexpr uint32_t kVkEscape = 0x1B;
-constexpr uint32_t kVkF1 = 0x70;
-constexpr uint32_t kVkF12 = 0x7B;
 enum class KeyRoute {
-  Dispatch,      // Enter, Escape: straight to the target window, so they
-                 // never become the dialog's OK or cancel
-  FunctionKey,   // consumed; run the slot's action if it has one
-  DialogKeys,    // the dialog's usual key processing
+  Dispatch,     // Enter, Escape: straight to the target window, so they
+                // never become the dialog's OK or cancel
+  FunctionKey,  // consumed; run the slot's action if it has one
+  DialogKeys,   // the dialog's usual key processing
 };
 KeyRoute RouteKeyDown(uint32_t virtualKey);
 // The bound action of a function key, None for an empty slot or another key.
 GameAction ShortcutAction(const ShortcutTable& table, uint32_t virtualKey);
-
-// Caption of the close and restart questions: initname, or else the
-// executable's file name without directory and extension. The path is in the
-// system code page; a backslash or full stop byte inside a double-byte
-// character is not taken for a separator.
-std::string CloseCaption(const std::string& initname, const std::string& modulePath);
 
 struct MenuItem {
   int32_t commandId = 0;
@@ -99,8 +90,7 @@ struct MenuItem {
 };
 // The settings menu, one item per entry in entry order; a type-4 entry shows
 // its title immediately followed by the client's version.
-std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus,
-                                        const std::string& version);
+std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus, const std::string& version);
 std::string MenuItemText(const MenuEntry& menu, const std::string& version);
 
 // Tray icon: id, callback message (WM_USER + 1001) and its answers.

@@ -14,7 +14,7 @@
 std::string CGameDialog::CloseQuestionCaption() const {
   char path[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return CloseCaption(m_config.GetSettings().initname, path);
+  return ProgramName(m_config.GetSettings().initname, path);
 }
 
 bool CGameDialog::AskCloseQuestion() {

@@ -210,7 +210,7 @@ void CGameDialog::ReportIdentity() {
       const std::string& configured = m_config.GetSettings().ipLookupUrl;
       char path[MAX_PATH] = "";
       ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-      m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured, CloseCaption("", path), m_hWnd,
+      m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured, ExecutableStem(path), m_hWnd,
                             kAddressLookupDoneMessage);
       if (m_addressLookup.GetState() == AddressLookup::State::Done) SendIdentityReplies();
       break;

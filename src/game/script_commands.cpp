@@ -7,12 +7,9 @@
 
 namespace {
 
-bool IsBlank(char16_t c) { return c == u' ' || (c >= u'\t' && c <= u'\r'); }
-
 // The payload of a command that takes one, or false when it is missing, not
 // a string, not convertible or too long for its field.
-bool ReadPayload(const std::vector<ScriptArg>& args, OemTextConverter convert,
-                 std::string& payload) {
+bool ReadPayload(const std::vector<ScriptArg>& args, OemTextConverter convert, std::string& payload) {
   if (args.size() < 2 || convert == nullptr) {
     return false;
   }
@@ -40,34 +37,7 @@ int32_t ScriptCommandNumber(const ScriptArg& arg) {
     case ScriptArgKind::String:
       break;
   }
-  const std::u16string& text = arg.text;
-  size_t i = 0;
-  while (i < text.size() && IsBlank(text[i])) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < text.size() && (text[i] == u'+' || text[i] == u'-')) {
-    negative = text[i] == u'-';
-    ++i;
-  }
-  // Stops growing past the int32 range, so any run of digits is safe.
-  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
-  int64_t value = 0;
-  for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
-    if (value < kLimit) {
-      value = value * 10 + (text[i] - u'0');
-    }
-  }
-  if (negative) {
-    value = -value;
-  }
-  if (value > INT32_MAX) {
-    return INT32_MAX;
-  }
-  if (value < INT32_MIN) {
-    return INT32_MIN;
-  }
-  return static_cast<int32_t>(value);
+  return ParseDecimal(std::u16string_view(arg.text));
 }
 
 ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextConverter convert) {

@@ -2,22 +2,7 @@
 #include "game/game_dialog_win.h"
 
 #include "config/launcher_config.h"
-
-namespace {
-
-// At most `limit` bytes of a system-code-page text, never cutting a
-// double-byte character in two.
-std::string CutAnsi(const std::string& text, size_t limit) {
-  size_t end = 0;
-  while (end < text.size()) {
-    const size_t step = ::IsDBCSLeadByte(static_cast<BYTE>(text[end])) && end + 1 < text.size() ? 2 : 1;
-    if (end + step > limit) break;
-    end += step;
-  }
-  return text.substr(0, end);
-}
-
-}  // namespace
+#include "platform/text.h"
 
 void TrayIcon::Show(HWND owner, UINT id, UINT callbackMessage, HICON icon, const std::string& tip) {
   m_data = NOTIFYICONDATAA{};
@@ -27,7 +12,8 @@ void TrayIcon::Show(HWND owner, UINT id, UINT callbackMessage, HICON icon, const
   m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
   m_data.uCallbackMessage = callbackMessage;
   m_data.hIcon = icon;
-  const std::string cut = CutAnsi(tip, sizeof m_data.szTip - 1);
+  // Never ending in half a character of the system's code page.
+  const std::string cut = CutText(tip, sizeof m_data.szTip - 1, &IsSystemLeadByte);
   memcpy(m_data.szTip, cut.data(), cut.size());
   ::Shell_NotifyIconA(NIM_ADD, &m_data);
   m_shown = true;

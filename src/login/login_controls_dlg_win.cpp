@@ -18,9 +18,8 @@
 
 namespace {
 
-constexpr UINT kLinkButtonIdBase = 200;  // + the link type
-constexpr UINT kMinimizeCommand = kLinkButtonIdBase + 2;
-constexpr UINT kCloseCommand = kLinkButtonIdBase + 3;
+constexpr UINT kMinimizeCommand = kLinkButtonIdBase + kLinkMinimize;
+constexpr UINT kCloseCommand = kLinkButtonIdBase + kLinkClose;
 // Posted to ourselves by the hand-off: the window closes once the browser's
 // event has returned, not from inside it.
 constexpr UINT kCloseAfterHandOff = WM_APP + 150;
@@ -30,15 +29,12 @@ constexpr UINT kBuildHtmlAreas = WM_APP + 151;
 // OK and Cancel, Cancel preselected, above every window.
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
 
-std::string LinkImageName(int n, char kind) {
-  // Not snprintf: that would link mingw's whole printf into launcher.exe.
-  return "config/" + std::to_string(n) + "_" + kind + ".png";
-}
-
 }  // namespace
 
 CLoginControlsDlg::CLoginControlsDlg(Window* parent, const LauncherConfig& config)
-    : CColorKeyDialog(IDD_LOGIN_CONTROLS, kKeyColor, parent), m_config(config) {
+    : CColorKeyDialog(IDD_LOGIN_CONTROLS, kKeyColor, parent),
+      m_config(config),
+      m_plan(PlanLoginWindow(config)) {
   m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_DOCUMENTCOMPLETE, this, &CLoginControlsDlg::OnDocumentComplete);
   m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_BEFORENAVIGATE2, this, &CLoginControlsDlg::OnBeforeNavigate2);
 }
@@ -47,15 +43,6 @@ CLoginControlsDlg::~CLoginControlsDlg() {
   // The buttons' windows and then the browsers go before the dialog's.
   m_buttons.clear();
   m_browsers.clear();
-}
-
-std::string CLoginControlsDlg::CloseCaption(const std::string& initname, const std::string& exePath) {
-  if (!initname.empty()) return initname;
-  const size_t slash = exePath.find_last_of('\\');
-  std::string name = slash == std::string::npos ? exePath : exePath.substr(slash + 1);
-  const size_t dot = name.find_last_of('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
 }
 
 void CLoginControlsDlg::StartUpdateCheck() {
@@ -77,7 +64,7 @@ BOOL CLoginControlsDlg::OnInitDialog() {
   m_documentCompleteCount = 0;
   CAlphaSkinDialog* owner = GetOwnerDialog();
   if (!owner) return TRUE;
-  m_placeholderColor = static_cast<COLORREF>(m_config.GetSettings().loginCenterColor);
+  m_placeholderColor = static_cast<COLORREF>(m_plan.placeholderColor);
 
   // Bytes in the system code page: the A function keeps them as they are.
   const std::string& title = m_config.GetSettings().title;
@@ -86,13 +73,12 @@ BOOL CLoginControlsDlg::OnInitDialog() {
 
   // A button that cannot be built stops the building here; the areas before
   // it are still made.
-  int n = 0;
-  for (const LinkEntry& link : m_config.GetLinks()) {
-    ++n;
-    if (link.type >= 1 && link.type <= 3 && !AddLinkButton(link, n)) break;
-    if (link.type == 4) {
-      m_pendingAreas.push_back(&link);
-      m_htmlArea = AreaRect(link);
+  for (const LoginControlPlan& control : m_plan.controls) {
+    if (control.kind == LoginControlKind::Button) {
+      if (!AddLinkButton(control)) break;
+    } else {
+      m_pendingAreas.push_back(&control);
+      m_htmlArea = AreaRect(control);
     }
   }
   MarkStartup("login controls: built");
@@ -103,44 +89,45 @@ BOOL CLoginControlsDlg::OnInitDialog() {
 void CLoginControlsDlg::BuildHtmlAreas() {
   StartUpdateCheck();
   MarkStartup("login controls: update check started");
-  std::vector<const LinkEntry*> pending;
+  std::vector<const LoginControlPlan*> pending;
   pending.swap(m_pendingAreas);
-  for (const LinkEntry* link : pending) {
-    if (!AddHtmlArea(*link)) return;
+  for (const LoginControlPlan* area : pending) {
+    if (!AddHtmlArea(*area)) return;
   }
 }
 
-bool CLoginControlsDlg::AddLinkButton(const LinkEntry& link, int n) {
+bool CLoginControlsDlg::AddLinkButton(const LoginControlPlan& planned) {
   DibImage normal;
-  if (!LoadArchiveImage(m_config, LinkImageName(n, 'n').c_str(), normal)) return false;
-  const RECT rect{link.x, link.y, link.x + normal.GetWidth(), link.y + normal.GetHeight()};
+  if (!LoadArchiveImage(m_config, SkinEntryName(planned.normalPicture).c_str(), normal)) return false;
+  const RECT rect{planned.x, planned.y, planned.x + normal.GetWidth(), planned.y + normal.GetHeight()};
   auto button = std::make_unique<CSkinButton>();
-  if (!button->Create("", WS_CHILD | WS_VISIBLE, rect, this, kLinkButtonIdBase + link.type)) return false;
+  if (!button->Create("", WS_CHILD | WS_VISIBLE, rect, this, static_cast<UINT>(planned.controlId)))
+    return false;
   // From here on the window exists and is kept, with or without pictures.
   CSkinButton& added = *m_buttons.emplace_back(std::move(button));
 
   DibImage down;
-  if (!LoadArchiveImage(m_config, LinkImageName(n, 'd').c_str(), down)) return false;
+  if (!LoadArchiveImage(m_config, SkinEntryName(planned.pressedPicture).c_str(), down)) return false;
   added.ApplyImages(normal.Detach(), down.Detach(), nullptr);
-  added.SetLinkUrl(link.url.c_str());
-  added.SetLinkType(static_cast<uint8_t>(link.type));
+  added.SetLinkUrl(planned.url.c_str());
+  added.SetLinkType(static_cast<uint8_t>(planned.type));
   return true;
 }
 
-RECT CLoginControlsDlg::AreaRect(const LinkEntry& link) {
-  return RECT{link.x, link.y, link.x + link.width, link.y + link.height};
+RECT CLoginControlsDlg::AreaRect(const LoginControlPlan& area) {
+  return RECT{area.x, area.y, area.x + area.width, area.y + area.height};
 }
 
-bool CLoginControlsDlg::AddHtmlArea(const LinkEntry& link) {
-  const RECT rect = AreaRect(link);
-  const UINT id = kFirstHtmlAreaId + static_cast<UINT>(m_browsers.size());
+bool CLoginControlsDlg::AddHtmlArea(const LoginControlPlan& area) {
+  const RECT rect = AreaRect(area);
+  const UINT id = static_cast<UINT>(area.controlId);
   CWebBrowserEx& browser = *m_browsers.emplace_back(std::make_unique<CWebBrowserEx>());
   // Hidden until the first document of the first browser is complete.
   if (!browser.Create("", WS_CHILD, rect, this, id)) return false;
   browser.Navigate("about:blank");
   // No 3-D border, no scroll bars.
   browser.AttachUIController(FALSE);
-  browser.Navigate(link.url.c_str());
+  browser.Navigate(area.url.c_str());
   MarkStartup("login controls: html area");
   return true;
 }
@@ -159,7 +146,8 @@ void CLoginControlsDlg::OnBeforeNavigate2(IDispatch*, VARIANT* url, VARIANT*, VA
                                           VARIANT_BOOL*) {
   if (m_bHandedOff || !url || V_VT(url) != VT_BSTR) return;
   const BSTR wide = V_BSTR(url);
-  const std::string converted = WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
+  const std::string converted =
+      WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
   std::string gameUrl;
   if (!HandOffGameUrl(converted, m_config.GetGameHeader(), gameUrl)) return;
   m_bHandedOff = true;
@@ -223,7 +211,8 @@ void CLoginControlsDlg::OnMinimizeCommand() {
 void CLoginControlsDlg::OnCloseCommand() {
   char exePath[MAX_PATH] = "";
   ::GetModuleFileNameA(nullptr, exePath, MAX_PATH);
-  const std::string caption = CloseCaption(m_config.GetSettings().initname, exePath);
+  // A backslash or full stop inside a double-byte character separates nothing.
+  const std::string caption = ProgramName(m_config.GetSettings().initname, exePath);
   if (ShowMessageBoxAnsi(m_hWnd, m_config.GetSettings().closeMsg.c_str(), caption.c_str(), kQuestionStyle) ==
       IDOK) {
     OnOK();

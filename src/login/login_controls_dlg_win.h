@@ -2,17 +2,15 @@
 // keyed companion that lies over the skin picture of CLoginSkinDlg. It
 // starts the update check it was given (the application owns it), with
 // itself as the window to tell, and closes the login window when the check
-// reports an update ready to install. Then it builds from the
-// configuration's link sections:
+// reports an update ready to install. Then it builds what the login plan
+// (login/login_plan.h) lists, with the plan's ids, places and pictures:
 //   type 1: a button that opens its url (every button opens a non-empty url
-//           on every press, whatever its type), id 201, no command of its own
-//   type 2: minimises the login window, id 202
-//   type 3: asks closeMsg and closes the login window on OK, id 203
-//   type 4: an html area: a hidden browser control (id 150 + the number of
-//           html areas before it) that shows the operator's login page
-// Both windows take the title setting as their text. Link section n uses
-// the pictures "config/<n>_n.png" (normal) and "config/<n>_d.png" (pressed);
-// a link of any other type builds nothing but still takes its number.
+//           on every press, whatever its type), no command of its own
+//   type 2: minimises the login window
+//   type 3: asks closeMsg and closes the login window on OK
+//   type 4: an html area: a hidden browser control that shows the
+//           operator's login page
+// Both windows take the title setting as their text.
 //
 // Until the first browser has completed its first document, the last html
 // area is painted in loginCenterColor; then every browser is shown. Each
@@ -29,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "login/login_plan.h"
 #include "platform/event_sink_win.h"
 #include "skin/color_key_dialog_win.h"
 
@@ -36,15 +35,12 @@ class CSkinButton;
 class CWebBrowserEx;
 class LauncherConfig;
 class UpdateChecker;
-struct LinkEntry;
 
 // Receives the game URL (system code page) the login page handed over.
 using GameUrlReceiver = std::function<void(const std::string&)>;
 
 class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
  public:
-  static constexpr UINT kFirstHtmlAreaId = 150;
-
   // Pure green: no picture of a skin uses it for a visible pixel.
   static constexpr COLORREF kKeyColor = 0x00FF00;
 
@@ -66,11 +62,6 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   const std::vector<std::unique_ptr<CSkinButton>>& GetButtons() const { return m_buttons; }
   const std::vector<std::unique_ptr<CWebBrowserEx>>& GetBrowsers() const { return m_browsers; }
 
-  // The close confirmation's caption: initname when it is not empty, else
-  // the executable's file name without its directory and last extension
-  // ("C:\a\Game.Client.exe" gives "Game.Client").
-  static std::string CloseCaption(const std::string& initname, const std::string& exePath);
-
  protected:
   BOOL OnInitDialog() override;
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -79,12 +70,13 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
  private:
   // Starts the update check on its own thread, reporting to this window.
   void StartUpdateCheck();
-  // A type 1, 2 or 3 link with its 1-based position n. False stops the
-  // building; a button whose window exists stays, even without pictures.
-  bool AddLinkButton(const LinkEntry& link, int n);
-  // A type 4 link. False stops the building; the browser stays in the list.
-  bool AddHtmlArea(const LinkEntry& link);
-  static RECT AreaRect(const LinkEntry& link);
+  // A planned button. False stops the building; a button whose window
+  // exists stays, even without pictures.
+  bool AddLinkButton(const LoginControlPlan& button);
+  // A planned html area. False stops the building; the browser stays in the
+  // list.
+  bool AddHtmlArea(const LoginControlPlan& area);
+  static RECT AreaRect(const LoginControlPlan& area);
   // Starts the update check, then builds the page areas waiting in
   // m_pendingAreas, in order; the first that fails stops the rest.
   void BuildHtmlAreas();
@@ -97,14 +89,15 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
                          VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel);
 
   const LauncherConfig& m_config;
+  const LoginPlan m_plan;
   GameUrlReceiver m_gameUrlReceiver;
   COLORREF m_placeholderColor = 0;
-  std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // in creation order
+  std::vector<std::unique_ptr<CSkinButton>> m_buttons;     // in creation order
   std::vector<std::unique_ptr<CWebBrowserEx>> m_browsers;  // in creation order
   int32_t m_documentCompleteCount = 0;
-  RECT m_htmlArea{0, 0, 0, 0};  // the last html area
-  std::vector<const LinkEntry*> m_pendingAreas;  // into the configuration, which outlives the window
+  RECT m_htmlArea{0, 0, 0, 0};                          // the last html area
+  std::vector<const LoginControlPlan*> m_pendingAreas;  // into m_plan
   bool m_bPageShown = false;
-  bool m_bHandedOff = false;  // the game URL went over; the window is closing
+  bool m_bHandedOff = false;                // the game URL went over; the window is closing
   UpdateChecker* m_pUpdateCheck = nullptr;  // not owned: its thread may outlive us
 };

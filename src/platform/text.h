@@ -13,3 +13,8 @@ std::string WideToUtf8(std::wstring_view wide);
 // CP_ACP: the system code page of the running process.
 std::wstring AnsiToWide(std::string_view ansi);
 std::string WideToAnsi(std::wstring_view wide);
+
+// Whether a byte starts a double-byte character of CP_ACP (IsDBCSLeadByte):
+// the lead-byte rule (config/gbk_text.h) of callers that must follow the
+// system's actual code page, such as paths the system gave us.
+bool IsSystemLeadByte(unsigned char byte);

@@ -2,17 +2,16 @@
 
 #include <windows.h>
 
+#include "platform/text.h"
 #include "platform/unique_win.h"
 #include "update/swap_script.h"
 #include "update/update_rules.h"
 
 namespace {
 
-// The system code page decides what a double-byte character is, so a path
-// walks the same way here as in every A function that receives it.
-bool IsSystemLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
-
-// The script is read in the OEM code page: its bytes walk by that one's rule.
+// The system code page decides what a double-byte character is
+// (IsSystemLeadByte), so a path walks the same way here as in every A
+// function that receives it. The script is read in the OEM code page: its bytes walk by that one's rule.
 bool IsOemLeadByte(unsigned char byte) { return ::IsDBCSLeadByteEx(::GetOEMCP(), byte) != FALSE; }
 
 bool CurrentDirectory(std::string& out) {

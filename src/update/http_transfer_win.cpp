@@ -22,7 +22,8 @@
 
 #include "platform/http_request_win.h"
 #include "platform/unique_win.h"
-#include "update/dbcs_path.h"
+#include "config/gbk_text.h"
+#include "platform/text.h"
 #include "update/update_rules.h"
 
 namespace {
@@ -34,7 +35,6 @@ static_assert(kOpenUrlFlags ==
                   (INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY),
               "the flags of the update downloads");
 
-bool IsSystemLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
 
 // Closes the local file, then removes it: a download that breaks off must
 // not leave something that looks like a result.
@@ -49,10 +49,7 @@ std::string ApplicationName() {
   char path[MAX_PATH] = "";
   const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
   if (length == 0 || length >= MAX_PATH) return std::string();
-  std::string name = PathFileName(std::string(path, length), &IsSystemLeadByte);
-  const size_t dot = name.rfind('.');
-  if (dot != std::string::npos) name.erase(dot);
-  return name;
+  return ExecutableStem(std::string_view(path, length), &IsSystemLeadByte);
 }
 
 void HttpDownloader::SetTarget(const std::string& url, const std::string& localPath) {

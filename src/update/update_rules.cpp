@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "config/launcher_config.h"
+#include "config/text_field.h"
 
 namespace {
 
@@ -20,42 +21,6 @@ bool StartsWithHttpScheme(const std::string& text) {
     }
   }
   return true;
-}
-
-// The C locale's white space, as atoi skips it.
-bool IsCSpace(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-int32_t ReadDecimalPart(const std::string& part) {
-  size_t i = 0;
-  while (i < part.size() && IsCSpace(part[i])) {
-    ++i;
-  }
-  bool negative = false;
-  if (i < part.size() && (part[i] == '+' || part[i] == '-')) {
-    negative = part[i] == '-';
-    ++i;
-  }
-  // Grow in 64 bits and stop growing past the int32 range, so no digit run
-  // can overflow; the result is clamped below.
-  constexpr int64_t kLimit = int64_t{INT32_MAX} + 1;
-  int64_t value = 0;
-  for (; i < part.size() && part[i] >= '0' && part[i] <= '9'; ++i) {
-    if (value < kLimit) {
-      value = value * 10 + (part[i] - '0');
-    }
-  }
-  if (negative) {
-    value = -value;
-  }
-  if (value > INT32_MAX) {
-    return INT32_MAX;
-  }
-  if (value < INT32_MIN) {
-    return INT32_MIN;
-  }
-  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -90,7 +55,7 @@ UpdateVersion ParseVersion(const std::string& text) {
     if (end == std::string::npos) {
       end = text.size();
     }
-    const int32_t value = ReadDecimalPart(text.substr(begin, end - begin));
+    const int32_t value = ParseDecimal(std::string_view(text).substr(begin, end - begin));
     if (found == 0) {
       version.major = value;
     } else {
@@ -150,8 +115,8 @@ uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block) {
 
 std::string TickCountText(uint32_t ticks) { return std::to_string(static_cast<int32_t>(ticks)); }
 
-bool BuildDownloadPath(const std::string& workDir, const std::string& tickText,
-                       const std::string& urlPath, std::string& out) {
+bool BuildDownloadPath(const std::string& workDir, const std::string& tickText, const std::string& urlPath,
+                       std::string& out) {
   std::string path = workDir + "\\" + tickText + UrlFileName(urlPath);
   if (path.size() + 1 > kMaxPathBytes) {
     return false;

@@ -9,6 +9,7 @@
 #include "config/launcher_config.h"
 #include "console_text.h"
 #include "file_io.h"
+#include "login/login_plan.h"
 #include "pe_file.h"
 #include "zip_directory.h"
 
@@ -41,12 +42,11 @@ void ListEntries(const LauncherConfig& config, const uint8_t* overlay, size_t ov
 
 std::vector<std::string> MissingPictures(const LauncherConfig& config) {
   std::vector<std::string> wanted = {"config/main1.png", "config/logo.png", "config/style.png"};
-  const bool loginWindow = config.GetSettings().firstUrl.size() <= 2;
-  const auto& links = config.GetLinks();
-  for (size_t i = 0; loginWindow && i < links.size(); ++i) {
-    if (links[i].type < 1 || links[i].type > 3) continue;
-    wanted.push_back("config/" + std::to_string(i + 1) + "_n.png");
-    wanted.push_back("config/" + std::to_string(i + 1) + "_d.png");
+  const LoginPlan plan = PlanLoginWindow(config);
+  for (const LoginControlPlan& control : plan.controls) {
+    if (!plan.shown || control.kind != LoginControlKind::Button) continue;
+    wanted.push_back(SkinEntryName(control.normalPicture));
+    wanted.push_back(SkinEntryName(control.pressedPicture));
   }
   const std::vector<ZipEntryInfo> entries = config.Archive().ListEntries();
   std::vector<std::string> missing;
@@ -68,7 +68,7 @@ void Summarise(const LauncherConfig& config, std::string& out) {
   out += "  buttons:     " + std::to_string(config.GetGameButtons().size()) + "\n";
   out += "  menus:       " + std::to_string(config.GetMenus().size()) + "\n";
   out += "  starts with: " +
-         (s.firstUrl.size() > 2 ? "game window at " + DisplayGbk(s.firstUrl) : std::string("login window")) +
+         (SkipsLoginWindow(s) ? "game window at " + DisplayGbk(s.firstUrl) : std::string("login window")) +
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
   out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";

@@ -6,6 +6,7 @@
 
 #include "commands.h"
 #include "file_io.h"
+#include "login/login_plan.h"
 #include "preview_command.h"
 #include "preview_render.h"
 #include "preview_scene.h"
@@ -40,9 +41,10 @@ namespace {
 // Every picture the two windows may draw, decoded; the rest stay absent.
 SkinPictures LoadPictures(const std::string& dir, const LauncherConfig& config) {
   std::vector<std::string> names = {"main1.png", "style.png", "logo.png"};
-  for (size_t n = 1; n <= config.GetLinks().size(); ++n) {
-    names.push_back(std::to_string(n) + "_n.png");
-    names.push_back(std::to_string(n) + "_d.png");
+  for (const LoginControlPlan& control : PlanLoginWindow(config).controls) {
+    if (control.kind != LoginControlKind::Button) continue;
+    names.push_back(control.normalPicture);
+    names.push_back(control.pressedPicture);
   }
   SkinPictures pictures;
   for (const std::string& name : names) {
@@ -126,7 +128,7 @@ int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
                   std::to_string(settings.minGameWidth) + " x " + std::to_string(settings.minGameHeight) +
                   "), which cannot be drawn\n";
   if (!haveFont) output.out += NoFontNote(options.fontFiles);
-  if (settings.firstUrl.size() > 2)
+  if (SkipsLoginWindow(settings))
     output.out += "note: firstUrl is set, so players never see the login window\n";
   const PictureSize sizes = [&pictures](const std::string& name, Size& size) {
     auto it = pictures.find(name);

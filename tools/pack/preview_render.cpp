@@ -120,7 +120,7 @@ Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pict
   for (size_t i = 0; i < scene.buttons.size(); ++i) {
     const LoginButtonView& b = scene.buttons[i];
     const Rect r = Offset(places[i].rect, dx, dy);
-    const Canvas* normal = Find(pictures, std::to_string(b.link) + "_n.png");
+    const Canvas* normal = Find(pictures, b.normalPicture);
     if (b.pressedImage && normal) {
       canvas.Copy(*normal, r.left, r.top);
     } else {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
+#include "config/gbk_text.h"
 #include "game/game_commands.h"
+#include "login/login_plan.h"
 #include "skin/skin_rules.h"
 
 namespace {
-
-bool IsGbkLead(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 
 // The first button of a type, as the window's FindButtonByType finds it.
 GameButtonView* FirstOfType(std::vector<GameButtonView>& buttons, int32_t type) {
@@ -24,41 +24,39 @@ std::string DescribeRect(const Rect& r) {
 }
 
 LoginScene ComputeLoginScene(const LauncherConfig& config, const PictureSize& pictureSize) {
+  const LoginPlan plan = PlanLoginWindow(config);
   LoginScene scene;
-  scene.used = config.GetSettings().firstUrl.size() <= 2;
-  scene.placeholderColor = config.GetSettings().loginCenterColor;
+  scene.used = plan.shown;
+  scene.placeholderColor = plan.placeholderColor;
   if (!pictureSize("main1.png", scene.window)) scene.window = Size{};
   scene.controlArea = Size{std::max(scene.window.width - 2 * kLoginControlsInset, 0),
                            std::max(scene.window.height - 2 * kLoginControlsInset, 0)};
 
-  const std::vector<LinkEntry>& links = config.GetLinks();
-  for (size_t i = 0; i < links.size(); ++i) {
-    const LinkEntry& link = links[i];
-    const size_t n = i + 1;
-    if (link.type >= 1 && link.type <= 3) {
-      const std::string normal = std::to_string(n) + "_n.png";
-      const std::string pressed = std::to_string(n) + "_d.png";
-      Size size;
-      if (!pictureSize(normal, size)) {
-        scene.stoppedAtLink = n;
-        scene.stoppedAtPicture = normal;
-        break;
-      }
-      LoginButtonView button;
-      button.link = n;
-      button.type = link.type;
-      button.rect = RectFromOriginSize(link.x, link.y, size.width, size.height);
-      Size pressedSize;
-      button.pressedImage = pictureSize(pressed, pressedSize);
-      scene.buttons.push_back(button);
-      if (!button.pressedImage) {
-        scene.stoppedAtLink = n;
-        scene.stoppedAtPicture = pressed;
-        break;
-      }
-    } else if (link.type == 4) {
-      scene.areas.push_back(
-          LoginAreaView{n, RectFromOriginSize(link.x, link.y, link.width, link.height), link.url});
+  for (const LoginControlPlan& control : plan.controls) {
+    const size_t n = static_cast<size_t>(control.link);
+    if (control.kind == LoginControlKind::HtmlArea) {
+      scene.areas.push_back(LoginAreaView{
+          n, RectFromOriginSize(control.x, control.y, control.width, control.height), control.url});
+      continue;
+    }
+    Size size;
+    if (!pictureSize(control.normalPicture, size)) {
+      scene.stoppedAtLink = n;
+      scene.stoppedAtPicture = control.normalPicture;
+      break;
+    }
+    LoginButtonView button;
+    button.link = n;
+    button.type = control.type;
+    button.normalPicture = control.normalPicture;
+    button.rect = RectFromOriginSize(control.x, control.y, size.width, size.height);
+    Size pressedSize;
+    button.pressedImage = pictureSize(control.pressedPicture, pressedSize);
+    scene.buttons.push_back(button);
+    if (!button.pressedImage) {
+      scene.stoppedAtLink = n;
+      scene.stoppedAtPicture = control.pressedPicture;
+      break;
     }
   }
   return scene;
@@ -73,7 +71,8 @@ Rect ControlOnPicture(const Rect& control) {
 std::vector<LoginControlPlace> LoginControlPlaces(const LoginScene& scene) {
   std::vector<LoginControlPlace> places;
   for (const LoginButtonView& b : scene.buttons) places.push_back({b.link, b.type, ControlOnPicture(b.rect)});
-  for (const LoginAreaView& a : scene.areas) places.push_back({a.link, 4, ControlOnPicture(a.rect)});
+  for (const LoginAreaView& a : scene.areas)
+    places.push_back({a.link, kLinkHtmlArea, ControlOnPicture(a.rect)});
   return places;
 }
 
@@ -84,7 +83,7 @@ std::vector<TextCell> LayOutGbkText(const std::string& text, bool bold) {
   for (size_t i = 0; i < text.size();) {
     TextCell cell;
     cell.at = i;
-    cell.length = IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    cell.length = CharacterLength(text, i);
     cell.left = left;
     cell.width = (cell.length == 2 ? kFontFullAdvance : kFontHalfAdvance) + extra;
     left += cell.width;

@@ -30,8 +30,9 @@ using PictureSize = std::function<bool(const std::string& name, Size& size)>;
 struct LoginButtonView {
   size_t link = 0;  // 1-based number of its [linkN] section
   int32_t type = 0;
-  Rect rect;                 // at (x, y), the size of N_n.png
-  bool pressedImage = true;  // false: N_d.png is missing and the button shows no picture
+  Rect rect;                  // at (x, y), the size of its normal picture
+  std::string normalPicture;  // N_n.png, as the login plan names it
+  bool pressedImage = true;   // false: N_d.png is missing and the button shows no picture
 };
 
 struct LoginAreaView {

@@ -71,7 +71,7 @@ std::string JoinedList(const std::vector<std::string>& entries) {
 void CheckScriptBridge(SkinCheckContext& ctx) {
   const GlobalSettings& s = ctx.config.GetSettings();
   std::string host;
-  if (s.firstUrl.size() > 2 && !ParseWebHost(s.firstUrl, host)) {
+  if (SkipsLoginWindow(s) && !ParseWebHost(s.firstUrl, host)) {
     ctx.ConfigFinding(Severity::Warning, ctx.LineOf(kGlobalSection, kFirstUrlKey),
                       "firstUrl " + ShowValue(s.firstUrl) +
                           ": the game window opens on it, but its page gets no script bridge "

@@ -28,8 +28,8 @@ std::vector<NeededImage> NeededImages(const SkinCheckContext& ctx) {
                         kLoadFailure,
                     0});
   needed.push_back({"logo.png", Severity::Error,
-                    std::string("the game window's logo: without it the game window shows ") +
-                        kLoadFailure + " and stays half built",
+                    std::string("the game window's logo: without it the game window shows ") + kLoadFailure +
+                        " and stays half built",
                     0});
   // Read by every game window, whether or not cg.txt cuts anything from it.
   needed.push_back({"style.png", Severity::Error,
@@ -39,17 +39,16 @@ std::vector<NeededImage> NeededImages(const SkinCheckContext& ctx) {
                     ctx.parsed ? ctx.LineOf(kGlobalSection, kPicCountKey) : 0});
   if (!ctx.parsed) return needed;
 
-  const Severity linkSeverity = ctx.UsesLoginWindow() ? Severity::Error : Severity::Note;
-  const auto& links = ctx.config.GetLinks();
-  for (size_t i = 0; i < links.size(); ++i) {
-    if (links[i].type < 1 || links[i].type > 3) continue;
-    const std::string n = std::to_string(i + 1);
+  const LoginPlan plan = PlanLoginWindow(ctx.config);
+  const Severity linkSeverity = plan.shown ? Severity::Error : Severity::Note;
+  for (const LoginControlPlan& button : plan.controls) {
+    if (button.kind != LoginControlKind::Button) continue;
+    const std::string n = std::to_string(button.link);
     const int line = ctx.LineOf("link" + n, "type");
-    std::string purpose =
-        "the button of [link" + n + "] (type " + std::to_string(links[i].type) + ")";
-    if (!ctx.UsesLoginWindow()) purpose += "; not shown while firstUrl is set";
-    needed.push_back({n + "_n.png", linkSeverity, purpose + ", normal image", line});
-    needed.push_back({n + "_d.png", linkSeverity, purpose + ", pressed image", line});
+    std::string purpose = "the button of [link" + n + "] (type " + std::to_string(button.type) + ")";
+    if (!plan.shown) purpose += "; not shown while firstUrl is set";
+    needed.push_back({button.normalPicture, linkSeverity, purpose + ", normal image", line});
+    needed.push_back({button.pressedPicture, linkSeverity, purpose + ", pressed image", line});
   }
   return needed;
 }
@@ -69,27 +68,25 @@ struct Rect {
   long long x, y, w, h;
 };
 
-void CheckSpriteInside(SkinCheckContext& ctx, const PngProbe& style, size_t picture,
-                       long long frames, const std::string& user, int line) {
+void CheckSpriteInside(SkinCheckContext& ctx, const PngProbe& style, size_t picture, long long frames,
+                       const std::string& user, int line) {
   const GamePicEntry& p = ctx.config.GetGamePics()[picture - 1];
-  const Rect r{p.x, p.y, p.width,
-               p.height + (frames - 1) * (static_cast<long long>(p.height) + p.interval)};
+  const Rect r{p.x, p.y, p.width, p.height + (frames - 1) * (static_cast<long long>(p.height) + p.interval)};
   const std::string section = "[gamePic" + std::to_string(picture) + "]";
   const int sectionLine = ctx.scan.SectionLine("gamepic" + std::to_string(picture));
   if (p.width <= 0 || p.height <= 0) {
     ctx.ConfigFinding(Severity::Warning, sectionLine ? sectionLine : line,
-                      section + " (used by " + user + ") has no area: " + std::to_string(p.width) +
-                          " x " + std::to_string(p.height));
+                      section + " (used by " + user + ") has no area: " + std::to_string(p.width) + " x " +
+                          std::to_string(p.height));
     return;
   }
   if (r.x < 0 || r.y < 0 || r.x + r.w > style.width || r.y + r.h > style.height) {
-    std::string what =
-        frames > 1 ? "its " + std::to_string(frames) + " frames (" : "its rectangle (";
+    std::string what = frames > 1 ? "its " + std::to_string(frames) + " frames (" : "its rectangle (";
     ctx.ConfigFinding(Severity::Warning, sectionLine ? sectionLine : line,
                       section + " (used by " + user + "): " + what + std::to_string(r.x) + ", " +
-                          std::to_string(r.y) + ", " + std::to_string(r.w) + " x " +
-                          std::to_string(r.h) + ") reach outside style.png (" +
-                          std::to_string(style.width) + " x " + std::to_string(style.height) + ")");
+                          std::to_string(r.y) + ", " + std::to_string(r.w) + " x " + std::to_string(r.h) +
+                          ") reach outside style.png (" + std::to_string(style.width) + " x " +
+                          std::to_string(style.height) + ")");
   }
 }
 
@@ -122,8 +119,7 @@ void CheckImages(SkinCheckContext& ctx) {
     if (std::find(checked.begin(), checked.end(), image.name) != checked.end()) continue;
     checked.push_back(image.name);
     const std::string path = ctx.PathOf(image.name);
-    const bool present =
-        std::find(ctx.files.begin(), ctx.files.end(), image.name) != ctx.files.end();
+    const bool present = std::find(ctx.files.begin(), ctx.files.end(), image.name) != ctx.files.end();
     if (!present) {
       std::string message = "missing: " + image.purpose;
       const std::string other = CaseMismatch(ctx.files, image.name);
@@ -137,33 +133,32 @@ void CheckImages(SkinCheckContext& ctx) {
     if (!ReadFileBytes(path, bytes, why)) {
       ctx.report.Add(image.severity, path, 0, "cannot be read: " + why);
     } else if (!ProbePng(bytes, probe)) {
-      ctx.report.Add(image.severity, path, 0,
-                     (probe.signatureOk ? "a damaged PNG (" + probe.failure + ")"
-                                        : std::string("not a PNG file")) +
-                         ": the launcher cannot decode " + image.purpose);
+      ctx.report.Add(
+          image.severity, path, 0,
+          (probe.signatureOk ? "a damaged PNG (" + probe.failure + ")" : std::string("not a PNG file")) +
+              ": the launcher cannot decode " + image.purpose);
     }
     probes.emplace_back(image.name, probe);
     if (image.name == "style.png") style = probe;
   }
 
   // A pressed image of another size is drawn in the normal image's frame.
-  for (const auto& normal : probes) {
-    const std::string& name = normal.first;
-    if (name.size() < 6 || name.compare(name.size() - 6, 6, "_n.png") != 0 ||
-        !normal.second.decodes)
-      continue;
-    const std::string pressedName = name.substr(0, name.size() - 6) + "_d.png";
-    for (const auto& pressed : probes) {
-      if (pressed.first != pressedName || !pressed.second.decodes) continue;
-      if (pressed.second.width != normal.second.width ||
-          pressed.second.height != normal.second.height)
-        ctx.report.Add(Severity::Warning, ctx.PathOf(pressedName), 0,
-                       "is " + std::to_string(pressed.second.width) + " x " +
-                           std::to_string(pressed.second.height) + ", but " + name + " is " +
-                           std::to_string(normal.second.width) + " x " +
-                           std::to_string(normal.second.height) +
-                           ": the button takes the size of " + name);
-    }
+  const auto decoded = [&probes](const std::string& name) -> const PngProbe* {
+    for (const auto& probe : probes)
+      if (probe.first == name && probe.second.decodes) return &probe.second;
+    return nullptr;
+  };
+  const LoginPlan plan = ctx.parsed ? PlanLoginWindow(ctx.config) : LoginPlan();
+  for (const LoginControlPlan& button : plan.controls) {
+    const PngProbe* normal = decoded(button.normalPicture);
+    const PngProbe* pressed = decoded(button.pressedPicture);
+    if (button.kind != LoginControlKind::Button || !normal || !pressed) continue;
+    if (pressed->width != normal->width || pressed->height != normal->height)
+      ctx.report.Add(Severity::Warning, ctx.PathOf(button.pressedPicture), 0,
+                     "is " + std::to_string(pressed->width) + " x " + std::to_string(pressed->height) +
+                         ", but " + button.normalPicture + " is " + std::to_string(normal->width) + " x " +
+                         std::to_string(normal->height) + ": the button takes the size of " +
+                         button.normalPicture);
   }
 
   if (ctx.parsed && style.decodes) CheckSprites(ctx, style);
@@ -171,12 +166,10 @@ void CheckImages(SkinCheckContext& ctx) {
   // Pictures nobody asks for are packed too; a wrong format there is still
   // worth knowing about.
   for (const std::string& name : ctx.files) {
-    if (!IsPngName(name) || std::find(checked.begin(), checked.end(), name) != checked.end())
-      continue;
+    if (!IsPngName(name) || std::find(checked.begin(), checked.end(), name) != checked.end()) continue;
     std::vector<uint8_t> bytes;
     std::string why;
     if (ReadFileBytes(ctx.PathOf(name), bytes, why) && !HasPngSignature(bytes))
-      ctx.report.Add(Severity::Warning, ctx.PathOf(name), 0,
-                     "has a .png name but is not a PNG file");
+      ctx.report.Add(Severity::Warning, ctx.PathOf(name), 0, "has a .png name but is not a PNG file");
   }
 }

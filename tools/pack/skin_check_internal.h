@@ -10,6 +10,7 @@
 #include "cg_scan.h"
 #include "config/launcher_config.h"
 #include "diagnostics.h"
+#include "login/login_plan.h"
 
 struct SkinCheckContext {
   explicit SkinCheckContext(CheckReport& r) : report(r) {}
@@ -46,8 +47,7 @@ struct SkinCheckContext {
   void ConfigFinding(Severity s, int line, const std::string& message) {
     report.Add(s, configPath, line, message);
   }
-  // The login window is shown unless firstUrl is longer than 2 bytes.
-  bool UsesLoginWindow() const { return config.GetSettings().firstUrl.size() <= 2; }
+  bool UsesLoginWindow() const { return !SkipsLoginWindow(config.GetSettings()); }
 };
 
 // Reads ctx.configBytes (cg.txt as read from the folder) into the scan, the

@@ -171,7 +171,10 @@ std::string ColourAdvice(const std::string& digits, long long value) {
 
 void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& field) {
   const std::string& v = e.value;
-  size_t p = 0;
+  // The launcher's reader (ParseDecimal) skips C white space, where the
+  // scan has trimmed only blanks and tabs.
+  const size_t start = std::min(v.find_first_not_of(" \t\n\v\f\r"), v.size());
+  size_t p = start;
   if (p < v.size() && (v[p] == '+' || v[p] == '-')) ++p;
   if (v.size() > p + 1 && v[p] == '0' && (v[p + 1] == 'x' || v[p + 1] == 'X')) {
     errno = 0;
@@ -179,9 +182,10 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
     const long long hex = std::strtoll(v.c_str() + p + 2, &end, 16);
     std::string advice;
     if (errno == 0 && end != v.c_str() + p + 2 && *end == '\0' && hex <= 0x7FFFFFFFLL)
-      advice = p == 0 && IsColourKey(e.keyLower)
-                   ? ColourAdvice(v.substr(2), hex)
-                   : "; write " + std::string(p == 1 && v[0] == '-' ? "-" : "") + std::to_string(hex);
+      advice =
+          p == start && IsColourKey(e.keyLower)
+              ? ColourAdvice(v.substr(start + 2), hex)
+              : "; write " + std::string(p == start + 1 && v[start] == '-' ? "-" : "") + std::to_string(hex);
     ctx.ConfigFinding(Severity::Error, e.line,
                       e.key + " = " + v +
                           " is hexadecimal: the launcher reads only decimal "

@@ -1,6 +1,7 @@
 // Findings about what the launcher builds from cg.txt: the counts and the
 // sections they name, picture numbers, and the login hand-off.
 
+#include <algorithm>
 #include <cstdlib>
 
 #include "config/config_layout.h"
@@ -47,8 +48,7 @@ void ReportMissingRange(SkinCheckContext& ctx, const CountedKind& kind, int32_t 
   which += first == last ? " is" : " to " + SectionName(kind.prefix, last) + " are";
   ctx.ConfigFinding(Severity::Warning, ctx.LineOf(kGlobalSection, kind.countKey),
                     std::string(kind.countKey) + " is " + std::to_string(count) + " but " + which +
-                        " missing: the launcher fills each with default values (" +
-                        kind.defaultsMean + ")");
+                        " missing: the launcher fills each with default values (" + kind.defaultsMean + ")");
 }
 
 void CheckCountedSections(SkinCheckContext& ctx) {
@@ -57,8 +57,8 @@ void CheckCountedSections(SkinCheckContext& ctx) {
     const int32_t written = ctx.config.GetInt(kGlobalSection, kind.countKey, 0);
     if (written > count) {
       ctx.ConfigFinding(Severity::Warning, ctx.LineOf(kGlobalSection, kind.countKey),
-                        std::string(kind.countKey) + " is " + std::to_string(written) +
-                            ": only the first " + std::to_string(count) + " sections are read");
+                        std::string(kind.countKey) + " is " + std::to_string(written) + ": only the first " +
+                            std::to_string(count) + " sections are read");
     }
     long runStart = 0;
     for (long n = 1; n <= count + 1; ++n) {
@@ -81,8 +81,7 @@ void CheckUnreadSections(SkinCheckContext& ctx) {
     const std::string kind = SectionKind(name);
     if (kind == kGlobalSection) continue;
     if (kind.empty()) {
-      ctx.ConfigFinding(Severity::Note, s.second,
-                        "[" + name + "] is not a section the launcher reads");
+      ctx.ConfigFinding(Severity::Note, s.second, "[" + name + "] is not a section the launcher reads");
       continue;
     }
     for (const CountedKind& counted : kCountedKinds) {
@@ -90,9 +89,8 @@ void CheckUnreadSections(SkinCheckContext& ctx) {
       const long n = std::strtol(name.c_str() + kind.size(), nullptr, 10);
       const int32_t count = CountOf(ctx, counted);
       if (n > count) {
-        ctx.ConfigFinding(
-            Severity::Warning, s.second,
-            "[" + name + "] is not read: " + counted.countKey + " is " + std::to_string(count));
+        ctx.ConfigFinding(Severity::Warning, s.second,
+                          "[" + name + "] is not read: " + counted.countKey + " is " + std::to_string(count));
       }
     }
   }
@@ -111,9 +109,9 @@ void CheckPictureNumbers(SkinCheckContext& ctx) {
     if (n >= 1 && static_cast<size_t>(n) <= pictures) continue;
     const char* key = kEdgeImageKeys[k];
     const bool written = ctx.scan.Find(kGlobalSection, key) != nullptr;
-    const std::string what = written ? std::string(key) + " = " + std::to_string(n)
-                                     : std::string(key) + " is not set (so it is " +
-                                           std::to_string(kEdgeImageDefault) + ")";
+    const std::string what =
+        written ? std::string(key) + " = " + std::to_string(n)
+                : std::string(key) + " is not set (so it is " + std::to_string(kEdgeImageDefault) + ")";
     ctx.ConfigFinding(Severity::Error, ctx.LineOf(kGlobalSection, key),
                       what + " and names no picture: " + PictureRange(pictures) +
                           "; this frame piece of the game window would be cut from nowhere");
@@ -125,15 +123,14 @@ void CheckPictureNumbers(SkinCheckContext& ctx) {
     const std::string section = "gamebutton" + std::to_string(j + 1);
     if (ctx.scan.SectionLine(section) == 0) continue;  // reported as a missing section
     ctx.ConfigFinding(Severity::Error, ctx.LineOf(section, "image"),
-                      "[" + section + "] image = " + std::to_string(n) +
-                          " names no picture: " + PictureRange(pictures) +
-                          "; the game window silently leaves the button out");
+                      "[" + section + "] image = " + std::to_string(n) + " names no picture: " +
+                          PictureRange(pictures) + "; the game window silently leaves the button out");
   }
 }
 
 void CheckLoginHandOff(SkinCheckContext& ctx) {
   const GlobalSettings& s = ctx.config.GetSettings();
-  if (!s.firstUrl.empty() && s.firstUrl.size() <= 2) {
+  if (!s.firstUrl.empty() && !SkipsLoginWindow(s)) {
     ctx.ConfigFinding(Severity::Warning, ctx.LineOf(kGlobalSection, "firstUrl"),
                       "firstUrl " + ShowValue(s.firstUrl) +
                           " is too short to count (more than 2 bytes are needed): the login "
@@ -145,8 +142,10 @@ void CheckLoginHandOff(SkinCheckContext& ctx) {
                       "gameheader is empty: with a login window (no firstUrl) it matches every "
                       "address, so the login window closes at once on \"about:blank\"");
   }
-  bool pageArea = false;
-  for (const LinkEntry& link : ctx.config.GetLinks()) pageArea = pageArea || link.type == 4;
+  const std::vector<LoginControlPlan> controls = PlanLoginWindow(ctx.config).controls;
+  const bool pageArea = std::any_of(controls.begin(), controls.end(), [](const LoginControlPlan& c) {
+    return c.kind == LoginControlKind::HtmlArea;
+  });
   if (!pageArea) {
     ctx.ConfigFinding(Severity::Warning, ctx.LineOf(kGlobalSection, kLinkCountKey),
                       "no link has type 4: the login window shows no login page, so the player "
@@ -159,19 +158,18 @@ void CheckLoginHandOff(SkinCheckContext& ctx) {
 // "_blank".
 void CheckButtonUrls(SkinCheckContext& ctx) {
   if (!ctx.UsesLoginWindow()) return;
-  const std::vector<LinkEntry>& links = ctx.config.GetLinks();
-  for (size_t i = 0; i < links.size(); ++i) {
-    const int32_t type = links[i].type;
-    if (type < 1 || type > 3) continue;
-    const std::string section = "link" + std::to_string(i + 1);
+  for (const LoginControlPlan& button : PlanLoginWindow(ctx.config).controls) {
+    if (button.kind != LoginControlKind::Button) continue;
+    const int32_t type = button.type;
+    const std::string section = "link" + std::to_string(button.link);
     if (ctx.scan.SectionLine(section) == 0 || ctx.scan.Find(section, "url")) continue;
-    ctx.ConfigFinding(
-        Severity::Warning, ctx.scan.SectionLine(section),
-        "[" + section + "] (a type " + std::to_string(type) +
-            " button) has no url line: url then defaults to \"_blank\", and every "
-            "button opens its url when pressed, so this one asks Windows to open "
-            "\"_blank\" each time; " +
-            (type == 1 ? "write url= and the page it should open" : "write url= with nothing after it"));
+    ctx.ConfigFinding(Severity::Warning, ctx.scan.SectionLine(section),
+                      "[" + section + "] (a type " + std::to_string(type) +
+                          " button) has no url line: url then defaults to \"_blank\", and every "
+                          "button opens its url when pressed, so this one asks Windows to open "
+                          "\"_blank\" each time; " +
+                          (type == kLinkOpenUrl ? "write url= and the page it should open"
+                                                : "write url= with nothing after it"));
   }
 }
 

@@ -82,10 +82,9 @@ TEST(BindShortcutKeysTest, Cases) {
       // Each key holds a pair of neighbours in the binding order, the later
       // one listed first, so entry order would pick the other.
       {"button types bind in the order 5 8 11 7 6 10, not in entry order",
-       {Button(0, 0, 8, 1, 1), Button(0, 0, 5, 1, 1), Button(0, 0, 11, 1, 2),
-        Button(0, 0, 8, 1, 2), Button(0, 0, 7, 1, 3), Button(0, 0, 11, 1, 3),
-        Button(0, 0, 6, 1, 4), Button(0, 0, 7, 1, 4), Button(0, 0, 10, 1, 5),
-        Button(0, 0, 6, 1, 5)},
+       {Button(0, 0, 8, 1, 1), Button(0, 0, 5, 1, 1), Button(0, 0, 11, 1, 2), Button(0, 0, 8, 1, 2),
+        Button(0, 0, 7, 1, 3), Button(0, 0, 11, 1, 3), Button(0, 0, 6, 1, 4), Button(0, 0, 7, 1, 4),
+        Button(0, 0, 10, 1, 5), Button(0, 0, 6, 1, 5)},
        {},
        {{1, GameAction::HideToTray},
         {2, GameAction::SettingsMenu},
@@ -120,8 +119,7 @@ TEST(BindShortcutKeysTest, Cases) {
       const auto it = c.expected.find(key);
       const GameAction expected = it == c.expected.end() ? GameAction::None : it->second;
       EXPECT_EQ(table[static_cast<size_t>(key - 1)], expected) << "F" << key;
-      EXPECT_EQ(ShortcutAction(table, kVkF1 + static_cast<uint32_t>(key) - 1), expected)
-          << "F" << key;
+      EXPECT_EQ(ShortcutAction(table, kVkF1 + static_cast<uint32_t>(key) - 1), expected) << "F" << key;
     }
   }
 }
@@ -148,36 +146,8 @@ TEST(KeyHandling, EnterAndEscapeBypassTheDialogFunctionKeysAreConsumed) {
   EXPECT_EQ(ShortcutAction(table, 0x6F), GameAction::None);
 }
 
-// --- Texts ------------------------------------------------------------------
-
-struct CaptionCase {
-  const char* name;
-  std::string initname;
-  std::string path;
-  std::string expected;
-};
-
-TEST(CloseCaptionTest, InitnameElseTheExecutableName) {
-  const CaptionCase cases[] = {
-      {"initname wins", "My Game", "C:\\games\\launcher.exe", "My Game"},
-      {"last full stop only", "", "C:\\games\\game.client.exe", "game.client"},
-      {"full stop in a folder name", "", "C:\\v1.2\\launcher", "launcher"},
-      {"no folder", "", "launcher.exe", "launcher"},
-      {"hidden-file style name", "", "C:\\x\\.exe", ""},
-      // GBK characters whose trail byte is 0x5C (a backslash).
-      {"backslash trail byte in the name", "", "C:\\games\\\xB0\x5C\xB1\x5C.exe",
-       "\xB0\x5C\xB1\x5C"},
-      {"name starting with such a character", "", "D:\\\xD3\x5Cgame.exe", "\xD3\x5Cgame"},
-  };
-  for (const CaptionCase& c : cases) {
-    SCOPED_TRACE(c.name);
-    EXPECT_EQ(CloseCaption(c.initname, c.path), c.expected);
-  }
-}
-
 TEST(SettingsMenu, ItemsInEntryOrderVersionLineCarriesTheVersion) {
-  const std::vector<MenuEntry> menus = {Menu("Restart", 1), Menu("V", 4), Menu("Clear", 2),
-                                        Menu("Odd", 9)};
+  const std::vector<MenuEntry> menus = {Menu("Restart", 1), Menu("V", 4), Menu("Clear", 2), Menu("Odd", 9)};
   const std::vector<MenuItem> items = BuildSettingsMenu(menus, "1.0");
   ASSERT_EQ(items.size(), 4u);
   EXPECT_EQ(items[0].commandId, 2035);

@@ -29,24 +29,6 @@ TEST(ShouldSeekDesktopShortcut, SkipsWhenStartedOnTheDesktop) {
   }
 }
 
-TEST(ShortcutName, UsesInitnameOrTheExecutableName) {
-  struct Case {
-    const char* exe;
-    const char* initname;
-    const char* name;
-  };
-  const Case cases[] = {
-      {"C:\\Games\\X.exe", "", "X"},   {"C:\\Games\\my.game.exe", "", "my.game"},
-      {"C:\\Games\\X.exe", "N", "N"},  {"C:\\Games\\X.exe", "N.exe", "N.exe"},
-      {"C:\\Games\\game", "", "game"}, {"C:\\v1.2\\game", "", "game"},
-      {"game.exe", "", "game"},        {"C:\\Games\\\xB0\x5C.exe", "", "\xB0\x5C"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.exe);
-    EXPECT_EQ(ShortcutName(c.exe, c.initname), c.name);
-  }
-}
-
 TEST(BuildShortcutLinkPath, NamesTheLinkOnTheDesktop) {
   std::string link;
   ASSERT_TRUE(BuildShortcutLinkPath("C:\\Users\\p\\Desktop", "D:\\g\\my.game.exe", "", link));

@@ -185,26 +185,6 @@ TEST_F(LoginWindowTest, MissingPictureStopsTheBuilding) {
   EXPECT_EQ(m_archive->reports(), std::vector<std::string>{u8"读取图片失败"});
 }
 
-TEST(ClassifyLoginKey, EnterAndEscPassFunctionKeysAndModifiedKeysDrop) {
-  struct Case {
-    WPARAM key;
-    bool ctrl, shift;
-    LoginKeyAction action;
-  };
-  const Case cases[] = {
-      {VK_RETURN, false, false, LoginKeyAction::PassOn}, {VK_ESCAPE, false, false, LoginKeyAction::PassOn},
-      {VK_RETURN, true, true, LoginKeyAction::PassOn},   {VK_F1, false, false, LoginKeyAction::Drop},
-      {VK_F5, false, false, LoginKeyAction::Drop},       {VK_F12, false, false, LoginKeyAction::Drop},
-      {VK_F13, false, false, LoginKeyAction::Default},   {'N', true, false, LoginKeyAction::Drop},
-      {'A', false, true, LoginKeyAction::Drop},          {'A', false, false, LoginKeyAction::Default},
-      {VK_TAB, false, false, LoginKeyAction::Default},   {VK_TAB, false, true, LoginKeyAction::Drop},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyLoginKey(c.key, c.ctrl, c.shift), c.action)
-        << "key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
-  }
-}
-
 // Keys queued for the skin window or a control of the controls layer, with
 // Ctrl, Shift and Caps Lock set in this thread's real keyboard state, go
 // through the message loop's filter walk as the login window's loop does.
@@ -327,23 +307,6 @@ TEST_F(LoginWindowTest, MinimiseMinimisesBothWindowsAfterOpeningItsLink) {
   EXPECT_TRUE(IsIconic(m_skin->m_hWnd));
   EXPECT_TRUE(IsIconic(controls()->m_hWnd));
   EXPECT_EQ(g_opened, std::vector<std::string>{"_blank"});
-}
-
-TEST(CloseCaption, InitnameOrTheExecutablesNameWithoutExtension) {
-  const struct {
-    const char* initname;
-    const char* exePath;
-    const char* caption;
-  } cases[] = {
-      {"Name", "C:\\games\\Game.Client.exe", "Name"},
-      {"", "C:\\games\\Game.Client.exe", "Game.Client"},
-      {"", "C:\\my.games\\client", "client"},
-      {"", "client.exe", "client"},
-      {"", "C:\\games\\.exe", ""},
-  };
-  for (const auto& c : cases) {
-    EXPECT_EQ(CLoginControlsDlg::CloseCaption(c.initname, c.exePath), c.caption) << c.exePath;
-  }
 }
 
 }  // namespace
