@@ -166,7 +166,8 @@ void SwapScriptSeeds(const fs::path& dir) {
   Write(dir, "plain", Pair(Pair("C:\\Games", "launcher.exe"), "123launcher.exe"));
   Write(dir, "spaces-and-percent", Pair(Pair("C:\\My Games\\100% fun", "game %PATH%.exe"), "-5game.exe"));
   // 0x5C as the trail byte of a GBK character.
-  Write(dir, "gbk-trail-backslash", Pair(Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C", "\x95\x5C.exe"), "1\x95\x5C.exe"));
+  Write(dir, "gbk-trail-backslash",
+        Pair(Pair("C:\\\xD3\xCE\xCF\xB7\\\x95\x5C", "\x95\x5C.exe"), "1\x95\x5C.exe"));
 }
 
 void UpdateBuildSeeds(const fs::path& dir, const Bytes& sampleConfig) {
@@ -207,6 +208,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const Bytes sampleConfig = ReadFile(fs::path(argv[2]) / "cg.txt");
   OverlaySeeds(out / "fuzz_overlay");
+  OverlaySeeds(out / "fuzz_elf_file");
   ArchiveSeeds(out / "fuzz_self_archive", sampleConfig);
   ConfigSeeds(out / "fuzz_config", sampleConfig);
   VersionSeeds(out / "fuzz_version_file");
