@@ -3,13 +3,6 @@
 #include "app/res/resource.h"
 #include "login/login_controls_dlg.h"
 
-LoginKeyAction ClassifyLoginKey(WPARAM virtualKey, bool ctrlDown, bool shiftDown) {
-  if (virtualKey == VK_RETURN || virtualKey == VK_ESCAPE) return LoginKeyAction::PassOn;
-  if (virtualKey >= VK_F1 && virtualKey <= VK_F12) return LoginKeyAction::Drop;
-  if (ctrlDown || shiftDown) return LoginKeyAction::Drop;
-  return LoginKeyAction::Default;
-}
-
 CLoginSkinDlg::CLoginSkinDlg(Gdiplus::Image* image, Window* parent, const LauncherConfig& config)
     : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, image, parent), m_config(config) {}
 
@@ -29,7 +22,7 @@ BOOL CLoginSkinDlg::PreTranslateMessage(MSG* msg) {
   // The key state as of this message (the high bit: held down).
   const bool ctrlDown = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool shiftDown = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  switch (ClassifyLoginKey(msg->wParam, ctrlDown, shiftDown)) {
+  switch (ClassifyLoginKey(static_cast<uint32_t>(msg->wParam), ctrlDown, shiftDown)) {
     case LoginKeyAction::PassOn:
       return FALSE;
     case LoginKeyAction::Drop:

@@ -8,22 +8,10 @@
 #include <windows.h>
 
 #include "login/login_controls_dlg.h"
+#include "login/login_keys.h"
 #include "skin/alpha_skin_dialog.h"
 
 class LauncherConfig;
-
-// What the login window's filter does with a WM_KEYDOWN.
-enum class LoginKeyAction {
-  Default,  // the default dialog key processing
-  PassOn,   // neither consumed nor given to the default processing, so it
-            // reaches its target as an ordinary key (Enter, Esc)
-  Drop,     // consumed: the key is gone
-};
-
-// Enter and Esc pass on; F1 to F12 drop; any key typed while Ctrl or
-// Shift is held drops (capitals and shifted symbols included); the rest
-// gets the default processing.
-LoginKeyAction ClassifyLoginKey(WPARAM virtualKey, bool ctrlDown, bool shiftDown);
 
 class CLoginSkinDlg : public CAlphaSkinDialog {
  public:
@@ -50,6 +38,6 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
  private:
   const LauncherConfig& m_config;
   GameUrlReceiver m_gameUrlReceiver;
-  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned
+  UpdateChecker* m_pUpdateCheck = nullptr;        // not owned
   CLoginControlsDlg* m_pLoginControls = nullptr;  // the companion; the base owns it
 };

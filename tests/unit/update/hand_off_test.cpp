@@ -1,4 +1,5 @@
 #include "login/hand_off.h"
+#include "login/login_keys.h"
 
 #include <gtest/gtest.h>
 
@@ -54,4 +55,53 @@ TEST(HandOffGameUrl, OnlyWebPagesReachTheGameWindow) {
     EXPECT_EQ(HandOffGameUrl(c.url, "gh:", gameUrl), c.gameUrl != nullptr);
     EXPECT_EQ(gameUrl, c.gameUrl ? c.gameUrl : "unchanged");
   }
+}
+
+TEST(HeaderWithParsedScheme, LowersOnlyALeadingScheme) {
+  struct Case {
+    const char* header;
+    const char* parsed;
+  };
+  const Case cases[] = {
+      {"launcher-game:", "launcher-game:"},
+      {"Launcher-Game:", "launcher-game:"},
+      {"HTTP://Example.com/Start?", "http://Example.com/Start?"},  // only the scheme
+      {"X+Y.Z-1:rest", "x+y.z-1:rest"},
+      {"GAME", "GAME"},  // no ':' at all
+      {"1GH:", "1GH:"},  // a scheme starts with a letter
+      {"G H:", "G H:"},  // a blank ends it
+      {":GH", ":GH"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderWithParsedScheme(c.header), c.parsed) << c.header;
+
+  // The hand-off of a page that navigates to the header in capitals, as the
+  // engine reports that navigation.
+  std::string gameUrl;
+  EXPECT_TRUE(HandOffGameUrl("launcher-game:http://s1.example.com/", HeaderWithParsedScheme("Launcher-Game:"),
+                             gameUrl));
+  EXPECT_EQ(gameUrl, "http://s1.example.com/");
+}
+
+TEST(ClassifyLoginKey, EnterAndEscPassFunctionKeysAndModifiedKeysDrop) {
+  struct Case {
+    uint32_t key;
+    bool ctrl;
+    bool shift;
+    LoginKeyAction action;
+  };
+  const Case cases[] = {
+      {0x0D, false, false, LoginKeyAction::PassOn},   // Enter
+      {0x1B, false, false, LoginKeyAction::PassOn},   // Esc
+      {0x0D, true, false, LoginKeyAction::PassOn},    // Enter wins over Ctrl
+      {0x70, false, false, LoginKeyAction::Drop},     // F1
+      {0x74, false, false, LoginKeyAction::Drop},     // F5: no reload
+      {0x7B, false, false, LoginKeyAction::Drop},     // F12
+      {0x7C, false, false, LoginKeyAction::Default},  // F13 is not one of them
+      {'N', true, false, LoginKeyAction::Drop},       // Ctrl+N
+      {'A', false, true, LoginKeyAction::Drop},       // Shift+A
+      {'A', false, false, LoginKeyAction::Default},   // A, also with Caps Lock on
+      {0x09, false, false, LoginKeyAction::Default},  // Tab
+  };
+  for (const Case& c : cases) EXPECT_EQ(ClassifyLoginKey(c.key, c.ctrl, c.shift), c.action) << c.key;
 }
