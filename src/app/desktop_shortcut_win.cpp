@@ -8,9 +8,9 @@
 
 #include "app/shortcut_rules.h"
 #include "config/launcher_config.h"
-#include "platform/com_ptr.h"
+#include "platform/com_ptr_win.h"
 #include "platform/text.h"
-#include "platform/unique.h"
+#include "platform/unique_win.h"
 #include "update/update_rules.h"
 
 namespace {

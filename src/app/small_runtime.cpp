@@ -3,7 +3,7 @@
 // drag in) out: together about a fifth of the executable. Only launcher.exe
 // links this file; the test programs keep the library's versions. What a
 // player can observe does not change: our code throws nothing, and the one
-// place that catches (the event sink in activex_site.cpp, so that nothing
+// place that catches (the event sink in activex_site_win.cpp, so that nothing
 // unwinds into the browser control) catches everything and asks nothing
 // of what it caught.
 //

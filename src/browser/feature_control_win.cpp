@@ -6,7 +6,7 @@
 
 #include "browser/feature_control.h"
 #include "platform/text.h"
-#include "platform/unique.h"
+#include "platform/unique_win.h"
 
 namespace {
 

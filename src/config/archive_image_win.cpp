@@ -7,7 +7,7 @@
 // the format DibImage documents; the stream is released before returning.
 // A GDI+ image for the login background instead keeps the stream: GDI+ may
 // read from it for as long as the image lives, and holds its own reference.
-#include "config/archive_image.h"
+#include "config/archive_image_win.h"
 
 #include <algorithm>
 #include <cstring>
@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "config/launcher_config.h"
-#include "platform/com_ptr.h"
-#include "platform/gdi.h"
+#include "platform/com_ptr_win.h"
+#include "platform/gdi_win.h"
 
 namespace {
 

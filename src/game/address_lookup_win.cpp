@@ -1,4 +1,4 @@
-#include "game/address_lookup.h"
+#include "game/address_lookup_win.h"
 
 #include <wininet.h>
 
@@ -6,8 +6,8 @@
 #include <new>
 
 #include "game/script_commands.h"
-#include "platform/thread.h"
-#include "platform/unique.h"
+#include "platform/thread_win.h"
+#include "platform/unique_win.h"
 
 namespace {
 

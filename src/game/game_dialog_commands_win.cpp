@@ -1,6 +1,6 @@
 // CGameDialog's commands: title-bar buttons, the settings menu, function
 // keys, the close question on every close path, restart and cache clearing.
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include <wininet.h>
 
@@ -8,7 +8,7 @@
 
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
-#include "platform/message_box.h"
+#include "platform/message_box_win.h"
 
 
 std::string CGameDialog::CloseQuestionCaption() const {

@@ -7,7 +7,7 @@
 // and ApplyPlacement convert at the boundary, so a work area that does not
 // start at the screen's corner (a taskbar on the left or at the top) puts
 // the window where the user left it.
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include "config/launcher_config.h"
 #include "game/game_frame.h"

@@ -1,10 +1,10 @@
 // CGameDialog::OnPaint: the frame pieces, then the buttons and the title
 // text on top. Drawn straight onto the window's paint DC: the pieces never
 // overlap, so there is nothing to gain from an off-screen buffer.
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include "game/game_geometry.h"
-#include "platform/gdi.h"
+#include "platform/gdi_win.h"
 
 void CGameDialog::OnPaint() {
   PaintDc dc(m_hWnd);

@@ -2,12 +2,12 @@
 // the children. Each initialisation step that can fail stops the sequence
 // and leaves what was built so far in place (the initialised flag stays
 // clear, so later WM_SIZE messages lay nothing out).
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include <cstring>
 
 #include "app/res/resource.h"
-#include "config/archive_image.h"
+#include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
 

@@ -5,7 +5,7 @@
 // Calls arrive on the dialog's thread, nested inside the page's call into
 // window.external. The identity report's address lookup runs on a worker
 // (address_lookup.h); the reply follows when it ends.
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include <iphlpapi.h>
 

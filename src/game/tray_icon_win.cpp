@@ -1,5 +1,5 @@
 // The boss key and the notification-area icon of the game window.
-#include "game/game_dialog.h"
+#include "game/game_dialog_win.h"
 
 #include <shellapi.h>
 

@@ -2,7 +2,7 @@
 
 #include <windows.h>
 
-#include "platform/unique.h"
+#include "platform/unique_win.h"
 #include "update/swap_script.h"
 #include "update/update_rules.h"
 

@@ -25,7 +25,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/unique.h"
+#include "platform/unique_win.h"
 #include "update/dbcs_path.h"
 #include "update/update_rules.h"
 

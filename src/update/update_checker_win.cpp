@@ -1,10 +1,10 @@
-#include "update/update_checker.h"
+#include "update/update_checker_win.h"
 
 #include <memory>
 #include <new>
 #include <vector>
 
-#include "platform/thread.h"
+#include "platform/thread_win.h"
 #include "update/http_transfer.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"

@@ -20,5 +20,5 @@ constexpr unsigned int WM_UPDATE_SIGNATURE_FAILED = 10012;
 // deleted).
 constexpr unsigned int WM_UPDATE_SCRIPT_FAILED = 10013;
 // A verified download waits with its written script; the swap starts when
-// the application ends (update_checker.h).
+// the application ends (update_checker_win.h).
 constexpr unsigned int WM_UPDATE_READY = 10014;

@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/unique.h"
+#include "platform/unique_win.h"
 #include "update/update_signature.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/application.h"
-#include "platform/window.h"
+#include "platform/application_win.h"
+#include "platform/window_win.h"
 #include "win_test_support.h"
 
 namespace {

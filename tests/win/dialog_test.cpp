@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/dialog.h"
-#include "platform/message_box.h"
-#include "platform/message_loop.h"
+#include "platform/dialog_win.h"
+#include "platform/message_box_win.h"
+#include "platform/message_loop_win.h"
 #include "test_resources.h"
 #include "win_test_support.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/message_box.h"
+#include "platform/message_box_win.h"
 #include "platform/text.h"
 #include "win_test_support.h"
 

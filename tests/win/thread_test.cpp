@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/thread.h"
-#include "platform/unique.h"
+#include "platform/thread_win.h"
+#include "platform/unique_win.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 
 #include <type_traits>
 
-#include "platform/com_ptr.h"
-#include "platform/gdi.h"
-#include "platform/unique.h"
+#include "platform/com_ptr_win.h"
+#include "platform/gdi_win.h"
+#include "platform/unique_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "win_test_support.h"
 
-#include "platform/message_loop.h"
-#include "platform/window.h"
+#include "platform/message_loop_win.h"
+#include "platform/window_win.h"
 
 bool PumpUntil(const std::function<bool()>& done, DWORD timeoutMs) {
   const DWORD start = GetTickCount();

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_loop.h"
-#include "platform/window.h"
+#include "platform/message_loop_win.h"
+#include "platform/window_win.h"
 #include "win_test_support.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "browser_test_support.h"
-#include "platform/activex_site.h"
+#include "platform/activex_site_win.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);

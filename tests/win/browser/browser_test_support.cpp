@@ -4,7 +4,7 @@
 #include <exdispid.h>
 
 #include "browser_test_resources.h"
-#include "platform/activex_site.h"
+#include "platform/activex_site_win.h"
 #include "platform/text.h"
 #include "win_test_support.h"
 

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "browser/web_ui_controller.h"
+#include "browser/web_ui_controller_win.h"
 
-#include "platform/dialog.h"
-#include "platform/event_sink.h"
+#include "platform/dialog_win.h"
+#include "platform/event_sink_win.h"
 
 constexpr UINT kMappedId = 150;    // the control id the host dialog's sink map names
 constexpr UINT kUnmappedId = 151;  // a second browser the map does not name

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/event_sink.h"
+#include "platform/event_sink_win.h"
 
 namespace {
 

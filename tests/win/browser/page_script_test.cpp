@@ -5,8 +5,8 @@
 #include <memory>
 #include <string>
 
-#include "browser/page_script.h"
-#include "browser/web_browser.h"
+#include "browser/page_script_win.h"
+#include "browser/web_browser_win.h"
 #include "browser_test_support.h"
 #include "platform/text.h"
 #include "win_test_support.h"

@@ -20,7 +20,7 @@
 
 #include <memory>
 
-#include "browser/web_browser.h"
+#include "browser/web_browser_win.h"
 #include "browser_test_support.h"
 #include "win_test_support.h"
 

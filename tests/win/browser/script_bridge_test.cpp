@@ -4,8 +4,8 @@
 // hub.
 #include <gtest/gtest.h>
 
-#include "game/script_bridge.h"
-#include "platform/com_ptr.h"
+#include "game/script_bridge_win.h"
+#include "platform/com_ptr_win.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "browser/page_script.h"
-#include "browser/web_browser.h"
+#include "browser/page_script_win.h"
+#include "browser/web_browser_win.h"
 #include "browser_test_support.h"
 #include "win_test_support.h"
 

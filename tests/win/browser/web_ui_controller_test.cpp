@@ -6,8 +6,8 @@
 
 #include <memory>
 
-#include "browser/web_browser.h"
-#include "browser/web_ui_controller.h"
+#include "browser/web_browser_win.h"
+#include "browser/web_ui_controller_win.h"
 #include "browser_test_support.h"
 #include "win_test_support.h"
 

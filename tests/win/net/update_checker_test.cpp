@@ -25,7 +25,7 @@
 #include "update/update_rules.h"
 #include "zip_writer_for_tests.h"
 #include "update/swap_script.h"
-#include "update/update_checker.h"
+#include "update/update_checker_win.h"
 #include "update/update_messages.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <memory>
 
-#include "config/archive_image.h"
+#include "config/archive_image_win.h"
 #include "png_for_tests.h"
 #include "skin_test_support.h"
 

@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "config/archive_image.h"
-#include "login/login_controls_dlg.h"
-#include "login/login_skin_dlg.h"
-#include "platform/message_loop.h"
+#include "config/archive_image_win.h"
+#include "login/login_controls_dlg_win.h"
+#include "login/login_skin_dlg_win.h"
+#include "platform/message_loop_win.h"
 #include "png_for_tests.h"
-#include "skin/skin_button.h"
+#include "skin/skin_button_win.h"
 #include "skin_test_support.h"
 #include "win_test_support.h"
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "skin/skin_button.h"
+#include "skin/skin_button_win.h"
 #include "skin_test_support.h"
 #include "win_test_support.h"
 

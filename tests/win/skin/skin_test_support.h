@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/launcher_config.h"
-#include "platform/window.h"
+#include "platform/window_win.h"
 
 // A LauncherConfig over this test program's own executable with a ZIP of
 // `files` appended (name -> bytes), as the launcher sees its self-archive.

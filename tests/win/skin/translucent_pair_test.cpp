@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "app/res/resource.h"
-#include "config/archive_image.h"
-#include "skin/alpha_skin_dialog.h"
-#include "skin/color_key_dialog.h"
+#include "config/archive_image_win.h"
+#include "skin/alpha_skin_dialog_win.h"
+#include "skin/color_key_dialog_win.h"
 #include "skin/skin_rules.h"
 #include "skin_test_support.h"
 #include "win_test_support.h"

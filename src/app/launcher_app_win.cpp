@@ -1,0 +1,165 @@
+#include "app/launcher_app_win.h"
+
+#include <commctrl.h>
+#include <io.h>
+#include <ole2.h>
+#include <winsock2.h>
+
+#include <cstdio>
+#include <new>
+
+#include "app/desktop_shortcut.h"
+#include "app/res/resource.h"
+#include "app/update_leftovers.h"
+#include "browser/feature_control_win.h"
+#include "config/archive_image_win.h"
+#include "game/game_dialog_win.h"
+#include "login/login_skin_dlg_win.h"
+#include "platform/message_box_win.h"
+#include "platform/startup_timeline.h"
+#include "platform/text.h"
+#include "update/update_checker_win.h"
+
+LauncherApp theApp;
+
+namespace {
+
+const char kStartupFailedCaption[] = u8"启动失败";
+// How long the end of the process waits for an update check still running
+// (it stops at its next step or download block).
+constexpr DWORD kUpdateFinishWaitMs = 5000;
+
+void ShowStartupFailure(const char* utf8Text) {
+  ShowMessageBox(nullptr, utf8Text, kStartupFailedCaption, MB_OK);
+}
+
+}  // namespace
+
+LauncherApp::LauncherApp() {
+  // Version 1, no debug callback, background thread and external codecs
+  // not suppressed: the defaults of the structure's constructor.
+  m_gdiplusStartupInput = Gdiplus::GdiplusStartupInput();
+}
+
+LauncherApp::~LauncherApp() = default;
+
+void LauncherApp::SetGameUrl(const char* url) { m_strGameUrl = url ? url : ""; }
+
+bool LauncherApp::StartSockets() {
+  WSADATA data;
+  if (WSAStartup(MAKEWORD(1, 1), &data) == 0) return true;
+  wchar_t text[256] = L"";
+  LoadStringW(m_hInstance, IDS_SOCKET_INIT_FAILED, text, 256);
+  ShowMessageBox(nullptr, WideToUtf8(text).c_str(), kStartupFailedCaption, MB_OK);
+  return false;
+}
+
+void LauncherApp::RemoveUpdateLeftovers() {
+  // The script lies in the directory the swap ran in, the backup beside the
+  // executable; both places are cleared. A directory we cannot name holds
+  // nothing of ours.
+  char dir[MAX_PATH] = "";
+  DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
+  char exe[MAX_PATH] = "";
+  DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  const LeadBytePredicate systemLeadByte = [](unsigned char b) { return IsDBCSLeadByte(b) != FALSE; };
+  for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
+                                                     m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
+                                                     systemLeadByte)) {
+    if (_access(path.c_str(), 0) == 0) remove(path.c_str());
+  }
+}
+
+bool LauncherApp::LoadConfiguration() {
+  m_config.SetFailureReporter(&ShowStartupFailure);
+  if (!m_config.OpenSelfArchive()) return false;
+  // A missing cg.txt is reported; linkCount < 1 ends start-up silently.
+  if (!m_config.LoadAndParseConfig()) return false;
+  // The login skin; reports a missing entry itself.
+  if (!LoadArchiveGdiImage(m_config, "config/main1.png", &m_pLoginBackground)) return false;
+  return true;
+}
+
+void LauncherApp::RunLoginWindow() {
+  // The window takes the picture over.
+  m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
+  m_pLoginBackground = nullptr;
+  m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
+  const GlobalSettings& s = m_config.GetSettings();
+  m_pUpdateCheck.reset(new (std::nothrow) UpdateChecker(nullptr, s.version, s.server, s.port, s.versionUrl,
+                                                        s.exeUrl, s.updateKey));
+  m_pLoginDlg->SetUpdateCheck(m_pUpdateCheck.get());
+  m_pLoginDlg->DoModal();
+}
+
+// Runs the game window modally on url; page script reaches it through
+// m_pGameDlg while it runs. True when the window asked for a restart: the
+// caller starts the new instance, once, after the window's loop has ended.
+static bool RunGameWindow(LauncherApp& app, const std::string& url) {
+  auto* dialog = new CGameDialog(app.m_config, nullptr);
+  dialog->SetStartUrl(url.c_str());
+  dialog->SetScriptTarget(&app.m_pGameDlg);
+  app.m_pGameDlg = dialog;
+  app.m_pMainWnd = dialog;
+  dialog->DoModal();
+  app.m_pGameDlg = nullptr;
+  app.m_pMainWnd = nullptr;
+  const bool restart = dialog->RestartRequested();
+  delete dialog;
+  return restart;
+}
+
+BOOL LauncherApp::InitInstance() {
+  MarkStartup("init");
+  InitCommonControls();
+  Application::InitInstance();
+
+  if (!StartSockets()) return FALSE;
+  MarkStartup("common controls, sockets");
+
+  // Hosting the web browser control needs OLE on this thread.
+  OleInitialize(nullptr);
+  Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr);
+  MarkStartup("OLE, GDI+");
+
+  RemoveUpdateLeftovers();
+
+  if (!LoadConfiguration()) return FALSE;
+  MarkStartup("leftovers, archive, cg.txt, main1.png");
+
+  // The desktop shortcut; its outcome never stops start-up.
+  CreateDesktopShortcutIfMissing(m_config.GetSettings());
+  MarkStartup("desktop shortcut");
+
+  // Before the first browser control is made: the document mode and
+  // rendering it uses are read when a control is created.
+  ApplyBrowserFeatureControls(m_config.GetSettings().browserMode, m_config.GetSettings().gpuRendering);
+  MarkStartup("feature controls");
+
+  // A firstUrl of more than 2 bytes opens the game window without login.
+  if (m_config.GetSettings().firstUrl.size() > 2) {
+    if (RunGameWindow(*this, m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
+    return FALSE;
+  }
+  RunLoginWindow();
+  const bool restart = !m_strGameUrl.empty() && RunGameWindow(*this, m_strGameUrl);
+  // No window is open any more: a verified update replaces this build now
+  // (its script starts the new build), never while a game is being played.
+  // It takes the place of a restart the player asked for: the script starts
+  // the new build, and a second start of the old one would race it.
+  if (!FinishUpdate(m_pUpdateCheck, kUpdateFinishWaitMs) && restart) CGameDialog::StartNewInstance();
+  return FALSE;
+}
+
+int LauncherApp::ExitInstance() {
+  m_pGameDlg = nullptr;
+  // Their windows are gone; the picture must go before GDI+ does.
+  delete m_pLoginDlg;
+  m_pLoginDlg = nullptr;
+  delete m_pLoginBackground;
+  m_pLoginBackground = nullptr;
+  if (m_gdiplusToken == 0) return 0;
+  Gdiplus::GdiplusShutdown(m_gdiplusToken);
+  m_gdiplusToken = 0;
+  return Application::ExitInstance();
+}

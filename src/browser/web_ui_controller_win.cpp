@@ -1,0 +1,173 @@
+#include "browser/web_ui_controller_win.h"
+
+#include <exdispid.h>
+#include <mshtml.h>
+#include <ocidl.h>
+
+#include <new>
+
+#include "platform/com_ptr_win.h"
+
+namespace {
+
+}  // namespace
+
+std::wstring DocumentUrlOf(IDispatch* document) {
+  if (!document) return {};
+  ComPtr<IHTMLDocument2> html;
+  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) || !html)
+    return {};
+  BSTR url = nullptr;
+  if (FAILED(html->get_URL(&url)) || !url) return {};
+  std::wstring text(url, ::SysStringLen(url));
+  ::SysFreeString(url);
+  return text;
+}
+
+namespace {
+
+// NavigateComplete2's URL parameter: a string, directly or by reference.
+std::wstring EventUrl(const VARIANT* url) {
+  if (!url) return {};
+  if (V_VT(url) == (VT_BYREF | VT_VARIANT) && V_VARIANTREF(url)) url = V_VARIANTREF(url);
+  if (V_VT(url) != VT_BSTR || !V_BSTR(url)) return {};
+  return std::wstring(V_BSTR(url), ::SysStringLen(V_BSTR(url)));
+}
+
+}  // namespace
+
+// ---- DocumentUIHandler --------------------------------------------------
+
+DocumentUIHandler::~DocumentUIHandler() {
+  if (m_external) m_external->Release();
+}
+
+STDMETHODIMP DocumentUIHandler::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid != IID_IDocHostUIHandler && riid != IID_IUnknown) return E_NOINTERFACE;
+  *ppv = static_cast<IDocHostUIHandler*>(this);
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) DocumentUIHandler::Release() {
+  const long now = --m_refCount;
+  if (now == 0) delete this;
+  return static_cast<ULONG>(now);
+}
+
+STDMETHODIMP DocumentUIHandler::GetHostInfo(DOCHOSTUIINFO* pInfo) {
+  if (!pInfo) return S_OK;
+  if (!m_border3D) pInfo->dwFlags |= DOCHOSTUIFLAG_NO3DBORDER;
+  if (!m_scrollBars) pInfo->dwFlags |= DOCHOSTUIFLAG_SCROLL_NO;
+  return S_OK;
+}
+
+STDMETHODIMP DocumentUIHandler::GetExternal(IDispatch** ppDispatch) {
+  if (!ppDispatch) return E_POINTER;
+  *ppDispatch = nullptr;
+  if (!m_external) return E_NOTIMPL;
+  m_external->AddRef();
+  *ppDispatch = m_external;
+  return S_OK;
+}
+
+// ---- CWebUIController ---------------------------------------------------
+
+CWebUIController::~CWebUIController() {
+  if (m_browser) ConnectBrowser(nullptr);
+}
+
+STDMETHODIMP CWebUIController::QueryInterface(REFIID riid, void** ppv) {
+  if (!ppv) return E_POINTER;
+  *ppv = nullptr;
+  if (riid != DIID_DWebBrowserEvents2 && riid != IID_IDispatch && riid != IID_IUnknown) return E_NOINTERFACE;
+  *ppv = static_cast<IDispatch*>(this);
+  AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP_(ULONG) CWebUIController::AddRef() { return static_cast<ULONG>(++m_refCount); }
+
+STDMETHODIMP_(ULONG) CWebUIController::Release() { return static_cast<ULONG>(--m_refCount); }
+
+STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
+                                      VARIANT*, EXCEPINFO*, UINT*) {
+  if (!pDispParams) return E_INVALIDARG;
+  if (dispIdMember != DISPID_NAVIGATECOMPLETE2) return S_OK;
+  // NavigateComplete2(pDisp, URL): arguments arrive last first, so pDisp,
+  // the browser or frame that navigated, is rgvarg[1].
+  if (pDispParams->cArgs >= 2 && pDispParams->rgvarg && V_VT(&pDispParams->rgvarg[1]) == VT_DISPATCH) {
+    // Reading the document's URL and judging it allocate: out of memory
+    // leaves this document without a handler rather than unwinding into the
+    // control's code.
+    try {
+      InstallOnDocument(V_DISPATCH(&pDispParams->rgvarg[1]), &pDispParams->rgvarg[0]);
+    } catch (...) {
+      return E_OUTOFMEMORY;
+    }
+    return S_OK;
+  }
+  return E_INVALIDARG;
+}
+
+DocumentUIHandler* CWebUIController::MakeDocumentHandler(const std::wstring& documentUrl) {
+  IDispatch* external = m_provider ? m_provider->ExternalForDocument(documentUrl) : nullptr;
+  auto* handler = new (std::nothrow) DocumentUIHandler(m_border3D, m_scrollBars, external);
+  if (!handler && external) external->Release();
+  return handler;
+}
+
+void CWebUIController::InstallOnDocument(IDispatch* pDisp, const VARIANT* navigatedUrl) {
+  if (!pDisp) return;
+  ComPtr<IWebBrowser2> browser;
+  if (FAILED(pDisp->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(browser.addressof()))) ||
+      !browser) {
+    return;
+  }
+  ComPtr<IDispatch> document;
+  if (FAILED(browser->get_Document(document.addressof())) || !document) return;
+  ComPtr<ICustomDoc> custom;
+  if (FAILED(document.As(__uuidof(ICustomDoc), &custom)) || !custom) return;
+  // The document's own word on where it comes from; the event's URL only
+  // when the document cannot name itself.
+  std::wstring url = DocumentUrlOf(document.get());
+  if (url.empty()) url = EventUrl(navigatedUrl);
+  DocumentUIHandler* handler = MakeDocumentHandler(url);
+  if (!handler) return;
+  custom->SetUIHandler(handler);
+  handler->Release();  // the document holds its own reference now
+}
+
+HRESULT CWebUIController::ConnectBrowser(IWebBrowser2* browser) {
+  if (m_browser) {
+    // End the old connection; a failing step ends just this part.
+    ComPtr<IConnectionPointContainer> container;
+    if (SUCCEEDED(m_browser->QueryInterface(IID_IConnectionPointContainer,
+                                            reinterpret_cast<void**>(container.addressof()))) &&
+        container) {
+      ComPtr<IConnectionPoint> point;
+      if (SUCCEEDED(container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.addressof())) && point) {
+        point->Unadvise(m_eventCookie);
+      }
+    }
+    m_eventCookie = 0;
+    IWebBrowser2* old = m_browser;
+    m_browser = nullptr;
+    old->Release();
+  }
+
+  m_browser = browser;
+  if (!m_browser) return S_OK;
+  m_browser->AddRef();
+
+  ComPtr<IConnectionPointContainer> container;
+  HRESULT hr = m_browser->QueryInterface(IID_IConnectionPointContainer,
+                                         reinterpret_cast<void**>(container.addressof()));
+  if (FAILED(hr) || !container) return hr;
+  ComPtr<IConnectionPoint> point;
+  hr = container->FindConnectionPoint(DIID_DWebBrowserEvents2, point.addressof());
+  if (SUCCEEDED(hr) && point) hr = point->Advise(static_cast<IDispatch*>(this), &m_eventCookie);
+  return hr;
+}
