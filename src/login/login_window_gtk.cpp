@@ -223,8 +223,11 @@ gboolean LoginWindowGtk::OnButtonPress(GtkWidget* widget, GdkEventButton* event,
 gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
   // Before the page: a handler of the window runs ahead of the window's own
   // handling, which hands the key to the focused view.
-  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0;
-  const bool shift = (event->state & GDK_SHIFT_MASK) != 0;
+  // A modifier's own press counts as held, as the key state Windows reports
+  // with that press already has it down.
+  const guint key = event->keyval;
+  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || key == GDK_KEY_Shift_L || key == GDK_KEY_Shift_R;
   return ClassifyLoginKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
 }
 
