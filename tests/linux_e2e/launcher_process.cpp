@@ -106,3 +106,10 @@ std::string LauncherProcess::StandardError() const {
   const std::vector<uint8_t> bytes = ReadBytes(m_errorFile);
   return std::string(bytes.begin(), bytes.end());
 }
+
+bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
+                         WindowInfo* window, const std::vector<std::string>& extraGlobal) {
+  return CopySampleSkin(folder / "skin", origin, extraGlobal) &&
+         PackLauncher(folder / "skin", folder / "game") && launcher.Start(folder / "game", folder) &&
+         Desktop().WaitForWindow(launcher.Pid(), u8"星陨传说", window);
+}

@@ -38,3 +38,11 @@ class LauncherProcess {
   int m_code = -1;
   std::string m_errorFile;
 };
+
+struct WindowInfo;
+
+// The usual start of a test: the sample skin pointed at origin (with
+// extraGlobal), packed into folder/game, started in folder; waits for its
+// window titled as the sample skin is. True when that window showed.
+bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
+                         WindowInfo* window, const std::vector<std::string>& extraGlobal = {});

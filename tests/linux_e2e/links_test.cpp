@@ -17,8 +17,6 @@
 
 namespace {
 
-constexpr char kTitle[] = u8"星陨传说";
-
 // Registers a recorder as the desktop's web browser for runs in folder: it
 // appends every address it is asked to open to folder/opened.txt.
 void InstallRecordingBrowser(const ScratchDir& folder) {
@@ -58,13 +56,10 @@ TEST(LinuxLinks, LoginButtonsOpenTheirLinksWithTheDesktopsBrowser) {
   PageServer server("127.0.0.1");
   server.Serve("/login.html", "<html><body></body></html>");
   ScratchDir folder;
-  ASSERT_TRUE(CopySampleSkin(folder / "skin", server.Origin()));
-  ASSERT_TRUE(PackLauncher(folder / "skin", folder / "game"));
   InstallRecordingBrowser(folder);
   LauncherProcess launcher;
-  ASSERT_TRUE(launcher.Start(folder / "game", folder));
   WindowInfo window;
-  ASSERT_TRUE(Desktop().WaitForWindow(launcher.Pid(), kTitle, &window)) << launcher.StandardError();
+  ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window)) << launcher.StandardError();
 
   // [link1] WEBSITE and [link5] REGISTER, at their (x, y) inside the frame.
   const int inset = kLoginControlsInset;
@@ -86,14 +81,12 @@ document.onkeydown = function (e) {
 };
 </script></body></html>)");
   ScratchDir folder;
-  ASSERT_TRUE(
-      CopySampleSkin(folder / "skin", server.Origin(), {"firstUrl=" + server.Origin() + "/game.html"}));
-  ASSERT_TRUE(PackLauncher(folder / "skin", folder / "game"));
   InstallRecordingBrowser(folder);
   LauncherProcess launcher;
-  ASSERT_TRUE(launcher.Start(folder / "game", folder));
   WindowInfo window;
-  ASSERT_TRUE(Desktop().WaitForWindow(launcher.Pid(), kTitle, &window)) << launcher.StandardError();
+  ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window,
+                                  {"firstUrl=" + server.Origin() + "/game.html"}))
+      << launcher.StandardError();
   ASSERT_TRUE(server.WaitForRequest("/game.html"));
 
   // The sample's type-12 button ([gamebutton7]: x -202, y 2, 56 x 22) of a
@@ -118,12 +111,9 @@ var n = 0;
 document.onkeydown = function (e) { new Image().src = '/key?n=' + (++n) + '&k=' + encodeURIComponent(e.key); };
 </script></body></html>)");
   ScratchDir folder;
-  ASSERT_TRUE(CopySampleSkin(folder / "skin", server.Origin()));
-  ASSERT_TRUE(PackLauncher(folder / "skin", folder / "game"));
   LauncherProcess launcher;
-  ASSERT_TRUE(launcher.Start(folder / "game", folder));
   WindowInfo window;
-  ASSERT_TRUE(Desktop().WaitForWindow(launcher.Pid(), kTitle, &window)) << launcher.StandardError();
+  ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window)) << launcher.StandardError();
   ASSERT_TRUE(server.WaitForRequest("/login.html"));
 
   // The page area ([link4] at 440, 124), clicked to give it the keys.

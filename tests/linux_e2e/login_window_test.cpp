@@ -42,10 +42,8 @@ class LinuxLoginWindow : public ::testing::Test {
     ASSERT_TRUE(m_skin.Load(std::string(SAMPLE_SKIN_DIR) + "/main1.png"));
     m_server.Serve("/login.html",
                    std::string("<html><body style='margin:0;background:") + kPageColour + "'></body></html>");
-    ASSERT_TRUE(CopySampleSkin(m_folder / "skin", m_server.Origin()));
-    ASSERT_TRUE(PackLauncher(m_folder / "skin", m_folder / "game"));
-    ASSERT_TRUE(m_launcher.Start(m_folder / "game", m_folder));
-    ASSERT_TRUE(Desktop().WaitForWindow(m_launcher.Pid(), kTitle, &m_window)) << m_launcher.StandardError();
+    ASSERT_TRUE(StartSampleLauncher(m_server.Origin(), m_folder, m_launcher, &m_window))
+        << m_launcher.StandardError();
   }
 
   // Waits until every (picture point, expected colour) shows on screen.
