@@ -21,7 +21,7 @@ DesktopEnvironment* g_desktop = nullptr;
 
 }  // namespace
 
-const XSession& Desktop() { return g_desktop->m_session; }
+XSession& Desktop() { return g_desktop->m_session; }
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);

@@ -112,6 +112,28 @@ TEST_F(LinuxLoginWindow, StandsCentredWithItsPictureOverTheDesktopAndShowsThePag
   EXPECT_TRUE(WaitForPixels(expected, 4, &report)) << report;
 }
 
+TEST_F(LinuxLoginWindow, WithoutACompositorItTakesItsOutlineFromThePicturesAlpha) {
+  // Where the picture is clear the desktop shows (the window is cut there),
+  // where it is opaque the picture does.
+  const Pixel desktop{0x20, 0xA0, 0x40};
+  Desktop().SetDesktopColour(desktop);
+  ASSERT_TRUE(Desktop().StopCompositor());
+  std::vector<std::pair<std::pair<int, int>, Pixel>> expected;
+  bool opaque = false, clear = false;
+  for (int y = 0; y < m_skin.height && !(opaque && clear); ++y) {
+    for (int x = 0; x < m_skin.width; ++x) {
+      const int a = m_skin.At(x, y)[3];
+      if (UnderAControl(x, y) || (a != 0 && a != 255) || (a == 0 ? clear : opaque)) continue;
+      (a == 0 ? clear : opaque) = true;
+      expected.push_back({{x, y}, a == 0 ? desktop : Over(m_skin.At(x, y), Pixel{})});
+    }
+  }
+  std::string report;
+  const bool shaped = WaitForPixels(expected, 4, &report);
+  ASSERT_TRUE(Desktop().StartCompositor());
+  EXPECT_TRUE(shaped) << report;
+}
+
 TEST_F(LinuxLoginWindow, AButtonShowsItsPressedPictureWhileHeldOverIt) {
   Picture normal, down;
   ASSERT_TRUE(normal.Load(std::string(SAMPLE_SKIN_DIR) + "/3_n.png"));

@@ -93,15 +93,42 @@ bool XSession::Start(int width, int height) {
   close(fds[0]);
   if (number.empty()) return false;
   setenv("DISPLAY", (":" + number).c_str(), 1);
-  m_compositor = Spawn({"xcompmgr", "-n"});
-  // The compositor is up once it owns the screen's compositing manager
-  // selection, which is what GTK asks before it gives a window alpha.
+  return StartCompositor();
+}
+
+namespace {
+
+// Whether the screen's compositing manager selection is owned, which is
+// what GTK asks before it gives a window alpha.
+bool Composited(bool expected) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
-  const bool up = WaitUntil([&] { return XGetSelectionOwner(display, selection) != None; });
+  const bool reached =
+      WaitUntil([&] { return (XGetSelectionOwner(display, selection) != None) == expected; });
   XCloseDisplay(display);
-  return up;
+  return reached;
+}
+
+}  // namespace
+
+bool XSession::StartCompositor() {
+  if (m_compositor <= 0) m_compositor = Spawn({"xcompmgr", "-n"});
+  return Composited(true);
+}
+
+bool XSession::StopCompositor() {
+  StopProcess(m_compositor);
+  return Composited(false);
+}
+
+void XSession::SetDesktopColour(Pixel colour) const {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  const Window root = DefaultRootWindow(display);
+  XSetWindowBackground(display, root, (colour.r << 16) | (colour.g << 8) | colour.b);
+  XClearWindow(display, root);
+  XCloseDisplay(display);
 }
 
 void XSession::Stop() {

@@ -57,6 +57,14 @@ class XSession {
   void Stop();
   ~XSession() { Stop(); }
 
+  // The compositor alone, for what a desktop without one shows; each waits
+  // until the screen says it is (not) composited.
+  bool StopCompositor();
+  bool StartCompositor();
+  // The root window's own colour (what shows where no window is, once no
+  // compositor paints the desktop).
+  void SetDesktopColour(Pixel colour) const;
+
   // The visible top-level windows of a process (larger than GTK's 1x1
   // leader window).
   std::vector<WindowInfo> WindowsOf(pid_t pid) const;
@@ -78,4 +86,4 @@ class XSession {
 };
 
 // The session of the running test program (e2e_main.cpp).
-const XSession& Desktop();
+XSession& Desktop();
