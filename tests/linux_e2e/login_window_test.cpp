@@ -168,6 +168,25 @@ TEST_F(LinuxLoginWindow, AButtonShowsItsPressedPictureWhileHeldOverIt) {
   EXPECT_EQ(Desktop().WindowsOf(m_launcher.Pid()).size(), 1u);
 }
 
+TEST_F(LinuxLoginWindow, IsDraggedByItsPicture) {
+  // An opaque point of the picture that is no control.
+  int px = -1, py = -1;
+  for (int y = 0; y < m_skin.height && px < 0; ++y)
+    for (int x = 0; x < m_skin.width && px < 0; ++x)
+      if (m_skin.At(x, y)[3] == 255 && !UnderAControl(x, y)) px = x, py = y;
+  ASSERT_GE(px, 0);
+  Desktop().Press(m_window.x + px, m_window.y + py);
+  Desktop().MoveTo(m_window.x + px + 20, m_window.y + py + 10);
+  Desktop().MoveTo(m_window.x + px + 60, m_window.y + py + 30);
+  Desktop().Release();
+  const unsigned long id = m_window.id;
+  EXPECT_TRUE(WaitUntil([&] {
+    for (const WindowInfo& w : Desktop().WindowsOf(m_launcher.Pid()))
+      if (w.id == id) return w.x == m_window.x + 60 && w.y == m_window.y + 30;
+    return false;
+  })) << "the window did not follow the pointer";
+}
+
 TEST_F(LinuxLoginWindow, TheCloseQuestionKeepsTheWindowOnCancelAndEndsItOnOk) {
   const auto question = [this](WindowInfo* found) {
     return WaitUntil([&] {
