@@ -1,7 +1,7 @@
 # Third-party dependencies, all from Debian packages (see scripts/setup).
 #   launcher_deps : SimpleIni, zlib, minizip (ZIP reading over a memory block)
 #   gtest/gmock   : built from /usr/src/googletest with the current compiler
-#   stb           : header-only PNG reading and writing (launcher-pack)
+#   stb           : header-only PNG reading and writing, glyph rasterising (launcher-pack)
 
 # Header-only libraries live in /usr/include, which must not be put on a
 # cross compiler's include path (glibc headers). Copy just what we need.
@@ -10,7 +10,7 @@ file(MAKE_DIRECTORY ${LAUNCHER_DEPS_INCLUDE}/stb)
 foreach(h SimpleIni.h)
   configure_file(/usr/include/${h} ${LAUNCHER_DEPS_INCLUDE}/${h} COPYONLY)
 endforeach()
-foreach(h stb_image.h stb_image_write.h)
+foreach(h stb_image.h stb_image_write.h stb_truetype.h)
   configure_file(/usr/include/stb/${h} ${LAUNCHER_DEPS_INCLUDE}/stb/${h} COPYONLY)
 endforeach()
 

@@ -5,6 +5,7 @@
 // break them.
 //
 //   fuzz_seeds OUT_DIR SAMPLE_SKIN_DIR
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -126,6 +127,48 @@ void ConfigSeeds(const fs::path& dir, const Bytes& sampleConfig) {
         "titleColor=0xFF\nedgeImage1=1\n[link3]\ntype=4\nwidth=10\n[gamePic2]\nx=-5\n"
         "[gamebutton1]\nimage=2\ntips=0123456789012345678901234567890123456789\n");
   Write(dir, "unterminated-header", "[global]\nlinkCount=2\n[link2\nurl=x\n[link1]\ntype=1\n");
+  Write(dir, "bracket-alone", "[\r\n\r\n global]\r\nlinkCount=2\r\n[\r\nlink1\r\ntype=4\r\n[\n;x]\ny=1\n[");
+  Write(dir, "nul-and-gbk",
+        std::string("[global]\r\ntitle=\xD0\xC7\x95\x5C\r\nlinkCount=1\0\r\n[link1]\r\n", 45));
+}
+
+// An executable with an Authenticode directory entry pointing at a table
+// appended after its sections (a WIN_CERTIFICATE header, then bytes that are
+// no PKCS#7), and the same entry pointing back into the sections.
+void SignedPeSeeds(const fs::path& dir) {
+  for (bool plus : {false, true}) {
+    const TestPeLayout layout = Layout(plus, {{0x400, 0x200}, {0x600, 0x100}});
+    Bytes image = BuildTestPeImage(layout);
+    const size_t optional = FileHeaderOffset(layout) + 20;
+    const size_t countField = optional + (plus ? 108 : 92);
+    Put32(image, countField, 16);
+    const size_t security = countField + 4 + 8 * 4;
+    Put32(image, security, static_cast<uint32_t>(image.size()));
+    Put32(image, security + 4, 24);
+    Bytes table = {24,   0,    0,    0,    0x00, 0x02, 0x02, 0x00, 0x30, 0x82, 0x00, 0x0C,
+                   0x06, 0x09, 0x2A, 0x86, 0x48, 0x86, 0xF7, 0x0D, 0x01, 0x07, 0x02, 0xA0};
+    Write(dir, plus ? "pe32plus-signed" : "pe32-signed", Concat(image, table));
+    Put32(image, security, 0x500);
+    Write(dir, plus ? "pe32plus-table-inside" : "pe32-table-inside", image);
+  }
+}
+
+// Small pictures of the sample skin, whole and damaged.
+void PictureSeeds(const fs::path& dir, const fs::path& skin) {
+  for (const char* name : {"2_n.png", "3_d.png", "logo.png", "style.png"}) {
+    const Bytes png = ReadFile(skin / name);
+    Write(dir, name, png);
+    Write(dir, std::string("cut-") + name,
+          Bytes(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2)));
+  }
+  // Width and height (big-endian, in the header chunk) far beyond the data.
+  Bytes huge = ReadFile(skin / "logo.png");
+  if (huge.size() > 24) {
+    const uint8_t k30000[4] = {0x00, 0x00, 0x75, 0x30};
+    std::copy(k30000, k30000 + 4, huge.begin() + 16);
+    std::copy(k30000, k30000 + 4, huge.begin() + 20);
+    Write(dir, "claims-30000x30000", huge);
+  }
 }
 
 void VersionSeeds(const fs::path& dir) {
@@ -211,6 +254,11 @@ int main(int argc, char** argv) {
   OverlaySeeds(out / "fuzz_elf_file");
   ArchiveSeeds(out / "fuzz_self_archive", sampleConfig);
   ConfigSeeds(out / "fuzz_config", sampleConfig);
+  ConfigSeeds(out / "fuzz_cg_scan", sampleConfig);
+  PictureSeeds(out / "fuzz_png_probe", argv[2]);
+  ArchiveSeeds(out / "fuzz_zip_listing", sampleConfig);
+  OverlaySeeds(out / "fuzz_pe_walk");
+  SignedPeSeeds(out / "fuzz_pe_walk");
   VersionSeeds(out / "fuzz_version_file");
   LookupSeeds(out / "fuzz_lookup_page");
   ScriptCallSeeds(out / "fuzz_script_call");

@@ -9,6 +9,7 @@
 #include "app/shortcut_rules.h"
 #include "config/launcher_config.h"
 #include "platform/com_ptr_win.h"
+#include "platform/scoped_startup_win.h"
 #include "platform/text.h"
 #include "platform/unique_win.h"
 #include "update/update_rules.h"
@@ -17,22 +18,6 @@ namespace {
 
 // Examined link files, at most; 1001 is the established count.
 constexpr int kMaxLinksExamined = 1001;
-
-// CoInitialize for as long as the object lives, undone only when it worked
-// (S_FALSE, COM already initialised on this thread, counts as working).
-class ComScope {
- public:
-  ComScope() : m_ok(SUCCEEDED(::CoInitialize(nullptr))) {}
-  ~ComScope() {
-    if (m_ok) ::CoUninitialize();
-  }
-  ComScope(const ComScope&) = delete;
-  ComScope& operator=(const ComScope&) = delete;
-  bool ok() const { return m_ok; }
-
- private:
-  bool m_ok;
-};
 
 struct FindTraits {
   using pointer = HANDLE;
@@ -96,7 +81,7 @@ bool ReadShortcutTarget(const std::string& linkPath, std::string& target) {
 
 bool DesktopHasShortcutTo(const std::string& exePath, const std::string& desktopDir) {
   if (exePath.empty() || desktopDir.empty()) return false;
-  ComScope com;
+  ScopedCom com;
   const std::string folder = desktopDir + "\\";
   WIN32_FIND_DATAA entry{};
   unique_hfind find(::FindFirstFileA((folder + "*.lnk").c_str(), &entry));
@@ -111,7 +96,7 @@ bool DesktopHasShortcutTo(const std::string& exePath, const std::string& desktop
 
 void CreateDesktopShortcut(const std::string& targetPath, const std::string& linkPath,
                            const char* iconLocation) {
-  ComScope com;
+  ScopedCom com;
   if (!com.ok()) return;
   ComPtr<IShellLinkA> link = CreateShellLink();
   std::wstring wide;

@@ -9,8 +9,8 @@
 #include <new>
 
 #include "app/desktop_shortcut.h"
-#include "app/res/resource.h"
-#include "app/update_leftovers.h"
+#include "res/resource.h"
+#include "update/update_leftovers.h"
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
@@ -35,13 +35,10 @@ void ShowStartupFailure(const char* utf8Text) {
 
 }  // namespace
 
-LauncherApp::LauncherApp() {
-  // Version 1, no debug callback, background thread and external codecs
-  // not suppressed: the defaults of the structure's constructor.
-  m_gdiplusStartupInput = Gdiplus::GdiplusStartupInput();
-}
+LauncherApp::LauncherApp() = default;
 
-LauncherApp::~LauncherApp() = default;
+// The update checker and the dialogs are complete types only here.
+LauncherApp::~LauncherApp() { ReleaseAll(); }
 
 void LauncherApp::SetGameUrl(const char* url) { m_strGameUrl = url ? url : ""; }
 
@@ -76,14 +73,15 @@ bool LauncherApp::LoadConfiguration() {
   // A missing cg.txt is reported; linkCount < 1 ends start-up silently.
   if (!m_config.LoadAndParseConfig()) return false;
   // The login skin; reports a missing entry itself.
-  if (!LoadArchiveGdiImage(m_config, "config/main1.png", &m_pLoginBackground)) return false;
+  Gdiplus::Image* background = nullptr;
+  if (!LoadArchiveGdiImage(m_config, "config/main1.png", &background)) return false;
+  m_pLoginBackground.reset(background);
   return true;
 }
 
 void LauncherApp::RunLoginWindow() {
-  // The window takes the picture over.
-  m_pLoginDlg = new CLoginSkinDlg(m_pLoginBackground, nullptr, m_config);
-  m_pLoginBackground = nullptr;
+  m_pLoginDlg.reset(new (std::nothrow) CLoginSkinDlg(std::move(m_pLoginBackground), nullptr, m_config));
+  if (!m_pLoginDlg) return;
   m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
   const GlobalSettings& s = m_config.GetSettings();
   m_pUpdateCheck.reset(new (std::nothrow) UpdateChecker(nullptr, s.version, s.server, s.port, s.versionUrl,
@@ -92,21 +90,15 @@ void LauncherApp::RunLoginWindow() {
   m_pLoginDlg->DoModal();
 }
 
-// Runs the game window modally on url; page script reaches it through
-// m_pGameDlg while it runs. True when the window asked for a restart: the
-// caller starts the new instance, once, after the window's loop has ended.
-static bool RunGameWindow(LauncherApp& app, const std::string& url) {
-  auto* dialog = new CGameDialog(app.m_config, nullptr);
+bool LauncherApp::RunGameWindow(const std::string& url) {
+  std::unique_ptr<CGameDialog> dialog(new (std::nothrow) CGameDialog(m_config, nullptr));
+  if (!dialog) return false;
   dialog->SetStartUrl(url.c_str());
-  dialog->SetScriptTarget(&app.m_pGameDlg);
-  app.m_pGameDlg = dialog;
-  app.m_pMainWnd = dialog;
+  dialog->SetScriptTarget(&m_pGameDlg);
+  m_pGameDlg = dialog.get();
   dialog->DoModal();
-  app.m_pGameDlg = nullptr;
-  app.m_pMainWnd = nullptr;
-  const bool restart = dialog->RestartRequested();
-  delete dialog;
-  return restart;
+  m_pGameDlg = nullptr;
+  return dialog->RestartRequested();
 }
 
 BOOL LauncherApp::InitInstance() {
@@ -117,9 +109,10 @@ BOOL LauncherApp::InitInstance() {
   if (!StartSockets()) return FALSE;
   MarkStartup("common controls, sockets");
 
-  // Hosting the web browser control needs OLE on this thread.
-  OleInitialize(nullptr);
-  Gdiplus::GdiplusStartup(&m_gdiplusToken, &m_gdiplusStartupInput, nullptr);
+  // Hosting the web browser control needs OLE on this thread; the skin's
+  // pictures need GDI+ (a failed start shows as pictures that do not load).
+  m_ole.emplace();
+  m_gdiplus.emplace();
   MarkStartup("OLE, GDI+");
 
   RemoveUpdateLeftovers();
@@ -138,11 +131,11 @@ BOOL LauncherApp::InitInstance() {
 
   // A firstUrl of more than 2 bytes opens the game window without login.
   if (m_config.GetSettings().firstUrl.size() > 2) {
-    if (RunGameWindow(*this, m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
+    if (RunGameWindow(m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
     return FALSE;
   }
   RunLoginWindow();
-  const bool restart = !m_strGameUrl.empty() && RunGameWindow(*this, m_strGameUrl);
+  const bool restart = !m_strGameUrl.empty() && RunGameWindow(m_strGameUrl);
   // No window is open any more: a verified update replaces this build now
   // (its script starts the new build), never while a game is being played.
   // It takes the place of a restart the player asked for: the script starts
@@ -151,15 +144,18 @@ BOOL LauncherApp::InitInstance() {
   return FALSE;
 }
 
-int LauncherApp::ExitInstance() {
+void LauncherApp::ReleaseAll() {
   m_pGameDlg = nullptr;
-  // Their windows are gone; the picture must go before GDI+ does.
-  delete m_pLoginDlg;
-  m_pLoginDlg = nullptr;
-  delete m_pLoginBackground;
-  m_pLoginBackground = nullptr;
-  if (m_gdiplusToken == 0) return 0;
-  Gdiplus::GdiplusShutdown(m_gdiplusToken);
-  m_gdiplusToken = 0;
+  // A check still running by now was let go of by FinishUpdate.
+  m_pUpdateCheck.reset();
+  // Their windows are gone; the pictures must go before GDI+ does.
+  m_pLoginDlg.reset();
+  m_pLoginBackground.reset();
+  m_gdiplus.reset();
+  m_ole.reset();
+}
+
+int LauncherApp::ExitInstance() {
+  ReleaseAll();
   return Application::ExitInstance();
 }

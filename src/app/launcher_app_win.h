@@ -1,18 +1,19 @@
 // The application object: runs the whole life of the process inside
 // InitInstance (start-up, then at most one login window and one game window,
-// each modal), and is how every window reaches the configuration.
+// each modal) and owns what it starts: OLE and GDI+ (scoped, once each), the
+// configuration (handed to each window by reference), the login window and
+// its picture, and the update check, which it joins at its end.
 #pragma once
 
 #include <windows.h>
-// GDI+ needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "config/launcher_config.h"
 #include "platform/application_win.h"
+#include "platform/scoped_startup_win.h"
 
 class CGameDialog;
 class CLoginSkinDlg;
@@ -29,17 +30,10 @@ class LauncherApp : public Application {
   // Called by the login controls when the login page hands the game URL over.
   void SetGameUrl(const char* url);
   const std::string& GetGameUrl() const { return m_strGameUrl; }
-
-  Gdiplus::GdiplusStartupInput m_gdiplusStartupInput;
-  ULONG_PTR m_gdiplusToken = 0;
-  LauncherConfig m_config;
-  Gdiplus::Image* m_pLoginBackground = nullptr;  // owned until handed to the login window
-  CGameDialog* m_pGameDlg = nullptr;
-  CLoginSkinDlg* m_pLoginDlg = nullptr;
-  std::string m_strGameUrl;
-  // The update check the login window starts; the application waits for it
-  // and starts a ready swap at its end.
-  std::unique_ptr<UpdateChecker> m_pUpdateCheck;
+  const LauncherConfig& GetConfig() const { return m_config; }
+  // The game window while it runs (page script reaches it through this
+  // slot), null otherwise.
+  CGameDialog* GetGameDialog() const { return m_pGameDlg; }
 
  private:
   // Start-up steps; each returns false when start-up must end.
@@ -49,6 +43,28 @@ class LauncherApp : public Application {
   // Runs the login window modally on m_pLoginBackground, with the update
   // check.
   void RunLoginWindow();
+  // Runs the game window modally on url. True when the window asked for a
+  // restart: the caller starts the new instance, once, after the window's
+  // loop has ended.
+  bool RunGameWindow(const std::string& url);
+  // Lets go of every window and picture, then of GDI+ and OLE, in that
+  // order; safe to call more than once.
+  void ReleaseAll();
+
+  // Members are released in the reverse of this order (ReleaseAll, then the
+  // destructor): the update check, windows and pictures before GDI+, GDI+
+  // and OLE last. The two libraries are started by InitInstance, not when
+  // the global object is constructed.
+  std::optional<ScopedOle> m_ole;
+  std::optional<ScopedGdiplus> m_gdiplus;
+  LauncherConfig m_config;
+  std::unique_ptr<Gdiplus::Image> m_pLoginBackground;  // until handed to the login window
+  std::unique_ptr<CLoginSkinDlg> m_pLoginDlg;
+  CGameDialog* m_pGameDlg = nullptr;  // owned by RunGameWindow while it runs
+  std::string m_strGameUrl;
+  // The update check the login window starts; the application waits for it
+  // and starts a ready swap at its end.
+  std::unique_ptr<UpdateChecker> m_pUpdateCheck;
 };
 
 extern LauncherApp theApp;

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/update_leftovers.h"
+#include "update/update_leftovers.h"
 #include "browser/extension_directory_gtk.h"
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"

@@ -46,5 +46,5 @@ class CPageScript {
   void ClearArguments();
 
   ComPtr<IHTMLDocument2> m_document;
-  VARIANT m_args[16];  // the current call's arguments, last first; all VT_EMPTY between calls
+  VARIANT m_args[kMaxArguments];  // the current call's arguments, last first; all VT_EMPTY between calls
 };

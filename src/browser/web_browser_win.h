@@ -6,7 +6,7 @@
 // (CWebUIController) that every page shown in it gets.
 //
 // Events of the control reach the parent dialog through its event sink map
-// (platform/event_sink.h) under the control id given to Create, e.g.
+// (platform/event_sink_win.h) under the control id given to Create, e.g.
 // BeforeNavigate2 (DISPID_BEFORENAVIGATE2, 250) with
 //   (IDispatch*, VARIANT* URL, VARIANT* Flags, VARIANT* TargetFrameName,
 //    VARIANT* PostData, VARIANT* Headers, VARIANT_BOOL* Cancel)
@@ -15,12 +15,12 @@
 //
 // Keys: the control's own accelerators (Tab inside the page, F5, ...) are
 // offered to it by the hosting dialog's default key processing
-// (TranslateControlAccelerator, platform/activex_site.h), after the dialog's
+// (TranslateControlAccelerator, platform/activex_site_win.h), after the dialog's
 // own key filter.
 //
 // Calls into the control report the control's failures as HRESULTs; nothing
 // is thrown. All calls on the dialog's thread, which must have started OLE
-// (EnableControlContainer).
+// (ScopedOle, scoped_startup_win.h).
 #pragma once
 
 #include <exdisp.h>
@@ -51,6 +51,11 @@ class CWebBrowser : public ActiveXWindow {
   HRESULT SetSilent(BOOL silent);
 };
 
+// CWebBrowserEx ("the browser, extended"): the browser control of both
+// windows, with the document UI handler every page shown in it gets (no
+// context menu, no border, no scroll bars where asked, window.external from
+// the external provider). The name is the one the rest of the system and
+// its documentation use for it.
 class CWebBrowserEx : public CWebBrowser {
  public:
   CWebBrowserEx() noexcept = default;

@@ -22,19 +22,6 @@ namespace {
 
 constexpr char kImageReadFailed[] = u8"读取图片失败";
 
-// GDI+ for our own decoding, started once and kept until the process ends
-// (GDI+ counts start-ups, so the application's own start and shutdown are
-// not disturbed). Shutting it down from a static destructor would run after
-// other users may still hold images.
-bool EnsureGdiplus() {
-  static const bool started = [] {
-    Gdiplus::GdiplusStartupInput input;
-    ULONG_PTR token = 0;
-    return Gdiplus::GdiplusStartup(&token, &input, nullptr) == Gdiplus::Ok;
-  }();
-  return started;
-}
-
 // A stream over a copy of the bytes; empty when it cannot be made (the
 // block is then freed here).
 ComPtr<IStream> StreamOverCopy(const void* data, size_t length) {
@@ -173,7 +160,6 @@ HBITMAP DibImage::Detach() {
 }
 
 bool LoadImageFromMemory(DibImage& image, const void* data, size_t length) {
-  if (!EnsureGdiplus()) return false;
   ComPtr<IStream> stream = StreamOverCopy(data, length);
   if (!stream) return false;
 

@@ -61,8 +61,8 @@ class DibImage {
 };
 
 // Decodes PNG (or any format GDI+ reads) bytes into image. False, without
-// any message, when the bytes do not decode. Starts GDI+ for itself when
-// needed, so it does not depend on the application having started it.
+// any message, when the bytes do not decode. GDI+ must have been started
+// (ScopedGdiplus; the application starts it once for the whole process).
 bool LoadImageFromMemory(DibImage& image, const void* data, size_t length);
 
 // The entry `name` of the self-archive as a DibImage. A missing entry is

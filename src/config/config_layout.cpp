@@ -37,7 +37,7 @@ constexpr TextMember<G> kGlobalTexts[] = {
     {"from", &G::from, 64, ""},
     {"initname", &G::initname, 64, ""},
     {"firstUrl", &G::firstUrl, 128, ""},
-    {"notityTitle", &G::notityTitle, 64, ""},
+    {"notityTitle", &G::notifyTitle, 64, ""},
     {"notifyCloseTitle", &G::notifyCloseTitle, 64, ""},
     {"clearFlashTitle", &G::clearFlashTitle, 64, ""},
     {"clearFlashMsg", &G::clearFlashMsg, 128, ""},

@@ -1,6 +1,7 @@
 // Which key fills which field: the one place that names the keys of cg.txt,
-// their widths and defaults. LauncherConfig reads through these tables and
-// TextFieldSpecs/IntegerKeySpecs publish them, so the two cannot drift apart.
+// their widths and defaults. LauncherConfig reads through these tables, and
+// TextFieldTable/IntegerKeyTable (launcher_config.h) publish them to
+// launcher-pack, so what the tool checks cannot drift from what is read.
 #pragma once
 
 #include <cstddef>

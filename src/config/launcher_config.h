@@ -50,7 +50,7 @@ struct GlobalSettings {
   std::string from;              // 64
   std::string initname;          // 64
   std::string firstUrl;          // 128
-  std::string notityTitle;       // 64
+  std::string notifyTitle;       // 64; the key is spelled "notityTitle"
   std::string notifyCloseTitle;  // 64
   std::string clearFlashTitle;   // 64
   std::string clearFlashMsg;     // 128

@@ -1,67 +1,31 @@
 #include "game/address_lookup_win.h"
 
-#include <wininet.h>
-
 #include <atomic>
 #include <new>
 
 #include "game/script_commands.h"
+#include "platform/http_request_win.h"
 #include "platform/thread_win.h"
-#include "platform/unique_win.h"
 
 namespace {
 
 // A lookup page is a line or two; a larger answer is not what we asked for.
 constexpr size_t kMaxLookupPage = 64 * 1024;
 
-void SetTimeouts(HINTERNET handle) {
-  DWORD ms = kLookupStepTimeoutMs;
-  ::InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_TIMEOUT, &ms, sizeof ms);
-  ::InternetSetOptionA(handle, INTERNET_OPTION_SEND_TIMEOUT, &ms, sizeof ms);
-  ::InternetSetOptionA(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, &ms, sizeof ms);
-  DWORD retries = 1;
-  ::InternetSetOptionA(handle, INTERNET_OPTION_CONNECT_RETRIES, &retries, sizeof retries);
-}
-
 }  // namespace
 
 int LookUpExternalIp(const std::string& url, const std::string& agent, std::string& address) {
   address.clear();
-  // The request is built step by step rather than with InternetOpenUrl, so
-  // that the timeouts sit on the connection and the request handles
-  // themselves: not every WinInet hands the root handle's down to them.
-  char host[256] = "";
-  char path[2048] = "";
-  URL_COMPONENTSA parts{};
-  parts.dwStructSize = sizeof parts;
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = sizeof host;
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = sizeof path;
-  parts.dwExtraInfoLength = 1;  // the query stays part of the path
-  if (!::InternetCrackUrlA(url.c_str(), 0, 0, &parts) ||
-      (parts.nScheme != INTERNET_SCHEME_HTTP && parts.nScheme != INTERNET_SCHEME_HTTPS))
-    return kLookupUnreachable;
-  std::string object = path;
-  if (parts.lpszExtraInfo && parts.dwExtraInfoLength > 0)
-    object.append(parts.lpszExtraInfo, parts.dwExtraInfoLength);
-  if (object.empty()) object = "/";
-
-  unique_hinternet session(::InternetOpenA(agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) return kLookupUnreachable;
-  SetTimeouts(session.get());
-  unique_hinternet connection(
-      ::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0, 0));
-  if (!connection) return kLookupUnreachable;
-  SetTimeouts(connection.get());
+  HttpRequestOptions options;
+  options.agent = agent;
+  options.connectMs = kLookupStepTimeoutMs;
+  options.receiveMs = kLookupStepTimeoutMs;
+  options.connectRetries = 1;
   // Always from the network: a cached answer may name an address we had.
-  DWORD flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
-  if (parts.nScheme == INTERNET_SCHEME_HTTPS) flags |= INTERNET_FLAG_SECURE;
-  unique_hinternet page(
-      ::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, nullptr, flags, 0));
-  if (!page) return kLookupUnreachable;
-  SetTimeouts(page.get());
-  if (!::HttpSendRequestA(page.get(), nullptr, 0, nullptr, 0)) return kLookupUnreachable;
+  options.flags = INTERNET_FLAG_RELOAD | INTERNET_FLAG_NO_CACHE_WRITE;
+  options.allowHttps = true;
+  HttpRequest page;
+  if (!page.Send(url, options)) return kLookupUnreachable;
 
   const DWORD start = ::GetTickCount();
   std::string text;
@@ -69,10 +33,8 @@ int LookUpExternalIp(const std::string& url, const std::string& agent, std::stri
   DWORD got = 0;
   // A server that trickles its answer byte by byte gets the overall limit.
   while (text.size() < kMaxLookupPage && ::GetTickCount() - start < kLookupTotalLimitMs &&
-         ::InternetReadFile(page.get(), chunk, sizeof chunk, &got) && got > 0)
+         page.Read(chunk, sizeof chunk, got) && got > 0)
     text.append(chunk, got);
-  // Handles close request first, session last (members destroyed in
-  // reverse order of declaration).
   return ParseLookupPage(text, address);
 }
 

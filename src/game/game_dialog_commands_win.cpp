@@ -32,7 +32,7 @@ void CGameDialog::OnCancel() {
   }
   // The close item of the tray menu removed the icon; a window left hidden
   // without it would be lost to the player, so it comes back.
-  if (!m_bTrayIconShown && !::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOW);
+  if (!m_trayIcon.IsShown() && !::IsWindowVisible(m_hWnd)) ShowWindow(SW_SHOW);
 }
 
 void CGameDialog::ConfirmAndRestart() {
@@ -146,7 +146,7 @@ BOOL CGameDialog::PreTranslateMessage(MSG* msg) {
     }
   }
   if (ours && msg->message == WM_LBUTTONDBLCLK &&
-      IsTitleBandDoubleClick(ReadPlacement().normalPosition.top, msg->pt.y, m_frame.H(2), m_states.IsFullScreen())) {
+      IsTitleBandDoubleClick(ReadPlacement().normalPosition.top, msg->pt.y, m_frame.TitleBandHeight(), m_states.IsFullScreen())) {
     if (m_states.IsMaximized())
       RestoreNormalSize();
     else

@@ -14,10 +14,6 @@
 
 namespace {
 
-// The last mouse position seen in the client area while not dragging. One
-// for the whole program: there is only one game window.
-Point g_dragAnchor;
-
 // <windowsx.h> would do, but its IsMaximized macro clashes with our names.
 int XOf(LPARAM lp) { return static_cast<short>(LOWORD(lp)); }
 int YOf(LPARAM lp) { return static_cast<short>(HIWORD(lp)); }
@@ -86,7 +82,7 @@ BOOL CGameDialog::OnSetCursor(LPARAM lParam) {
 bool CGameDialog::OnMouseMove(WPARAM keys, LPARAM lParam) {
   const Point at{XOf(lParam), YOf(lParam)};
   const DragDecision drag = TitleBandDrag(static_cast<uint32_t>(keys), at, m_states.IsMaximized(),
-                                          m_states.IsFullScreen(), m_frame.H(2), g_dragAnchor);
+                                          m_states.IsFullScreen(), m_frame.TitleBandHeight(), m_dragAnchor);
   if (!drag.move) return false;
   RECT window{};
   GetWindowRect(&window);

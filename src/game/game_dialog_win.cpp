@@ -6,12 +6,21 @@
 
 #include <cstring>
 
-#include "app/res/resource.h"
+#include "res/resource.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
 
 namespace {
+
+// The browser's host window: a visible child. The low bit 0x1000 is
+// class-specific and means nothing to our host class; it is kept as the
+// style this window has always had.
+constexpr DWORD kGameBrowserStyle = WS_CHILD | WS_VISIBLE | 0x1000;
+static_assert(kGameBrowserStyle == 0x50001000, "the game browser's window style");
+// The logo: a visible static child that shows a bitmap.
+constexpr DWORD kLogoStyle = WS_CHILD | WS_VISIBLE | SS_BITMAP;
+static_assert(kLogoStyle == 0x5000000E, "the logo control's window style");
 
 RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
@@ -87,7 +96,7 @@ BOOL CGameDialog::OnInitDialog() {
   m_frame = SizesOf(pieces);
 
   const RECT browserRect = ToRect(BrowserRect(workSize, false, m_frame));
-  if (!m_browser.Create("", 0x50001000, browserRect, this, kGameBrowserControlId)) return FALSE;
+  if (!m_browser.Create("", kGameBrowserStyle, browserRect, this, kGameBrowserControlId)) return FALSE;
   m_browser.Navigate("about:blank");
   m_browser.AttachUIController(FALSE);
   if (m_pBridge) m_pBridge->SetPolicy(BridgePolicy(m_szStartUrl, settings.bridgeHosts));
@@ -141,7 +150,7 @@ bool CGameDialog::CreateLogo() {
   DibImage logo;
   if (!LoadArchiveImage(m_config, "config/logo.png", logo)) return false;
   const Rect r = LogoRect(m_config.GetSettings(), Size{logo.GetWidth(), logo.GetHeight()});
-  m_hLogo = ::CreateWindowExW(0, L"STATIC", L"", 0x5000000E, r.left, r.top, r.Width(), r.Height(), m_hWnd,
+  m_hLogo = ::CreateWindowExW(0, L"STATIC", L"", kLogoStyle, r.left, r.top, r.Width(), r.Height(), m_hWnd,
                               ControlId(kGameLogoControlId), ::GetModuleHandleW(nullptr), nullptr);
   if (!m_hLogo) return true;  // a missing logo control is not worth stopping for
   m_logoBitmap.reset(logo.Detach());

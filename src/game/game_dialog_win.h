@@ -23,12 +23,13 @@
 #include <vector>
 
 #include "browser/page_script_win.h"
-#include "game/address_lookup_win.h"
-#include "game/script_bridge_win.h"
 #include "browser/web_browser_win.h"
+#include "game/address_lookup_win.h"
 #include "game/game_commands.h"
 #include "game/game_geometry.h"
 #include "game/game_states.h"
+#include "game/script_bridge_win.h"
+#include "game/tray_icon_win.h"
 #include "platform/dialog_win.h"
 #include "platform/unique_win.h"
 #include "skin/skin_button_win.h"
@@ -146,8 +147,10 @@ class CGameDialog : public Dialog {
   bool m_bInitialised = false;
   GameWindowStates m_states;
   Size m_minimum;
+  // The last mouse position seen in the client area while not dragging.
+  Point m_dragAnchor;
   HICON m_hIcon = nullptr;  // a shared resource icon: never destroyed
-  bool m_bTrayIconShown = false;
+  TrayIcon m_trayIcon;
   bool m_bRestartRequested = false;
   AddressLookup m_addressLookup;
   int m_waitingIdentityReplies = 0;  // added by HideToTray, removed after the tray menu

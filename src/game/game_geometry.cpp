@@ -94,19 +94,19 @@ Rect ButtonRect(int windowWidth, bool maximized, const FrameSizes& frame,
                 const GameButtonEntry& button, const GamePicEntry& pic) {
   int64_t x = int64_t{windowWidth} + button.x;
   if (!maximized) {
-    x -= frame.W(5);
+    x -= frame.RightEdgeWidth();
   }
   return RectFromOriginSize(x, button.y, pic.width, pic.height);
 }
 
 Rect BrowserRect(Size window, bool maximized, const FrameSizes& frame) {
-  const int64_t h2 = frame.H(2);
+  const int64_t h2 = frame.TitleBandHeight();
   if (maximized) {
     return RectFromOriginSize(0, h2, window.width, window.height - h2);
   }
-  const int64_t w4 = frame.W(4);
-  const int64_t w5 = frame.W(5);
-  const int64_t h7 = frame.H(7);
+  const int64_t w4 = frame.LeftEdgeWidth();
+  const int64_t w5 = frame.RightEdgeWidth();
+  const int64_t h7 = frame.BottomEdgeHeight();
   return RectFromOriginSize(w4, h2, window.width - w4 - w5, window.height - h2 - h7);
 }
 
@@ -148,7 +148,7 @@ PaintPlan ComputePaintPlan(Size window, WindowMode mode, const FrameSizes& frame
     }
   };
   if (mode == WindowMode::Maximized) {
-    add(2, 0, 0, W, frame.H(2));
+    add(2, 0, 0, W, frame.TitleBandHeight());
     return plan;
   }
   const auto w = [&](int n) { return int64_t{frame.W(n)}; };

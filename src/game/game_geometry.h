@@ -55,6 +55,16 @@ const GamePicEntry* FindGamePic(const std::vector<GamePicEntry>& pics, int32_t n
 //   4 left                            5 right
 //   6 bottom-left 7 bottom            8 bottom-right
 constexpr int kFramePieceCount = 8;
+enum FramePieceNumber : int {
+  kTopLeftPiece = 1,
+  kTitleBandPiece = 2,
+  kTopRightPiece = 3,
+  kLeftEdgePiece = 4,
+  kRightEdgePiece = 5,
+  kBottomLeftPiece = 6,
+  kBottomEdgePiece = 7,
+  kBottomRightPiece = 8,
+};
 
 struct FramePiece {
   Rect source;  // in the sprite sheet; empty for a piece that names no picture
@@ -72,6 +82,12 @@ class FrameSizes {
   // Piece numbers outside 1..8 read as 0.
   int W(int piece) const;
   int H(int piece) const;
+
+  // The edges the layout, hit test and drag are measured from.
+  int TitleBandHeight() const { return H(kTitleBandPiece); }
+  int LeftEdgeWidth() const { return W(kLeftEdgePiece); }
+  int RightEdgeWidth() const { return W(kRightEdgePiece); }
+  int BottomEdgeHeight() const { return H(kBottomEdgePiece); }
 
  private:
   std::array<Size, kFramePieceCount> m_sizes{};

@@ -1,10 +1,10 @@
 // The game page's script bridge: the documents' window.external objects and
-// their hub (script_bridge.h), the decoding of a JsCallClient call from its
+// their hub (script_bridge_win.h), the decoding of a JsCallClient call from its
 // DISPPARAMS, the replies through ClientCallJs, and the identity report.
 //
 // Calls arrive on the dialog's thread, nested inside the page's call into
 // window.external. The identity report's address lookup runs on a worker
-// (address_lookup.h); the reply follows when it ends.
+// (address_lookup_win.h); the reply follows when it ends.
 #include "game/game_dialog_win.h"
 
 #include <iphlpapi.h>

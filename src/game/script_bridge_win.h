@@ -29,8 +29,10 @@
 class CGameDialog;
 class ScriptBridge;
 
-// A script-callable object with nothing callable: reference counting only.
-// Starts with one reference, its creator's, and frees itself at zero.
+// ClientCall: the base of the objects page script can call into (an
+// IDispatch with nothing callable yet: reference counting and the dispatch
+// boilerplate). Starts with one reference, its creator's, and frees itself
+// at zero. The name is the one the system's documentation gives it.
 class ClientCall : public IDispatch {
  public:
   ClientCall() noexcept = default;

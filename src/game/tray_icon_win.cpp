@@ -1,14 +1,9 @@
 // The boss key and the notification-area icon of the game window.
 #include "game/game_dialog_win.h"
 
-#include <shellapi.h>
-
 #include "config/launcher_config.h"
 
 namespace {
-
-// One icon record for the whole program, as there is one game window.
-NOTIFYICONDATAA g_trayIcon;
 
 // At most `limit` bytes of a system-code-page text, never cutting a
 // double-byte character in two.
@@ -24,19 +19,28 @@ std::string CutAnsi(const std::string& text, size_t limit) {
 
 }  // namespace
 
+void TrayIcon::Show(HWND owner, UINT id, UINT callbackMessage, HICON icon, const std::string& tip) {
+  m_data = NOTIFYICONDATAA{};
+  m_data.cbSize = sizeof m_data;
+  m_data.hWnd = owner;
+  m_data.uID = id;
+  m_data.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+  m_data.uCallbackMessage = callbackMessage;
+  m_data.hIcon = icon;
+  const std::string cut = CutAnsi(tip, sizeof m_data.szTip - 1);
+  memcpy(m_data.szTip, cut.data(), cut.size());
+  ::Shell_NotifyIconA(NIM_ADD, &m_data);
+  m_shown = true;
+}
+
+void TrayIcon::Remove() {
+  if (!m_shown) return;
+  ::Shell_NotifyIconA(NIM_DELETE, &m_data);
+  m_shown = false;
+}
+
 void CGameDialog::HideToTray() {
-  g_trayIcon = NOTIFYICONDATAA{};
-  g_trayIcon.cbSize = sizeof g_trayIcon;
-  g_trayIcon.hWnd = m_hWnd;
-  g_trayIcon.uID = kTrayIconId;
-  g_trayIcon.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
-  g_trayIcon.uCallbackMessage = kTrayCallbackMessage;
-  g_trayIcon.hIcon = m_hIcon;
-  const std::string tip = CutAnsi(m_config.GetSettings().notityTitle, 63);
-  memcpy(g_trayIcon.szTip, tip.data(), tip.size());
-  // Fails quietly while the icon is still there (boss key pressed again).
-  ::Shell_NotifyIconA(NIM_ADD, &g_trayIcon);
-  m_bTrayIconShown = true;
+  m_trayIcon.Show(m_hWnd, kTrayIconId, kTrayCallbackMessage, m_hIcon, m_config.GetSettings().notifyTitle);
   ShowWindow(SW_HIDE);
 }
 
@@ -60,8 +64,7 @@ LRESULT CGameDialog::OnTrayCallback(WPARAM iconId, LPARAM mouseMessage) {
         chosen = static_cast<UINT>(
             ::TrackPopupMenu(menu.get(), TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
       }
-      ::Shell_NotifyIconA(NIM_DELETE, &g_trayIcon);
-      m_bTrayIconShown = false;
+      m_trayIcon.Remove();
       if (chosen == IDCANCEL)
         PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);  // the close question, after this returns
       else if (!::IsWindowVisible(m_hWnd))

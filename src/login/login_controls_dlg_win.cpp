@@ -2,7 +2,7 @@
 
 #include <exdispid.h>
 
-#include "app/res/resource.h"
+#include "res/resource.h"
 #include "browser/web_browser_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"

@@ -17,7 +17,7 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
  public:
   // Takes ownership of image (the decoded "config/main1.png"). config is
   // read by the controls layer and must outlive the dialog.
-  CLoginSkinDlg(Gdiplus::Image* image, Window* parent, const LauncherConfig& config);
+  CLoginSkinDlg(std::unique_ptr<Gdiplus::Image> image, Window* parent, const LauncherConfig& config);
   ~CLoginSkinDlg() override;
 
   // Keys aimed at this window, and Enter and Esc that the controls layer
@@ -38,6 +38,6 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
  private:
   const LauncherConfig& m_config;
   GameUrlReceiver m_gameUrlReceiver;
-  UpdateChecker* m_pUpdateCheck = nullptr;        // not owned
+  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned
   CLoginControlsDlg* m_pLoginControls = nullptr;  // the companion; the base owns it
 };

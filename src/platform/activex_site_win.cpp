@@ -4,8 +4,6 @@
 
 #include "platform/event_sink_win.h"
 
-HRESULT EnableControlContainer() { return ::OleInitialize(nullptr); }
-
 namespace {
 
 // One interface of the site: IUnknown goes to the site, which owns the

@@ -4,7 +4,7 @@
 // window of our own class, with a control id, in which the control is
 // activated in place; the control's own windows cover its client area and
 // follow its size. The container side of OLE is one COM object, the site
-// (ActiveXSite, activex_site.cpp), which owns the reference count; one small
+// (ActiveXSite, activex_site_win.cpp), which owns the reference count; one small
 // class per interface the control asks of its container (client site,
 // in-place site, in-place frame, ambient properties, event sink) forwards
 // IUnknown to the site. The window holds one reference on the site, the
@@ -15,7 +15,7 @@
 // Events: CreateControl with an events interface id advises the site's sink
 // on the control's connection point for it; every event goes to
 // OnControlEvent, which by default hands it to the parent window's event
-// sink map (event_sink.h) together with this window's control id.
+// sink map (event_sink_win.h) together with this window's control id.
 //
 // Keys: the control's in-place active object takes its own accelerators
 // (for the web browser: Tab inside the page, F5, Ctrl+N, ...). They are
@@ -31,11 +31,9 @@
 #include "platform/com_ptr_win.h"
 #include "platform/window_win.h"
 
-// Starts OLE on the calling thread (in-place activation needs OLE, not just
-// COM): once on each thread that hosts controls, before the first one, with
-// OleUninitialize when the thread is done with them. The application does
-// this at start-up.
-HRESULT EnableControlContainer();
+// In-place activation needs OLE, not just COM, on each thread that hosts
+// controls, before the first one: ScopedOle (scoped_startup_win.h). The
+// application starts it once at start-up.
 
 // The hosted controls' share of a dialog's default key processing: a key
 // message aimed at a window of a hosted control (an ActiveXWindow or a

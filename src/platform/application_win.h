@@ -9,8 +9,6 @@
 
 #include <windows.h>
 
-class Window;
-
 class Application {
  public:
   Application() noexcept;
@@ -27,7 +25,6 @@ class Application {
   // when no loop ran.
   virtual int ExitInstance();
 
-  Window* m_pMainWnd = nullptr;  // not owned; the framework never destroys it
   HINSTANCE m_hInstance = nullptr;
 
  protected:

@@ -6,7 +6,7 @@
 //
 //   m_eventSinkMap.Add(150, DISPID_DOCUMENTCOMPLETE, this, &CLoginDlg::OnDocumentComplete);
 //
-// The site of a hosted control (activex_site.h) finds the owner as the
+// The site of a hosted control (activex_site_win.h) finds the owner as the
 // object of its parent window and calls FireEvent with its own control id;
 // controls whose id no entry names raise nothing in the owner.
 //

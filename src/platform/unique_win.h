@@ -91,7 +91,7 @@ using unique_any = unique_any_t<unique_detail::NullTraits<T, CloseFn>>;
 // Windows are destroyed, not closed: only for windows this thread created.
 using unique_hwnd = unique_any<HWND, &::DestroyWindow>;
 // Memory DCs from CreateCompatibleDC/CreateDC; DCs from GetDC belong to
-// ClientDc (gdi.h) because they must be released, not deleted.
+// ClientDc (gdi_win.h) because they must be released, not deleted.
 using unique_hdc = unique_any<HDC, &::DeleteDC>;
 using unique_hbitmap = unique_any<HBITMAP, &::DeleteObject>;
 using unique_hfont = unique_any<HFONT, &::DeleteObject>;

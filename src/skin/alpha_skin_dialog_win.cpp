@@ -8,8 +8,8 @@
 #include "skin/color_key_dialog_win.h"
 #include "skin/skin_rules.h"
 
-CAlphaSkinDialog::CAlphaSkinDialog(UINT templateId, Gdiplus::Image* image, Window* parent)
-    : Dialog(templateId, parent), m_pImage(image) {}
+CAlphaSkinDialog::CAlphaSkinDialog(UINT templateId, std::unique_ptr<Gdiplus::Image> image, Window* parent)
+    : Dialog(templateId, parent), m_pImage(std::move(image)) {}
 
 CAlphaSkinDialog::~CAlphaSkinDialog() {
   // The companion's window goes with ours (it is owned), while its object

@@ -1,7 +1,7 @@
 // The translucent window pair. A CAlphaSkinDialog is a layered window whose
 // whole appearance is one 32-bit picture with per-pixel alpha (soft edges
 // and holes of the PNG show the desktop through); it carries no controls.
-// Its companion, a CColorKeyDialog (color_key_dialog.h), is an owned popup
+// Its companion, a CColorKeyDialog (color_key_dialog_win.h), is an owned popup
 // kept exactly over the skin's client area: painted in a key colour that
 // the system makes fully transparent, so only the controls placed on it
 // show, floating over the picture. The pair moves and sizes as one.
@@ -24,8 +24,10 @@
 
 class CColorKeyDialog;
 
-// Through this a drawing placed over the picture would ask for the layered
-// image to be composed again.
+// How a drawing placed over the picture would ask for the layered image to
+// be composed again. Nothing draws over the login picture today, so nothing
+// calls it and the picture is composed once, at WM_INITDIALOG; the
+// interface stays as the window's extension point.
 class IRenderSink {
  public:
   virtual ~IRenderSink() = default;
@@ -34,9 +36,9 @@ class IRenderSink {
 
 class CAlphaSkinDialog : public Dialog, public IRenderSink {
  public:
-  // Takes ownership of image (which may be null or in an error state: the
-  // window then has no size and shows nothing).
-  CAlphaSkinDialog(UINT templateId, Gdiplus::Image* image, Window* parent);
+  // Owns image (which may be null or in an error state: the window then has
+  // no size and shows nothing).
+  CAlphaSkinDialog(UINT templateId, std::unique_ptr<Gdiplus::Image> image, Window* parent);
   ~CAlphaSkinDialog() override;
 
   // Composes the picture onto a transparent 32-bit surface and makes it the

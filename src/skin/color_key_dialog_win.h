@@ -1,4 +1,4 @@
-// The companion of a CAlphaSkinDialog (alpha_skin_dialog.h): a colour-keyed
+// The companion of a CAlphaSkinDialog (alpha_skin_dialog_win.h): a colour-keyed
 // layered popup whose face is all key colour, and therefore invisible and
 // click-through, so that only its controls show over the skin picture.
 // Its template describes a popup without controls; subclasses create the

@@ -1,6 +1,7 @@
-// HttpDownloader over WinInet. The request always goes to the server
-// (INTERNET_FLAG_RELOAD), may reuse an open connection and is read as binary;
-// WinInet follows redirects itself.
+// HttpDownloader over the shared WinInet request (platform/http_request_win.h),
+// which puts the time limits on the request itself. The request always goes
+// to the server (INTERNET_FLAG_RELOAD), may reuse an open connection and is
+// read as binary.
 //
 // A connection that closes before the announced Content-Length has arrived
 // does not always show up as a read error: WinInet may simply report the end
@@ -11,20 +12,15 @@
 //
 // Every download is bounded in size (the body is read at most one byte past
 // the caller's limit) and in time (WinInet's connect, send and receive
-// limits). The request is made in steps (connection, request, send) rather
-// than with InternetOpenUrl, so that the limits can be put on the request
-// itself before anything is sent: Windows lets a request inherit them from
-// its session, but Wine's WinInet only honours those of the request (a
-// server that never answered held InternetOpenUrl for good there).
+// limits).
 #include "update/http_transfer.h"
 
 #include <windows.h>
-#include <wininet.h>
 
-#include <cstdlib>
 #include <memory>
 #include <new>
 
+#include "platform/http_request_win.h"
 #include "platform/unique_win.h"
 #include "update/dbcs_path.h"
 #include "update/update_rules.h"
@@ -37,72 +33,14 @@ constexpr DWORD kOpenUrlFlags = 0xA0000002;
 static_assert(kOpenUrlFlags ==
                   (INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY),
               "the flags of the update downloads");
-constexpr DWORD_PTR kContext = 1;
 
 bool IsSystemLeadByte(unsigned char byte) { return ::IsDBCSLeadByte(byte) != FALSE; }
-
-// The decimal text of a numeric header, or false when the header is absent
-// or is not a plain decimal number.
-bool QueryDecimalHeader(HINTERNET request, DWORD query, unsigned long long& value) {
-  char text[80] = "";
-  DWORD length = sizeof(text);
-  if (!::HttpQueryInfoA(request, query, text, &length, nullptr)) return false;
-  if (text[0] < '0' || text[0] > '9') return false;
-  char* end = nullptr;
-  value = std::strtoull(text, &end, 10);
-  return end != nullptr && *end == '\0';
-}
 
 // Closes the local file, then removes it: a download that breaks off must
 // not leave something that looks like a result.
 void Discard(unique_hfile& file, const std::string& path) {
   file.reset();
   ::DeleteFileA(path.c_str());
-}
-
-void SetTimeout(HINTERNET handle, DWORD option, uint32_t milliseconds) {
-  DWORD value = milliseconds;
-  // A limit WinInet does not take leaves its default; the download still runs.
-  ::InternetSetOptionA(handle, option, &value, sizeof(value));
-}
-
-void ApplyTimeouts(HINTERNET handle, uint32_t connectMs, uint32_t receiveMs) {
-  SetTimeout(handle, INTERNET_OPTION_CONNECT_TIMEOUT, connectMs);
-  SetTimeout(handle, INTERNET_OPTION_SEND_TIMEOUT, receiveMs);
-  SetTimeout(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, receiveMs);
-}
-
-// GET of an http URL, as InternetOpenUrl would make it (redirects followed
-// by WinInet), with the time limits on the request. Null when the URL is
-// not one, or the request cannot be made or sent; `connection` receives the
-// connection handle, which must outlive the request.
-HINTERNET OpenRequest(HINTERNET session, const std::string& url, uint32_t connectMs, uint32_t receiveMs,
-                      unique_hinternet& connection) {
-  URL_COMPONENTSA parts{};
-  parts.dwStructSize = sizeof(parts);
-  char host[INTERNET_MAX_HOST_NAME_LENGTH] = "";
-  char path[INTERNET_MAX_PATH_LENGTH] = "";
-  char extra[INTERNET_MAX_PATH_LENGTH] = "";
-  parts.lpszHostName = host;
-  parts.dwHostNameLength = sizeof(host);
-  parts.lpszUrlPath = path;
-  parts.dwUrlPathLength = sizeof(path);
-  parts.lpszExtraInfo = extra;
-  parts.dwExtraInfoLength = sizeof(extra);
-  if (url.empty() || !::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
-      parts.nScheme != INTERNET_SCHEME_HTTP || host[0] == '\0') {
-    return nullptr;
-  }
-  connection.reset(::InternetConnectA(session, host, parts.nPort, nullptr, nullptr, INTERNET_SERVICE_HTTP, 0,
-                                      kContext));
-  if (!connection) return nullptr;
-  const std::string object = std::string(path[0] ? path : "/") + extra;
-  unique_hinternet request(::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, nullptr,
-                                              kOpenUrlFlags, kContext));
-  if (!request) return nullptr;
-  ApplyTimeouts(request.get(), connectMs, receiveMs);
-  if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return nullptr;
-  return request.release();
 }
 
 }  // namespace
@@ -126,28 +64,23 @@ bool HttpDownloader::Download() const {
   if (m_localPath.empty() || m_localPath.size() + 1 > kMaxPathBytes) return false;
   const char* const localPath = m_localPath.c_str();
 
-  // Declared before the request, so the request handle is closed first.
-  unique_hinternet session(
-      ::InternetOpenA(ApplicationName().c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) {
-    ::DeleteFileA(localPath);
-    return false;
-  }
-  ApplyTimeouts(session.get(), m_connectTimeoutMs, m_receiveTimeoutMs);
-  // Declared in the order of closing: request, connection, session.
-  unique_hinternet connection;
-  unique_hinternet request(OpenRequest(session.get(), m_url, m_connectTimeoutMs, m_receiveTimeoutMs, connection));
-  if (!request) {
+  HttpRequestOptions options;
+  options.agent = ApplicationName();
+  options.connectMs = m_connectTimeoutMs;
+  options.receiveMs = m_receiveTimeoutMs;
+  options.flags = kOpenUrlFlags;
+  HttpRequest request;
+  if (!request.Send(m_url, options)) {
     ::DeleteFileA(localPath);
     return false;
   }
 
   unsigned long long status = 0;
-  if (!QueryDecimalHeader(request.get(), HTTP_QUERY_STATUS_CODE, status)) return false;
+  if (!request.Status(status)) return false;
   // Decided before the file is made: an error status or a body announced
   // above the limit leaves nothing behind, not even an older file.
   unsigned long long announced = 0;
-  const bool hasLength = QueryDecimalHeader(request.get(), HTTP_QUERY_CONTENT_LENGTH, announced);
+  const bool hasLength = request.ContentLength(announced);
   if (status < 200 || status >= 300 || (hasLength && announced > m_sizeLimit)) {
     ::DeleteFileA(localPath);
     return false;
@@ -172,7 +105,7 @@ bool HttpDownloader::Download() const {
       return false;
     }
     DWORD read = 0;
-    if (!::InternetReadFile(request.get(), buffer.get(), want, &read)) {
+    if (!request.Read(buffer.get(), want, read)) {
       Discard(file, m_localPath);
       return false;
     }

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/update_leftovers.h"
+#include "update/update_leftovers.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "update/update_checker_win.h"
 
-#include <memory>
+#include <atomic>
 #include <new>
 #include <vector>
 
@@ -10,6 +10,20 @@
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
+struct UpdateChecker::Shared {
+  // Set when the checker is made; read-only afterwards.
+  UpdateRequest request;
+  std::string server;
+  int32_t port = 0;
+  const void* id = nullptr;  // the checker's address, posted as wParam; never followed
+  // Written before Start only.
+  HWND notifyWindow = nullptr;
+
+  std::atomic<bool> stop{false};
+  std::atomic<bool> ready{false};
+  PreparedSwap swap;  // written by the run before `ready` is set
+};
+
 namespace {
 
 unique_hfile OpenForReading(const std::string& path) {
@@ -17,45 +31,109 @@ unique_hfile OpenForReading(const std::string& path) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-// Up to `limit` bytes from the start of the file (fewer at its end).
-bool ReadPrefix(HANDLE file, size_t limit, std::vector<uint8_t>& out) {
-  out.resize(limit);
-  size_t done = 0;
-  while (done < limit) {
-    DWORD read = 0;
-    if (!::ReadFile(file, out.data() + done, static_cast<DWORD>(limit - done), &read, nullptr)) return false;
-    if (read == 0) break;
-    done += read;
+// The run's access to files, the update server, BCrypt and the swap.
+class WinUpdateIo : public UpdateIo {
+ public:
+  explicit WinUpdateIo(const UpdateChecker::Shared& shared) : m_shared(shared) {}
+
+  bool Stopped() const override { return m_shared.stop.load(); }
+
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
+    HttpDownloader downloader;
+    downloader.SetTarget(BuildServerUrl(m_shared.server, m_shared.port, urlPath), localPath);
+    downloader.SetSizeLimit(maxBytes);
+    downloader.SetCancelFlag(&m_shared.stop);
+    return downloader.Download();
   }
-  out.resize(done);
-  return true;
+
+  bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
+    unique_hfile file = OpenForReading(path);
+    if (!file) return false;
+    out.resize(limit);
+    size_t done = 0;
+    while (done < limit) {
+      DWORD read = 0;
+      if (!::ReadFile(file.get(), out.data() + done, static_cast<DWORD>(limit - done), &read, nullptr)) return false;
+      if (read == 0) break;
+      done += read;
+    }
+    out.resize(done);
+    return true;
+  }
+
+  // The allocation must not throw: a download too large for memory is
+  // simply one that cannot be verified.
+  bool ReadWhole(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_t& size) override {
+    unique_hfile file = OpenForReading(path);
+    LARGE_INTEGER length{};
+    if (!file || !::GetFileSizeEx(file.get(), &length) || length.QuadPart < 0 ||
+        static_cast<unsigned long long>(length.QuadPart) > kMaxExecutableDownloadBytes) {
+      return false;
+    }
+    size = static_cast<size_t>(length.QuadPart);
+    data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
+    if (!data) return false;
+    size_t done = 0;
+    while (done < size) {
+      const size_t left = size - done;
+      const DWORD piece = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
+      DWORD read = 0;
+      if (!::ReadFile(file.get(), data.get() + done, piece, &read, nullptr) || read == 0) return false;
+      done += read;
+    }
+    return true;
+  }
+
+  void Remove(const std::string& path) override { ::DeleteFileA(path.c_str()); }
+
+  bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey, const uint8_t* signature,
+                       size_t signatureSize) override {
+    return VerifyUpdateSignature(data, size, publicKey, signature, signatureSize);
+  }
+
+  SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& swap) override {
+    return ::PrepareSwap(downloadPath, swap);
+  }
+
+ private:
+  const UpdateChecker::Shared& m_shared;
+};
+
+UpdateOutcome RunShared(UpdateChecker::Shared& shared) {
+  WinUpdateIo io(shared);
+  UpdateRequest request = shared.request;
+  request.tickText = TickCountText(::GetTickCount());
+  PreparedSwap swap;
+  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap);
+  if (outcome == UpdateOutcome::Ready) {
+    shared.swap = swap;
+    shared.ready = true;
+  }
+  // Once stopped, nobody is left to tell, except of a ready swap: the login
+  // window, if it is still open, closes on it; otherwise the application
+  // finds the state at its end. A window that is gone by now makes the post
+  // fail, which is fine.
+  unsigned int message = 0;
+  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared.stop.load())) {
+    ::PostMessageA(shared.notifyWindow, message, reinterpret_cast<WPARAM>(shared.id), 0);
+  }
+  return outcome;
 }
 
-// The whole file in a buffer of its own. The allocation must not throw: a
-// download too large for memory is simply one that cannot be verified.
-bool ReadWholeFile(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_t& size) {
-  unique_hfile file = OpenForReading(path);
-  LARGE_INTEGER length{};
-  if (!file || !::GetFileSizeEx(file.get(), &length) || length.QuadPart < 0 ||
-      static_cast<unsigned long long>(length.QuadPart) > kMaxExecutableDownloadBytes) {
-    return false;
-  }
-  size = static_cast<size_t>(length.QuadPart);
-  data.reset(new (std::nothrow) uint8_t[size == 0 ? 1 : size]);
-  if (!data) return false;
-  size_t done = 0;
-  while (done < size) {
-    const size_t left = size - done;
-    const DWORD piece = left > (DWORD{1} << 30) ? (DWORD{1} << 30) : static_cast<DWORD>(left);
-    DWORD read = 0;
-    if (!::ReadFile(file.get(), data.get() + done, piece, &read, nullptr) || read == 0) return false;
-    done += read;
-  }
-  return true;
-}
+struct WorkerStart {
+  std::shared_ptr<UpdateChecker::Shared> shared;
+};
 
 unsigned UpdateThreadProc(void* param) {
-  static_cast<UpdateChecker*>(param)->Run();
+  // The worker's own reference keeps the state alive whatever the checker's
+  // owner does meanwhile.
+  std::unique_ptr<WorkerStart> start(static_cast<WorkerStart*>(param));
+  // Nothing may unwind out of the thread: out of memory on the way counts
+  // as a check that did not happen.
+  try {
+    RunShared(*start->shared);
+  } catch (...) {
+  }
   return 0;
 }
 
@@ -64,23 +142,38 @@ unsigned UpdateThreadProc(void* param) {
 UpdateChecker::UpdateChecker(HWND notifyWindow, const std::string& localVersion, const std::string& server,
                              int32_t port, const std::string& versionPath, const std::string& exePath,
                              const std::string& updateKey)
-    : m_port(port), m_notifyWindow(notifyWindow) {
+    : m_shared(std::make_shared<Shared>()) {
+  Shared& s = *m_shared;
   // The directory first: it is where this check's files go, whatever the
   // process does with its current directory later.
   char dir[kMaxPathBytes] = "";
   const DWORD length = ::GetCurrentDirectoryA(kMaxPathBytes, dir);
-  if (length != 0 && length < kMaxPathBytes) m_workDir.assign(dir, length);
-  m_versionPath = versionPath;
-  m_exePath = exePath;
-  m_server = server;
-  m_localVersion = localVersion;
-  m_updateKey = updateKey;
+  if (length != 0 && length < kMaxPathBytes) s.request.workDir.assign(dir, length);
+  s.request.localVersion = localVersion;
+  s.request.versionPath = versionPath;
+  s.request.exePath = exePath;
+  s.request.updateKey = updateKey;
+  s.server = server;
+  s.port = port;
+  s.id = this;
+  s.notifyWindow = notifyWindow;
 }
+
+UpdateChecker::~UpdateChecker() { m_shared->stop = true; }
+
+void UpdateChecker::SetNotifyWindow(HWND window) { m_shared->notifyWindow = window; }
 
 bool UpdateChecker::Start() {
   if (m_thread) return false;
-  return BeginJoinableThread(&UpdateThreadProc, this, THREAD_PRIORITY_NORMAL, m_thread);
+  auto* start = new (std::nothrow) WorkerStart{m_shared};
+  if (start && BeginJoinableThread(&UpdateThreadProc, start, THREAD_PRIORITY_NORMAL, m_thread)) return true;
+  delete start;
+  return false;
 }
+
+UpdateOutcome UpdateChecker::Run() { return RunShared(*m_shared); }
+
+void UpdateChecker::RequestStop() { m_shared->stop = true; }
 
 bool UpdateChecker::WaitForWorker(DWORD timeoutMs) {
   if (!m_thread) return true;
@@ -89,124 +182,18 @@ bool UpdateChecker::WaitForWorker(DWORD timeoutMs) {
   return true;
 }
 
-void UpdateChecker::Post(unsigned int message) const {
-  // Once stopped, nobody is left to tell. A window that is gone by now makes
-  // this fail, which is fine: the application reads the state instead.
-  if (Stopped()) return;
-  ::PostMessageA(m_notifyWindow, message, reinterpret_cast<WPARAM>(this), 0);
-}
+bool UpdateChecker::IsReady() const { return m_shared->ready.load(); }
 
-bool UpdateChecker::Fetch(const std::string& urlPath, const std::string& localPath, uint64_t sizeLimit) const {
-  if (Stopped()) return false;
-  HttpDownloader downloader;
-  downloader.SetTarget(BuildServerUrl(m_server, m_port, urlPath), localPath);
-  downloader.SetSizeLimit(sizeLimit);
-  downloader.SetCancelFlag(&m_stop);
-  return downloader.Download();
-}
+const PreparedSwap& UpdateChecker::ReadySwap() const { return m_shared->swap; }
 
-bool UpdateChecker::VerifyDownload(const std::string& tickText, const std::string& exeLocalPath,
-                                   const std::string& announcedLine) const {
-  const std::string sigUrlPath = m_exePath + kSignatureSuffix;
-  std::string sigLocalPath;
-  if (!BuildDownloadPath(m_workDir, tickText, sigUrlPath, sigLocalPath)) return false;
-  const bool fetched = Fetch(sigUrlPath, sigLocalPath, kMaxSmallDownloadBytes);
-
-  // One byte more than a signature file may hold, so that an oversized one
-  // is seen as such instead of being read cut short.
-  std::vector<uint8_t> signature;
-  bool readable = false;
-  if (fetched) {
-    unique_hfile file = OpenForReading(sigLocalPath);
-    readable = file && ReadPrefix(file.get(), kMaxSignatureFileBytes + 1, signature);
-  }
-  // The signature file is never kept: a good one has served its purpose
-  // once read.
-  ::DeleteFileA(sigLocalPath.c_str());
-  if (!readable || Stopped()) return false;
-
-  std::unique_ptr<uint8_t[]> data;
-  size_t size = 0;
-  if (!ReadWholeFile(exeLocalPath, data, size)) return false;
-  if (!VerifyUpdateSignature(data.get(), size, m_updateKey, signature.data(), signature.size())) return false;
-  // Signed by the operator, but it must also be the build announced now, and
-  // newer than this one: an old signed build served again is refused.
-  return JudgeDownloadedBuild(m_localVersion, announcedLine, data.get(), size) == BuildVerdict::Install;
-}
-
-void UpdateChecker::Run() {
-  const std::string tickText = TickCountText(::GetTickCount());
-
-  std::string versionLocal;
-  if (m_workDir.empty() || !BuildDownloadPath(m_workDir, tickText, m_versionPath, versionLocal) ||
-      !Fetch(m_versionPath, versionLocal, kMaxSmallDownloadBytes)) {
-    Post(WM_UPDATE_VERSION_FETCH_FAILED);
-    return;
-  }
-
-  std::vector<uint8_t> head;
-  {
-    unique_hfile file = OpenForReading(versionLocal);
-    if (!file || !ReadPrefix(file.get(), kVersionLineLimit, head)) {
-      file.reset();
-      ::DeleteFileA(versionLocal.c_str());
-      Post(WM_UPDATE_VERSION_READ_FAILED);
-      return;
-    }
-  }
-  ::DeleteFileA(versionLocal.c_str());
-
-  const std::string line = ReadFirstLine(reinterpret_cast<const char*>(head.data()), head.size());
-  if (!IsNewerVersion(ParseVersion(m_localVersion), ParseVersion(line))) {
-    Post(WM_UPDATE_NOT_NEWER);
-    return;
-  }
-
-  std::string exeLocal;
-  if (!BuildDownloadPath(m_workDir, tickText, m_exePath, exeLocal) ||
-      !Fetch(m_exePath, exeLocal, kMaxExecutableDownloadBytes)) {
-    Post(WM_UPDATE_EXE_FETCH_FAILED);
-    return;
-  }
-
-  if (!VerifyDownload(tickText, exeLocal, line)) {
-    ::DeleteFileA(exeLocal.c_str());
-    Post(WM_UPDATE_SIGNATURE_FAILED);
-    return;
-  }
-  // The last point at which a stop is taken: past it, the swap is prepared
-  // and stays ready.
-  if (Stopped()) {
-    ::DeleteFileA(exeLocal.c_str());
-    return;
-  }
-
-  PreparedSwap swap;
-  switch (PrepareSwap(exeLocal, swap)) {
-    case SwapPreparation::Ready:
-      m_swap = swap;
-      m_ready = true;
-      // Posted unconditionally: the login window, if it is still open,
-      // closes on it; otherwise the application finds the state at its end.
-      ::PostMessageA(m_notifyWindow, WM_UPDATE_READY, reinterpret_cast<WPARAM>(this), 0);
-      return;
-    case SwapPreparation::NotExpressible:
-    case SwapPreparation::NotWritten:
-      Post(WM_UPDATE_SCRIPT_FAILED);
-      return;
-  }
-}
+const std::string& UpdateChecker::WorkingDirectory() const { return m_shared->request.workDir; }
 
 bool FinishUpdate(std::unique_ptr<UpdateChecker>& checker, DWORD waitMs) {
   if (!checker) return false;
   checker->RequestStop();
-  if (!checker->WaitForWorker(waitMs)) {
-    // Still running (a download blocked in the network): it reads this
-    // object until it ends, which the process's end will see to.
-    static_cast<void>(checker.release());
-    return false;
-  }
-  const bool swapped = checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
+  // A worker still running (a download blocked in the network) keeps its
+  // state until it ends; the process's end will see to the thread.
+  const bool swapped = checker->WaitForWorker(waitMs) && checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
   checker.reset();
   return swapped;
 }

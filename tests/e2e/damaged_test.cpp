@@ -24,12 +24,11 @@
 #include "e2e_support.h"
 #include "preview_canvas.h"
 #include "process_driver.h"
+#include "screen_input.h"
 
 namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
-// How long an opened login window is watched for a late message box.
-constexpr DWORD kSettleMs = 1500;
 
 using Bytes = std::vector<uint8_t>;
 
@@ -354,6 +353,18 @@ std::vector<HWND> OwnWindows(const DrivenProcess& process) {
   return windows;
 }
 
+bool LoginWindowSettled(const DrivenProcess& process) {
+  for (HWND skin : OwnWindows(process)) {
+    if (GetWindow(skin, GW_OWNER)) continue;
+    const RECT client = ScreenClientRect(skin);
+    for (HWND layer : OwnWindows(process)) {
+      const RECT rect = WindowRectOf(layer);
+      if (GetWindow(layer, GW_OWNER) == skin && EqualRect(&rect, &client)) return true;
+    }
+  }
+  return false;
+}
+
 TEST_P(DamagedPackageTest, GivesItsOutcomeAndEndsCleanly) {
   const DamageCase& c = GetParam();
   const std::string dir = ScratchDir(std::string("damaged_") + c.name);
@@ -398,14 +409,26 @@ TEST_P(DamagedPackageTest, GivesItsOutcomeAndEndsCleanly) {
       break;
     }
     case Outcome::Opens: {
-      const DWORD start = GetTickCount();
-      while (OwnWindows(launcher).empty() && !launcher.HasExited(20) && GetTickCount() - start < kTimeoutMs) {
-      }
-      ASSERT_FALSE(OwnWindows(launcher).empty()) << "no login window";
-      EXPECT_FALSE(launcher.WaitForMessageBox(kSettleMs, &box)) << "message box: " << box.text;
+      // Up and settled, as a player sees it before closing it: the skin
+      // window and, over its client area, the controls layer it owns.
+      ASSERT_TRUE(
+          WaitUntil([&] { return LoginWindowSettled(launcher) || launcher.HasExited(); }, kTimeoutMs));
+      ASSERT_TRUE(LoginWindowSettled(launcher)) << "no login window";
       // Closing the login window (the one without an owner) ends the process.
+      // Until it has ended, no message box may show: any that does is
+      // answered, so that the end comes all the same, and reported.
       for (HWND hwnd : OwnWindows(launcher))
         if (!GetWindow(hwnd, GW_OWNER)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
+      std::string boxes;
+      const DWORD closing = GetTickCount();
+      while (!launcher.HasExited(10) && GetTickCount() - closing < kTimeoutMs) {
+        if (launcher.WaitForMessageBox(0, &box)) {
+          boxes += " \"" + box.text + "\"";
+          AnswerMessageBox(box.hwnd, IDOK);
+          WaitUntil([&] { return !IsWindow(box.hwnd); }, kTimeoutMs);
+        }
+      }
+      EXPECT_EQ(boxes, "") << "message box(es) after the login window opened";
       break;
     }
     case Outcome::Unloadable:

@@ -3,10 +3,13 @@
 // frame, the hit test, the states, keys, close paths and the script bridge.
 // Pages are played by the stand-in browser control, which logs every call
 // the launcher makes into the page.
+// winsock2.h before windows.h; GDI+ needs the COM declarations first.
 #include <winsock2.h>
+
 #include <windows.h>
-// GDI+ needs the COM declarations.
+
 #include <objidl.h>
+
 #include <gdiplus.h>
 #include <iphlpapi.h>
 #include <wininet.h>
@@ -14,6 +17,8 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -28,6 +33,19 @@ namespace {
 
 constexpr int kTitleBand = 27;  // h2 of the sample skin
 constexpr char kGameUrl[] = "http://game.test/play";
+constexpr char kGate[] = "$GATE";          // in a scenario: the path of GameWindowTest::GatePath()
+constexpr COLORREF kTitleColor = 9098480;  // the sample's titleColor
+
+// Pixels of the title colour: the title text has been drawn.
+int TitleColouredPixels(const std::vector<uint32_t>& pixels) {
+  int n = 0;
+  for (uint32_t p : pixels) {
+    n += std::abs(static_cast<int>((p >> 16) & 0xFF) - GetRValue(kTitleColor)) <= 24 &&
+         std::abs(static_cast<int>((p >> 8) & 0xFF) - GetGValue(kTitleColor)) <= 24 &&
+         std::abs(static_cast<int>(p & 0xFF) - GetBValue(kTitleColor)) <= 24;
+  }
+  return n;
+}
 
 RECT WorkArea() {
   RECT r{};
@@ -63,12 +81,19 @@ class GameWindowTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL))); }
 
   // Packs the sample skin with firstUrl = kGameUrl (plus `globals`), writes
-  // the scenario, starts the launcher and waits for its game window.
-  void Launch(const std::string& scenario, std::vector<std::pair<std::string, std::string>> globals = {},
+  // the scenario, starts the launcher and waits for its game window, laid
+  // out maximized over the work area. kGate in the scenario stands for the
+  // file that OpenGate() creates.
+  void Launch(std::string scenario, std::vector<std::pair<std::string, std::string>> globals = {},
               bool waitForWindow = true) {
     m_dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_exe = m_dir + "\\game.exe";
     m_log = m_dir + "\\browser.log";
+    for (size_t at = scenario.find(kGate); at != std::string::npos; at = scenario.find(kGate, at)) {
+      const std::string quoted = ScenarioString(GatePath());
+      scenario.replace(at, std::strlen(kGate), quoted);
+      at += quoted.size();
+    }
     globals.push_back({"firstUrl", kGameUrl});
     ArchiveFiles files{{"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, globals)},
                        {"config/main1.png", SampleSkinFile("main1.png")},
@@ -84,9 +109,33 @@ class GameWindowTest : public ::testing::Test {
     m_game = FindGameWindow(m_process.Pid(), 15000);
     ASSERT_NE(m_game, nullptr) << "no game window";
     // The dialog is visible from its creation on; the logo is its last child
-    // and the layout follows at once.
-    ASSERT_TRUE(WaitUntil([&] { return GetDlgItem(m_game, 300) != nullptr; }, 10000));
-    Sleep(300);
+    // and the layout follows, first with the normal window's frame, then
+    // maximized: the window over the work area, the browser filling it below
+    // the title band.
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          const RECT work = WorkArea();
+          return GetDlgItem(m_game, 300) != nullptr && SameRect(WindowRectOf(m_game), work) &&
+                 SameRect(ChildRect(m_game, 170),
+                          RECT{0, kTitleBand, work.right - work.left, work.bottom - work.top});
+        },
+        10000))
+        << "not laid out: " << Describe(WindowRectOf(m_game)) << ", browser "
+        << Describe(ChildRect(m_game, 170));
+  }
+
+  // A `loads-when` page of the scenario waits for this file.
+  std::string GatePath() const { return m_dir + "\\go-ahead.txt"; }
+  void OpenGate() { ASSERT_TRUE(WriteWholeFile(GatePath(), std::vector<uint8_t>{'g', 'o'})); }
+
+  // The game page, held at its gate, asks for a restart once let go; the
+  // new instance reads the scenario anew and must find none. So: wait until
+  // this instance holds the page (it has read its scenario), empty the
+  // scenario, then let the page go.
+  void ReleasePageForTheNextInstanceOnly() {
+    ASSERT_TRUE(LogHas(std::string("held top ") + kGameUrl, 10000)) << ReadText(m_log);
+    ASSERT_TRUE(WriteWholeFile(m_dir + "\\scenario.txt", std::vector<uint8_t>{'#', '\n'}));
+    OpenGate();
   }
 
   void TearDown() override {
@@ -103,9 +152,30 @@ class GameWindowTest : public ::testing::Test {
     ASSERT_TRUE(SendKeyStrokes({KeyStroke{key, std::move(modifiers)}}));
   }
 
+  // The sample's title box, (37, 7), 400 x 16 in the window's own
+  // coordinates, on the screen.
+  RECT TitleOnScreen() const {
+    const RECT window = WindowRectOf(m_game);
+    return RECT{window.left + 37, window.top + 7, window.left + 37 + 400, window.top + 7 + 16};
+  }
+
+  // The title box's pixels once the title is drawn there: the title colour
+  // shows, and a second look sees the same.
+  void ReadDrawnTitle(const RECT& title, std::vector<uint32_t>* pixels) {
+    std::vector<uint32_t> again;
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return ReadScreen(title, *pixels) && TitleColouredPixels(*pixels) > 0 && ReadScreen(title, again) &&
+                 again == *pixels;
+        },
+        10000))
+        << TitleColouredPixels(*pixels) << " pixels of the title colour";
+  }
+
   void Restore() {
     SendMessageW(m_game, WM_COMMAND, MAKEWPARAM(190, BN_CLICKED), 0);
-    ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, 3000));
+    ASSERT_TRUE(
+        WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, 3000));
   }
 
   std::string m_dir, m_exe, m_log;
@@ -118,14 +188,15 @@ TEST_F(GameWindowTest, CoversTheWorkAreaWithBrowserAndButtonsInPlace) {
   const RECT work = WorkArea();
   EXPECT_TRUE(SameRect(WindowRectOf(m_game), work)) << Describe(WindowRectOf(m_game));
   const LONG w = work.right - work.left, h = work.bottom - work.top;
-  EXPECT_TRUE(SameRect(ChildRect(m_game, 170), RECT{0, kTitleBand, w, h})) << Describe(ChildRect(m_game, 170));
+  EXPECT_TRUE(SameRect(ChildRect(m_game, 170), RECT{0, kTitleBand, w, h}))
+      << Describe(ChildRect(m_game, 170));
   // Sample buttons: x counts from the right edge when maximized.
   struct {
     int id;
     int x, width;
     bool visible;
-  } const buttons[] = {{185, -28, 28, true}, {186, -56, 28, false}, {190, -56, 28, true},
-                       {187, -84, 28, true}, {188, -112, 28, true}, {191, -140, 28, true},
+  } const buttons[] = {{185, -28, 28, true},  {186, -56, 28, false}, {190, -56, 28, true},
+                       {187, -84, 28, true},  {188, -112, 28, true}, {191, -140, 28, true},
                        {192, -202, 56, true}, {181, -262, 56, true}};
   for (const auto& b : buttons) {
     HWND button = GetDlgItem(m_game, b.id);
@@ -134,7 +205,8 @@ TEST_F(GameWindowTest, CoversTheWorkAreaWithBrowserAndButtonsInPlace) {
         << b.id << " " << Describe(ChildRect(m_game, b.id));
     EXPECT_EQ(IsWindowVisible(button) != FALSE, b.visible) << b.id;
   }
-  EXPECT_TRUE(SameRect(ChildRect(m_game, 300), RECT{9, 4, 9 + 20, 4 + 20})) << Describe(ChildRect(m_game, 300));
+  EXPECT_TRUE(SameRect(ChildRect(m_game, 300), RECT{9, 4, 9 + 20, 4 + 20}))
+      << Describe(ChildRect(m_game, 300));
 }
 
 // Screen pixels of each frame piece match the sprite sheet's.
@@ -147,7 +219,6 @@ TEST_F(GameWindowTest, RestoreCentresTheNormalWindowAndDrawsTheEightPieces) {
   const RECT expected{work.left + x, work.top + y, work.left + x + 1000, work.top + y + 630};
   ASSERT_TRUE(SameRect(WindowRectOf(m_game), expected)) << Describe(WindowRectOf(m_game));
   EXPECT_TRUE(SameRect(ChildRect(m_game, 170), RECT{3, 27, 997, 627})) << Describe(ChildRect(m_game, 170));
-  Sleep(500);
 
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartupInput input;
@@ -159,17 +230,35 @@ TEST_F(GameWindowTest, RestoreCentresTheNormalWindowAndDrawsTheEightPieces) {
     // point that the stretched piece puts there.
     struct {
       int piece, wx, wy, sx, sy;
-    } const samples[] = {{1, 3, 13, 3, 13},     {2, 500, 1, 17, 1},    {3, 996, 25, 30, 25},
-                         {4, 1, 300, 1, 38},    {5, 998, 300, 6, 38},  {6, 2, 627, 12, 31},
+    } const samples[] = {{1, 3, 13, 3, 13},     {2, 500, 1, 17, 1},   {3, 996, 25, 30, 25},
+                         {4, 1, 300, 1, 38},    {5, 998, 300, 6, 38}, {6, 2, 627, 12, 31},
                          {7, 500, 628, 25, 30}, {8, 997, 627, 37, 31}};
-    for (const auto& s : samples) {
-      RECT one{expected.left + s.wx, expected.top + s.wy, expected.left + s.wx + 1, expected.top + s.wy + 1};
-      std::vector<uint32_t> pixels;
-      ASSERT_TRUE(ReadScreen(one, pixels));
-      Gdiplus::Color c;
-      sheet.GetPixel(s.sx, s.sy, &c);
-      EXPECT_EQ(pixels[0] & 0xFFFFFF, c.GetValue() & 0xFFFFFF) << "piece " << s.piece;
-    }
+    // The window is repainted after the restore at its own pace: wait until
+    // every sample shows its piece, and report what the screen held if not.
+    std::string differences;
+    const bool drawn = WaitUntil(
+        [&] {
+          differences.clear();
+          for (const auto& s : samples) {
+            RECT one{expected.left + s.wx, expected.top + s.wy, expected.left + s.wx + 1,
+                     expected.top + s.wy + 1};
+            std::vector<uint32_t> pixels;
+            Gdiplus::Color c;
+            sheet.GetPixel(s.sx, s.sy, &c);
+            const uint32_t want = c.GetValue() & 0xFFFFFF;
+            if (!ReadScreen(one, pixels)) {
+              differences += " piece " + std::to_string(s.piece) + ": screen unreadable";
+            } else if ((pixels[0] & 0xFFFFFF) != want) {
+              char line[80];
+              snprintf(line, sizeof line, " piece %d: seen %06x, sheet %06x", s.piece,
+                       static_cast<unsigned>(pixels[0] & 0xFFFFFF), static_cast<unsigned>(want));
+              differences += line;
+            }
+          }
+          return differences.empty();
+        },
+        10000);
+    EXPECT_TRUE(drawn) << "frame pieces on screen differ from the sheet:" << differences;
   }
   Gdiplus::GdiplusShutdown(token);
 }
@@ -184,8 +273,8 @@ TEST_F(GameWindowTest, HitTestAnswersAtTheSamplePoints) {
   struct {
     int x, y;
     LRESULT code;
-  } const cases[] = {{106, 127, HTTOPLEFT}, {107, 127, HTCLIENT}, {102, 400, HTLEFT},
-                     {103, 400, HTLEFT},    {104, 400, HTCLIENT}, {600, 727, HTBOTTOM},
+  } const cases[] = {{106, 127, HTTOPLEFT},      {107, 127, HTCLIENT}, {102, 400, HTLEFT},
+                     {103, 400, HTLEFT},         {104, 400, HTCLIENT}, {600, 727, HTBOTTOM},
                      {1096, 725, HTBOTTOMRIGHT}, {600, 100, HTCLIENT}};
   for (const auto& c : cases)
     EXPECT_EQ(SendMessageW(m_game, WM_NCHITTEST, 0, MAKELPARAM(c.x, c.y)), c.code) << c.x << "," << c.y;
@@ -196,7 +285,8 @@ TEST_F(GameWindowTest, DraggingTheTitleBandMovesTheWindow) {
   Restore();
   const RECT before = WindowRectOf(m_game);
   MakeForeground(m_game, 3000);
-  ASSERT_TRUE(DragFromTo(POINT{before.left + 300, before.top + 15}, POINT{before.left + 260, before.top + 55}));
+  ASSERT_TRUE(
+      DragFromTo(POINT{before.left + 300, before.top + 15}, POINT{before.left + 260, before.top + 55}));
   ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).top - before.top == 40; }, 3000))
       << Describe(WindowRectOf(m_game));
   const RECT after = WindowRectOf(m_game);
@@ -215,9 +305,17 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
     Press(VK_F11);
     // The skin's children go away; the browser alone covers the screen.
     ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh}); }, 3000))
+    ASSERT_TRUE(WaitUntil(
+        [&] {
+          return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh});
+        },
+        3000))
         << Describe(WindowRectOf(m_game));
-    EXPECT_TRUE(WaitUntil([&] { return SameRect(ChildRect(m_game, 170), RECT{0, 0, sw, sh}); }, 3000))
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          return SameRect(ChildRect(m_game, 170), RECT{0, 0, sw, sh});
+        },
+        3000))
         << Describe(ChildRect(m_game, 170));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, 3000));
     Press(VK_F11);
@@ -225,12 +323,18 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
     ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, 3000))
         << Describe(WindowRectOf(m_game));
     EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, 3000));
-    Sleep(300);
-    // The state's own button: restore shown when maximized, maximize when normal.
-    EXPECT_TRUE(WaitUntil([&] { return (IsWindowVisible(GetDlgItem(m_game, 190)) != FALSE) == !normal; }, 2000))
-        << "restore button";
-    EXPECT_TRUE(WaitUntil([&] { return (IsWindowVisible(GetDlgItem(m_game, 186)) != FALSE) == normal; }, 2000))
-        << "maximize button";
+    // The state's own button: restore shown when maximized, maximize when
+    // normal; both seen at the same moment, so a passing state in between
+    // cannot pass for the end state.
+    bool restoreShown = false, maximizeShown = false;
+    EXPECT_TRUE(WaitUntil(
+        [&] {
+          restoreShown = IsWindowVisible(GetDlgItem(m_game, 190)) != FALSE;
+          maximizeShown = IsWindowVisible(GetDlgItem(m_game, 186)) != FALSE;
+          return restoreShown == !normal && maximizeShown == normal;
+        },
+        3000))
+        << "restore button shown " << restoreShown << ", maximize button shown " << maximizeShown;
     EXPECT_EQ(SameRect(before, work), !normal);
   }
 }
@@ -258,9 +362,17 @@ TEST_F(GameWindowTest, BossKeyHidesAndTrayClickShows) {
 
 TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   Launch("page http://game.test/play\n");
-  Press(VK_ESCAPE);
+  // Esc asks nothing. The boss key right behind it in the same input queue
+  // shows when Esc has been handled: the window hides. Had Esc asked, the
+  // question would hold the input and the window would stay.
+  ASSERT_TRUE(MakeForeground(m_game, 3000));
+  ASSERT_TRUE(SendKeyStrokes({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}}));
+  const bool hidden = WaitUntil([&] { return !IsWindowVisible(m_game); }, 5000);
   MessageBoxInfo box;
-  EXPECT_FALSE(m_process.WaitForMessageBox(1000, &box)) << "Esc asked " << box.text;
+  EXPECT_FALSE(m_process.WaitForMessageBox(0, &box)) << "Esc asked " << box.text;
+  ASSERT_TRUE(hidden) << "the boss key after Esc was not handled";
+  SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, 3000));
   // The close button and Alt+F4 both ask; Cancel keeps the window.
   PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(185, BN_CLICKED), 0);
   ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
@@ -268,7 +380,9 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   EXPECT_EQ(box.caption, u8"星陨传说");
   AnswerMessageBox(box.hwnd, IDCANCEL);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 3000));
-  EXPECT_FALSE(m_process.HasExited(300));
+  // Still running; the question Alt+F4 asks next shows it went on after
+  // the Cancel.
+  EXPECT_FALSE(m_process.HasExited());
   Press(VK_F4, {VK_MENU});
   ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
   AnswerMessageBox(box.hwnd, IDOK);
@@ -295,18 +409,23 @@ TEST_F(GameWindowTest, ScriptIdentityReportCarriesMacAndLookedUpAddress) {
   server.Serve("/ip", HttpReply(200, "<html>\r\nYour address: [203.0.113.7] seen\r\n</html>\r\n"));
   Launch("page http://game.test/play\nfunction ClientCallJs\nexternal JsCallClient \"7\"\n",
          {{"ipLookupUrl", server.Url("/ip")}});
-  uint8_t zeros[6] = {};
-  const uint8_t* mac = zeros;
+  // The expected hardware address comes from outside Windows' view: the
+  // first adapter's interface name, and that interface's address as the
+  // Linux kernel writes it (aa:bb:..., lower case), reached through Wine's
+  // drive Z:. Colons become dashes; nothing else is formatted here.
   ULONG size = 0;
   std::vector<uint8_t> buffer;
-  if (GetAdaptersInfo(nullptr, &size) == ERROR_BUFFER_OVERFLOW) {
-    buffer.assign(size, 0);
-    auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-    if (GetAdaptersInfo(info, &size) == NO_ERROR) mac = info->Address;
-  }
-  char text[18];
-  snprintf(text, sizeof text, "%02x-%02x-%02x-%02x-%02x-%02x", mac[0], mac[1], mac[2], mac[3], mac[4], mac[5]);
-  EXPECT_TRUE(LogHas(std::string("ClientCallJs(\"5\", \"") + text + ",203.0.113.7,sample\")", 10000))
+  ASSERT_EQ(GetAdaptersInfo(nullptr, &size), static_cast<ULONG>(ERROR_BUFFER_OVERFLOW));
+  buffer.assign(size, 0);
+  auto* info = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
+  ASSERT_EQ(GetAdaptersInfo(info, &size), static_cast<ULONG>(NO_ERROR));
+  std::string kernelText = ReadText(std::string("Z:\\sys\\class\\net\\") + info->Description + "\\address");
+  ASSERT_EQ(kernelText.size(), 18u) << "no address for adapter \"" << info->Description
+                                    << "\": " << kernelText;
+  ASSERT_EQ(kernelText.back(), '\n');
+  kernelText.pop_back();
+  std::replace(kernelText.begin(), kernelText.end(), ':', '-');
+  EXPECT_TRUE(LogHas(std::string("ClientCallJs(\"5\", \"") + kernelText + ",203.0.113.7,sample\")", 10000))
       << ReadText(m_log);
 }
 
@@ -317,13 +436,15 @@ TEST_F(GameWindowTest, OnlyTheGamePagesOwnCallsAreHonoured) {
   LoopbackHttpServer server;
   ASSERT_TRUE(server.Start());
   server.Serve("/ip", HttpReply(200, "[203.0.113.7]\r\n"));
-  Launch("page http://game.test/play\nframe ad http://ads.test/banner\nfunction ClientCallJs\n"
-         "external JsCallClient \"7\"\n"
-         "page http://ads.test/banner\nfunction ClientCallJs\n"
-         "external JsCallClient \"7\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"1\"\n",
-         {{"ipLookupUrl", server.Url("/ip")}});
+  Launch(
+      "page http://game.test/play\nframe ad http://ads.test/banner\nfunction ClientCallJs\n"
+      "external JsCallClient \"7\"\n"
+      "page http://ads.test/banner\nfunction ClientCallJs\n"
+      "external JsCallClient \"7\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"1\"\n",
+      {{"ipLookupUrl", server.Url("/ip")}});
   // The frame's calls ran (and returned) before the page's own.
-  ASSERT_TRUE(LogHas("external-done ad http://ads.test/banner JsCallClient hr=0x00000000", 10000)) << ReadText(m_log);
+  ASSERT_TRUE(LogHas("external-done ad http://ads.test/banner JsCallClient hr=0x00000000", 10000))
+      << ReadText(m_log);
   ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
   const std::string log = ReadText(m_log);
   EXPECT_EQ(log.find("script ad "), std::string::npos) << log;
@@ -344,11 +465,12 @@ TEST_F(GameWindowTest, PagesALinkLeadsToGetNoBridge) {
   LoopbackHttpServer server;
   ASSERT_TRUE(server.Start());
   server.Serve("/ip", HttpReply(200, "[203.0.113.7]\r\n"));
-  Launch("page http://game.test/play\nnavigate http://elsewhere.test/\n"
-         "page http://elsewhere.test/\nfunction ClientCallJs\n"
-         "external JsCallClient \"7\"\nexternal JsCallClient \"1\"\nnavigate http://game.test/again\n"
-         "page http://game.test/again\nfunction ClientCallJs\nexternal JsCallClient \"7\"\n",
-         {{"ipLookupUrl", server.Url("/ip")}});
+  Launch(
+      "page http://game.test/play\nnavigate http://elsewhere.test/\n"
+      "page http://elsewhere.test/\nfunction ClientCallJs\n"
+      "external JsCallClient \"7\"\nexternal JsCallClient \"1\"\nnavigate http://game.test/again\n"
+      "page http://game.test/again\nfunction ClientCallJs\nexternal JsCallClient \"7\"\n",
+      {{"ipLookupUrl", server.Url("/ip")}});
   ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
   const std::string log = ReadText(m_log);
   EXPECT_EQ(CountOf(log, "external-done top http://elsewhere.test/ JsCallClient hr=0x00000000"), 2u) << log;
@@ -363,10 +485,10 @@ TEST_F(GameWindowTest, PagesALinkLeadsToGetNoBridge) {
 // call ends the window, the rest are ignored, and the instance starts once
 // the window has closed.
 TEST_F(GameWindowTest, RestartCalledInALoopStartsOneInstance) {
-  Launch("page http://game.test/play\nloads-after 1500\n"
-         "external JsCallClient \"2\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"2\"\n"
+  Launch(std::string("page http://game.test/play\nloads-when ") + kGate +
+         "\nexternal JsCallClient \"2\"\nexternal JsCallClient \"2\"\nexternal JsCallClient \"2\"\n"
          "external JsCallClient \"2\"\nexternal JsCallClient \"2\"\n");
-  WriteWholeFile(m_dir + "\\scenario.txt", std::vector<uint8_t>{'#', '\n'});
+  ReleasePageForTheNextInstanceOnly();
   DWORD code = 99;
   ASSERT_TRUE(m_process.WaitForExit(15000, &code)) << "still running";
   EXPECT_EQ(code, 0u);
@@ -398,19 +520,23 @@ TEST_F(GameWindowTest, IdentityLookupNeverFreezesTheWindow) {
   ASSERT_EQ(listen(silent, 4), 0);
   const std::string url = "http://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ip";
 
-  Launch("page http://game.test/play\nnavigate http://game.test/zone\n"
-         "page http://game.test/zone\nloads-after 2500\nfunction ClientCallJs\n"
-         "external JsCallClient \"7\"\nexternal JsCallClient \"6\" \"Zone 9\" \"\"\n",
+  Launch(std::string("page http://game.test/play\nnavigate http://game.test/zone\n"
+                     "page http://game.test/zone\nloads-when ") +
+             kGate +
+             "\nfunction ClientCallJs\n"
+             "external JsCallClient \"7\"\nexternal JsCallClient \"6\" \"Zone 9\" \"\"\n",
          {{"ipLookupUrl", url}});
-  const RECT window = WindowRectOf(m_game);
-  const RECT title{window.left + 37, window.top + 7, window.left + 37 + 400, window.top + 7 + 16};
+  const RECT title = TitleOnScreen();
   std::vector<uint32_t> before, after;
-  ASSERT_TRUE(ReadScreen(title, before));
+  ASSERT_NO_FATAL_FAILURE(ReadDrawnTitle(title, &before));
+  ASSERT_TRUE(LogHas("held top http://game.test/zone")) << ReadText(m_log);
+  OpenGate();
   ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
   const DWORD asked = GetTickCount();
   ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, 3000))
       << "the title was not redrawn while the lookup waited";
-  EXPECT_EQ(ReadText(m_log).find("ClientCallJs(\"5\""), std::string::npos) << "replied before the lookup ended";
+  EXPECT_EQ(ReadText(m_log).find("ClientCallJs(\"5\""), std::string::npos)
+      << "replied before the lookup ended";
   ASSERT_TRUE(LogHas(",127.0.0.1,sample\")", 30000)) << ReadText(m_log);
   EXPECT_GE(GetTickCount() - asked, 3000u) << "the reply came before any timeout could have run out";
   closesocket(silent);
@@ -435,7 +561,9 @@ TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
   for (int i = 0; i < kWarmTitles; ++i) {
     scenario += "external JsCallClient \"6\" \"Warm " + std::to_string(i) + "\" \"\"\n";
   }
-  scenario += "navigate http://game.test/long\npage http://game.test/long\nloads-after 15000\nfunction ClientCallJs\n";
+  // The long run's page is held until the first counts are taken.
+  scenario += std::string("navigate http://game.test/long\npage http://game.test/long\nloads-when ") + kGate +
+              "\nfunction ClientCallJs\n";
   for (int i = 0; i < kTitles; ++i) {
     scenario += "external JsCallClient \"6\" \"Zone " + std::to_string(i) + "\" \"\"\n";
   }
@@ -488,6 +616,7 @@ TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
   GuiCounts before;
   ASSERT_TRUE(GuiObjectCountsOrTableCounts(m_process.Pid(), &before));
   ASSERT_EQ(callsDone("http://game.test/long"), 0) << "the long run began before the first counts";
+  OpenGate();
 
   ASSERT_TRUE(WaitUntil([&] { return callsDone("http://game.test/long") == kTitles; }, 90000));
   resize(kResizes);
@@ -582,29 +711,31 @@ TEST_P(ScriptLinkTest, PressOpensOnlyAWebLink) {
   EXPECT_EQ(ReadText(links), std::string(c.opened) + "\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, ScriptLinkTest,
-    ::testing::Values(
-        LinkCase{"web_address", "http://news.game.test/event?id=4", "http://news.game.test/event?id=4"},
-        // The configured link, with its ';' read as '&'.
-        LinkCase{"local_program", "C:\\\\Windows\\\\notepad.exe",
-                 "http://127.0.0.1:8765/index.html?from=client&tab=pay"}),
-    [](const ::testing::TestParamInfo<LinkCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, ScriptLinkTest,
+                         ::testing::Values(LinkCase{"web_address", "http://news.game.test/event?id=4",
+                                                    "http://news.game.test/event?id=4"},
+                                           // The configured link, with its ';' read as '&'.
+                                           LinkCase{"local_program", "C:\\\\Windows\\\\notepad.exe",
+                                                    "http://127.0.0.1:8765/index.html?from=client&tab=pay"}),
+                         [](const ::testing::TestParamInfo<LinkCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // Command 6 draws its payload as the window's title; the window text (what
 // the taskbar shows) stays as configured.
 TEST_F(GameWindowTest, ScriptTitleCommandRedrawsTheTitle) {
-  Launch("page http://game.test/play\nnavigate http://game.test/zone\n"
-         "page http://game.test/zone\nloads-after 2500\nfunction ClientCallJs\n"
-         "external JsCallClient \"6\" \"Zone 9\" \"\"\n");
-  // The sample's title box: (37, 7), 400 x 16, in the window's own coordinates.
-  const RECT window = WindowRectOf(m_game);
-  const RECT title{window.left + 37, window.top + 7, window.left + 37 + 400, window.top + 7 + 16};
+  Launch(std::string("page http://game.test/play\nnavigate http://game.test/zone\n"
+                     "page http://game.test/zone\nloads-when ") +
+         kGate + "\nfunction ClientCallJs\nexternal JsCallClient \"6\" \"Zone 9\" \"\"\n");
+  const RECT title = TitleOnScreen();
   std::vector<uint32_t> before, after;
-  ASSERT_TRUE(ReadScreen(title, before));
+  ASSERT_NO_FATAL_FAILURE(ReadDrawnTitle(title, &before));
   ASSERT_EQ(ReadText(m_log).find("JsCallClient(\"6\""), std::string::npos) << "the title changed too early";
+  ASSERT_TRUE(LogHas("held top http://game.test/zone")) << ReadText(m_log);
+  OpenGate();
   ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
-  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, 5000))
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadScreen(title, after) && after != before && TitleColouredPixels(after) > 0; }, 5000))
       << "the drawn title did not change";
   EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
 }
@@ -612,8 +743,8 @@ TEST_F(GameWindowTest, ScriptTitleCommandRedrawsTheTitle) {
 // Command 2 starts a new instance and ends this one, without a question. The
 // new instance reads the scenario anew: by then it no longer asks again.
 TEST_F(GameWindowTest, ScriptRestartCommandStartsANewProcessAndEnds) {
-  Launch("page http://game.test/play\nloads-after 1500\nexternal JsCallClient \"2\"\n");
-  WriteWholeFile(m_dir + "\\scenario.txt", std::vector<uint8_t>{'#', '\n'});
+  Launch(std::string("page http://game.test/play\nloads-when ") + kGate + "\nexternal JsCallClient \"2\"\n");
+  ReleasePageForTheNextInstanceOnly();
   DWORD code = 99;
   ASSERT_TRUE(m_process.WaitForExit(15000, &code)) << "still running";
   EXPECT_EQ(code, 0u);
@@ -645,7 +776,8 @@ TEST_P(ClearCacheTest, AsksAndOnlyOkEmptiesTheCache) {
   ASSERT_TRUE(CreateUrlCacheEntryA(url.c_str(), 0, "js", file, 0)) << GetLastError();
   ASSERT_TRUE(WriteWholeFile(file, std::vector<uint8_t>{'v', 'a', 'r', ';'}));
   FILETIME none{};
-  ASSERT_TRUE(CommitUrlCacheEntryA(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
+  ASSERT_TRUE(
+      CommitUrlCacheEntryA(url.c_str(), file, none, none, NORMAL_CACHE_ENTRY, nullptr, 0, nullptr, nullptr))
       << GetLastError();
   const auto cached = [&url] {
     DWORD size = 0;
@@ -662,8 +794,14 @@ TEST_P(ClearCacheTest, AsksAndOnlyOkEmptiesTheCache) {
   AnswerMessageBox(box.hwnd, c.answer);
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
   if (c.entryRemains) {
-    Sleep(1000);
+    // The cache is emptied, if at all, on the window's thread before the
+    // question's answer returns; the same question asked again shows the
+    // first answer is handled.
+    PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(2036, 0), 0);
+    ASSERT_TRUE(m_process.WaitForMessageBox(5000, &box));
     EXPECT_TRUE(cached());
+    AnswerMessageBox(box.hwnd, IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
     DeleteUrlCacheEntryA(url.c_str());
   } else {
     EXPECT_TRUE(WaitUntil([&] { return !cached(); }, 5000));

@@ -21,6 +21,7 @@ namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
 constexpr char kLoginPage[] = "http://login.test/login.html";
+constexpr char kAfterPage[] = "http://login.test/after.html";
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -114,7 +115,12 @@ class HandOff : public LoginPageTest, public ::testing::WithParamInterface<HandO
 // The sample's gameheader is "launcher-game:".
 TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
   const HandOffCase& c = GetParam();
-  const std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"" + c.pageGoesTo + "\"\n";
+  // Where no game is handed over, the page the login page went to goes on
+  // to one more page: its completion is the sign that the navigation the
+  // launcher judged, and whatever that judgement posted, is behind us.
+  std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"" + c.pageGoesTo + "\"\n";
+  if (*c.gameUrl == '\0')
+    scenario += std::string("page \"") + c.pageGoesTo + "\"\nnavigate " + kAfterPage + "\n";
   std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
   const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
   const size_t at = config.find(sampleLoginUrl);
@@ -123,12 +129,14 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
   ASSERT_TRUE(Launch(std::string("hand_off_") + c.name, config, scenario));
 
   if (*c.gameUrl == '\0') {
-    // The page just goes on: its next page completes in the login window.
-    ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find(std::string("complete top ") + c.pageGoesTo) !=
-                                       std::string::npos; },
-                          kTimeoutMs))
+    // The page just goes on: its next page completes in the login window,
+    // and the one after it.
+    ASSERT_TRUE(WaitUntil(
+        [&] { return ReadText(m_log).find(std::string("complete top ") + kAfterPage) != std::string::npos; },
+        kTimeoutMs))
         << ReadText(m_log);
-    Sleep(500);
+    EXPECT_NE(ReadText(m_log).find(std::string("complete top ") + c.pageGoesTo), std::string::npos)
+        << ReadText(m_log);
     EXPECT_EQ(FindGameWindow(m_process.Pid(), 0), nullptr);
     EXPECT_TRUE(LoginWindowOpen());
     EXPECT_FALSE(m_process.HasExited());
@@ -141,7 +149,8 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
   // The game window's browser (the second control made) opens about:blank
   // and then exactly the game URL.
   std::vector<std::string> urls;
-  ASSERT_TRUE(WaitUntil([&] { return (urls = NavigationsAfterCreate(ReadText(m_log), 2)).size() >= 2; }, 10000))
+  ASSERT_TRUE(
+      WaitUntil([&] { return (urls = NavigationsAfterCreate(ReadText(m_log), 2)).size() >= 2; }, 10000))
       << ReadText(m_log);
   EXPECT_EQ(urls[0], "about:blank");
   EXPECT_EQ(urls[1], c.gameUrl);
@@ -149,17 +158,18 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
 
 INSTANTIATE_TEST_SUITE_P(
     Urls, HandOff,
-    ::testing::Values(
-        HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7", "http://game.test/play?s=3&u=7"},
-        // What the marker yields must be a web page: anything else opens
-        // nothing and the login page goes on.
-        HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/", ""},
-        HandOffCase{"script_url", "launcher-game:javascript:window.external.JsCallClient('1')", ""},
-        HandOffCase{"file_url", "launcher-game:file:///C:/windows/system32/calc.exe", ""},
-        HandOffCase{"about_url", "launcher-game:about:blank", ""},
-        HandOffCase{"header_inside", "http://login.test/enter?to=launcher-game:play",
-                    "http://login.test/enter?to=launcher-game:play"},
-        HandOffCase{"no_header", "http://login.test/news.html", ""}),
+    ::testing::Values(HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7",
+                                  "http://game.test/play?s=3&u=7"},
+                      // What the marker yields must be a web page: anything else opens
+                      // nothing and the login page goes on.
+                      HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/", ""},
+                      HandOffCase{"script_url", "launcher-game:javascript:window.external.JsCallClient('1')",
+                                  ""},
+                      HandOffCase{"file_url", "launcher-game:file:///C:/windows/system32/calc.exe", ""},
+                      HandOffCase{"about_url", "launcher-game:about:blank", ""},
+                      HandOffCase{"header_inside", "http://login.test/enter?to=launcher-game:play",
+                                  "http://login.test/enter?to=launcher-game:play"},
+                      HandOffCase{"no_header", "http://login.test/news.html", ""}),
     [](const ::testing::TestParamInfo<HandOffCase>& info) { return std::string(info.param.name); });
 
 bool Near(uint32_t pixel, COLORREF color, int tolerance) {
@@ -169,22 +179,24 @@ bool Near(uint32_t pixel, COLORREF color, int tolerance) {
 }
 
 // Two html areas: the sample's link4 and a second one in place of link5.
-// The first browser's blank page takes its time, so the placeholder stays up
-// long enough to be seen; the second area's own page never loads.
+// The first browser's blank page is held until the placeholder has been
+// seen; the second area's own page never loads.
 TEST_F(LoginPageTest, PlaceholderUntilTheFirstDocumentThenBothAreasAppear) {
   constexpr COLORREF kPlaceholder = 2232843;  // the sample's loginCenterColor
   const RECT second{40, 130, 240, 330};
-  const std::string link5 = "[link5]\r\ntype=4\r\nurl=http://login.test/side.html\r\nx=" +
-                            std::to_string(second.left) + "\r\ny=" + std::to_string(second.top) +
-                            "\r\nwidth=" + std::to_string(second.right - second.left) +
-                            "\r\nheight=" + std::to_string(second.bottom - second.top);
-  const std::string scenario =
-      "page about:blank\nloads-after 6000\n"
-      "page http://login.test/side.html\nloads-after 600000\n";
+  const std::string link5 =
+      "[link5]\r\ntype=4\r\nurl=http://login.test/side.html\r\nx=" + std::to_string(second.left) +
+      "\r\ny=" + std::to_string(second.top) + "\r\nwidth=" + std::to_string(second.right - second.left) +
+      "\r\nheight=" + std::to_string(second.bottom - second.top);
+  const std::string gate = ScratchDir("login_two_areas_gate") + "\\go-ahead.txt";
+  const std::string scenario = "page about:blank\nloads-when " + ScenarioString(gate) +
+                               "\n"
+                               "page http://login.test/side.html\nloads-after 600000\n";
   ASSERT_TRUE(Launch("login_two_areas", ConfigWithLink5(link5), scenario));
 
   HWND controls = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (controls = LoginControls()) && GetDlgItem(controls, 151); }, kTimeoutMs));
+  ASSERT_TRUE(
+      WaitUntil([&] { return (controls = LoginControls()) && GetDlgItem(controls, 151); }, kTimeoutMs));
   // Settled: the controls layer first appears at its template's place and is
   // then laid over the skin window's client area.
   HWND skin = GetWindow(controls, GW_OWNER);
@@ -219,24 +231,28 @@ TEST_F(LoginPageTest, PlaceholderUntilTheFirstDocumentThenBothAreasAppear) {
   ASSERT_TRUE(WaitUntil(
       [&] {
         placeholder = ReadScreen(probe, pixels) && !pixels.empty() &&
-                      Near(pixels[pixels.size() / 2], kPlaceholder, 2) && Near(pixels.front(), kPlaceholder, 2) &&
-                      Near(pixels.back(), kPlaceholder, 2);
+                      Near(pixels[pixels.size() / 2], kPlaceholder, 2) &&
+                      Near(pixels.front(), kPlaceholder, 2) && Near(pixels.back(), kPlaceholder, 2);
         return placeholder || IsWindowVisible(first);
       },
       kTimeoutMs));
-  EXPECT_TRUE(placeholder) << "centre pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
+  EXPECT_TRUE(placeholder) << "centre pixel 0x" << std::hex
+                           << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
   EXPECT_EQ(ReadText(m_log).find("complete top about:blank"), std::string::npos)
       << "the placeholder was checked after the first document";
 
   // The first document completes: both appear together, and the area shows
   // the page (the stand-in paints white) instead of the placeholder.
+  ASSERT_TRUE(WriteWholeFile(gate, std::vector<uint8_t>{'g', 'o'}));
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(first) != FALSE; }, kTimeoutMs));
   // Shown one after the other by the same event; the second area's own page
   // never completes.
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(other) != FALSE; }, 2000));
   EXPECT_EQ(ReadText(m_log).find("complete top http://login.test/side.html"), std::string::npos);
   EXPECT_TRUE(WaitUntil(
-      [&] { return ReadScreen(probe, pixels) && !pixels.empty() && Near(pixels[pixels.size() / 2], 0xFFFFFF, 8); },
+      [&] {
+        return ReadScreen(probe, pixels) && !pixels.empty() && Near(pixels[pixels.size() / 2], 0xFFFFFF, 8);
+      },
       5000))
       << "centre pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
 }

@@ -95,7 +95,8 @@ bool Near(uint32_t screen, int r, int g, int b, int tolerance) {
 class LoginWindow : public ::testing::Test {
  protected:
   LoginWindow() : m_background(Decode(SampleSkinFile("main1.png"))) {
-    for (int n = 1; n <= 3; ++n) m_buttonPictures.push_back(Decode(SampleSkinFile(std::to_string(n) + "_n.png")));
+    for (int n = 1; n <= 3; ++n)
+      m_buttonPictures.push_back(Decode(SampleSkinFile(std::to_string(n) + "_n.png")));
   }
 
   // Packs the launcher with the skin as `exeName` and starts it; true once
@@ -104,7 +105,8 @@ class LoginWindow : public ::testing::Test {
              const std::string& exeName = "game.exe") {
     const std::string dir = ScratchDir(testName);
     const std::string exe = dir + "\\" + exeName;
-    ArchiveFiles files{{"config/cg.txt", LoginConfig(initname)}, {"config/main1.png", SampleSkinFile("main1.png")}};
+    ArchiveFiles files{{"config/cg.txt", LoginConfig(initname)},
+                       {"config/main1.png", SampleSkinFile("main1.png")}};
     for (int n = 1; n <= 3; ++n) {
       for (const char* kind : {"_n.png", "_d.png"}) {
         const std::string name = std::to_string(n) + kind;
@@ -375,7 +377,9 @@ TEST_F(LoginWindow, KeysNeverCloseIt) {
     AnswerMessageBox(box.hwnd, IDCANCEL);
     ASSERT_TRUE(WaitForBoxToGo(box.hwnd));
   }
-  EXPECT_FALSE(m_launcher.HasExited(200));
+  // The second round's question came after its keys: they were handled and
+  // none ended the window.
+  EXPECT_FALSE(m_launcher.HasExited());
 }
 
 struct CloseCase {
@@ -406,10 +410,11 @@ TEST_P(LoginWindowClose, AsksAndOnlyOkEnds) {
   EXPECT_EQ(GetWindowLongW(GetDlgItem(box.hwnd, IDOK), GWL_STYLE) & BS_TYPEMASK, BS_PUSHBUTTON);
   AnswerMessageBox(box.hwnd, IDCANCEL);
   ASSERT_TRUE(WaitForBoxToGo(box.hwnd));
-  EXPECT_FALSE(m_launcher.HasExited(300));
+  EXPECT_FALSE(m_launcher.HasExited());
   EXPECT_TRUE(IsWindowVisible(m_skin));
   EXPECT_TRUE(IsWindowVisible(m_companion));
 
+  // Asked again: the window went on after the Cancel.
   ASSERT_TRUE(AskToClose(&box)) << "no question the second time";
   AnswerMessageBox(box.hwnd, IDOK);
   std::vector<HWND> others;
@@ -453,7 +458,15 @@ TEST_F(LoginWindow, MinimiseButtonMinimisesBothWindows) {
   ASSERT_TRUE(ClickButton(2));
   EXPECT_TRUE(WaitUntil([&] { return IsIconic(m_skin) && IsIconic(m_companion); }, kTimeoutMs))
       << "skin iconic " << IsIconic(m_skin) << ", controls iconic " << IsIconic(m_companion);
-  EXPECT_FALSE(m_launcher.HasExited(200));
+  // Restored from the taskbar, as a player would: the restore queues behind
+  // whatever the button's press left to do, and both windows come back, so
+  // the press ended nothing.
+  PostMessageW(m_skin, WM_SYSCOMMAND, SC_RESTORE, 0);
+  EXPECT_TRUE(
+      WaitUntil([&] { return !IsIconic(m_skin) && IsWindowVisible(m_skin) && IsWindowVisible(m_companion); },
+                kTimeoutMs))
+      << "skin iconic " << IsIconic(m_skin) << ", controls visible " << IsWindowVisible(m_companion);
+  EXPECT_FALSE(m_launcher.HasExited());
 }
 
 }  // namespace

@@ -6,7 +6,9 @@
 // backup name and starts the new build under the old name, and the new
 // build clears the leftovers away. Every other answer leaves the running
 // launcher alone and no file behind.
+// winsock2.h before windows.h.
 #include <winsock2.h>
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -23,6 +25,7 @@
 #include "process_driver.h"
 #include "screen_input.h"
 #include "test_signer.h"
+#include "update/update_messages.h"
 
 namespace {
 
@@ -39,10 +42,11 @@ std::string Join(const std::set<std::string>& names) {
 // A login window with one close button (link type 3) and the update settings.
 std::vector<uint8_t> PackedLauncher(const std::string& title, const std::string& version, uint16_t port,
                                     const std::string& updateKey) {
-  const std::string config = "[global]\r\ntitle=" + title + "\r\ngameheader=launcher-game:\r\nlinkCount=1\r\n" +
-                             "server=127.0.0.1\r\nport=" + std::to_string(port) + "\r\nversion=" + version +
-                             "\r\nversionUrl=/mygame/version.txt\r\nexeUrl=/mygame/MyGame.exe\r\nupdateKey=" +
-                             updateKey + "\r\n[link1]\r\ntype=3\r\nx=656\r\ny=28\r\n";
+  const std::string config =
+      "[global]\r\ntitle=" + title + "\r\ngameheader=launcher-game:\r\nlinkCount=1\r\n" +
+      "server=127.0.0.1\r\nport=" + std::to_string(port) + "\r\nversion=" + version +
+      "\r\nversionUrl=/mygame/version.txt\r\nexeUrl=/mygame/MyGame.exe\r\nupdateKey=" + updateKey +
+      "\r\n[link1]\r\ntype=3\r\nx=656\r\ny=28\r\n";
   std::vector<uint8_t> exe = LauncherImage();
   const std::vector<uint8_t> archive = MakeArchive({{"config/cg.txt", config},
                                                     {"config/main1.png", SampleSkinFile("main1.png")},
@@ -86,6 +90,59 @@ bool HasWindowTitled(DWORD pid, const char* title) {
   }
   return false;
 }
+
+// Sets a global message hook with message_witness.dll for the life of the
+// object: every program started meanwhile logs to `log` the outcome
+// messages of an update check as its window takes them.
+class UpdateOutcomeWitness {
+ public:
+  explicit UpdateOutcomeWitness(const std::string& log) : m_log(log) {
+    const std::string watch =
+        std::to_string(WM_UPDATE_NOT_NEWER) + "," + std::to_string(WM_UPDATE_VERSION_FETCH_FAILED) + "," +
+        std::to_string(WM_UPDATE_VERSION_READ_FAILED) + "," + std::to_string(WM_UPDATE_EXE_FETCH_FAILED) +
+        "," + std::to_string(WM_UPDATE_SIGNATURE_FAILED) + "," + std::to_string(WM_UPDATE_SCRIPT_FAILED) +
+        "," + std::to_string(WM_UPDATE_READY);
+    SetEnvironmentVariableW(L"MESSAGE_WITNESS_LOG", Widen(log).c_str());
+    SetEnvironmentVariableW(L"MESSAGE_WITNESS_WATCH", Widen(watch).c_str());
+    m_module = LoadLibraryW(Widen(MESSAGE_WITNESS_DLL).c_str());
+    // Through void (*)(): GetProcAddress's type says nothing of the
+    // function's own.
+    const auto proc = m_module ? reinterpret_cast<HOOKPROC>(reinterpret_cast<void (*)()>(
+                                     GetProcAddress(m_module, "WitnessGetMessage")))
+                               : nullptr;
+    if (proc) m_hook = SetWindowsHookExW(WH_GETMESSAGE, proc, m_module, 0);
+  }
+  ~UpdateOutcomeWitness() {
+    if (m_hook) UnhookWindowsHookEx(m_hook);
+    if (m_module) FreeLibrary(m_module);
+    SetEnvironmentVariableW(L"MESSAGE_WITNESS_LOG", nullptr);
+    SetEnvironmentVariableW(L"MESSAGE_WITNESS_WATCH", nullptr);
+  }
+  UpdateOutcomeWitness(const UpdateOutcomeWitness&) = delete;
+  UpdateOutcomeWitness& operator=(const UpdateOutcomeWitness&) = delete;
+
+  bool IsSet() const { return m_hook != nullptr; }
+  // The outcomes process `pid` took, in order, as "message message ...".
+  std::string OutcomesOf(DWORD pid) const {
+    std::string outcomes;
+    const std::string text = ReadText(m_log);
+    const std::string prefix = std::to_string(pid) + " ";
+    for (size_t at = 0; at < text.size();) {
+      size_t end = text.find('\n', at);
+      if (end == std::string::npos) end = text.size();
+      if (text.compare(at, prefix.size(), prefix) == 0) {
+        outcomes += (outcomes.empty() ? "" : " ") + text.substr(at + prefix.size(), end - at - prefix.size());
+      }
+      at = end + 1;
+    }
+    return outcomes;
+  }
+
+ private:
+  std::string m_log;
+  HMODULE m_module = nullptr;
+  HHOOK m_hook = nullptr;
+};
 
 class UpdateRoad : public ::testing::Test {
  protected:
@@ -149,15 +206,22 @@ class UpdateRoad : public ::testing::Test {
     return false;
   }
 
-  // Once `lastPath` has been asked for: the old build still runs with its
-  // login window, and the folder holds game.exe alone, unchanged - and still
-  // does a second later, so that a file written late is caught too.
-  void ExpectNothingChanged(const std::string& lastPath) {
-    ASSERT_TRUE(WaitUntil([&] { return Requested(lastPath); }, kTimeoutMs)) << lastPath << " never asked for";
+  // Once the login window has taken the check's outcome (posted as the
+  // check's last act, after it removed what it downloaded), and that
+  // outcome is `outcome`: `lastPath` was the last thing asked for, the old
+  // build still runs with its login window, and the folder holds game.exe
+  // alone, unchanged.
+  void ExpectNothingChanged(const UpdateOutcomeWitness& witness, unsigned outcome,
+                            const std::string& lastPath) {
+    std::string outcomes;
+    ASSERT_TRUE(
+        WaitUntil([&] { return !(outcomes = witness.OutcomesOf(m_launcher.Pid())).empty(); }, kTimeoutMs))
+        << "no outcome was taken";
+    EXPECT_EQ(outcomes, std::to_string(outcome));
+    const std::vector<HttpRequestRecord> requests = m_server.Requests();
+    ASSERT_FALSE(requests.empty());
+    EXPECT_EQ(requests.back().path, lastPath);
     const std::set<std::string> alone{"game.exe"};
-    std::set<std::string> files;
-    EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == alone; }, 10000)) << Join(files);
-    Sleep(1000);
     EXPECT_EQ(FilesIn(m_dir), alone) << Join(FilesIn(m_dir));
     EXPECT_FALSE(m_launcher.HasExited());
     EXPECT_TRUE(HasWindowTitled(m_launcher.Pid(), kOldTitle));
@@ -236,15 +300,16 @@ enum class Fault {
   NoSignature,
   HtmlPage,
   NotNewer,
-  OlderBuild,     // validly signed, but an older build than the running one
-  OverLimit,      // the executable announces more than 256 MiB
-  VersionMissing, // 404 for the version file
-  ExeMissing,     // 404 for the executable
+  OlderBuild,      // validly signed, but an older build than the running one
+  OverLimit,       // the executable announces more than 256 MiB
+  VersionMissing,  // 404 for the version file
+  ExeMissing,      // 404 for the executable
 };
 
 struct FaultCase {
   const char* name;
   Fault fault;
+  unsigned outcome;  // what the check posts
 };
 
 class UpdateRefused : public UpdateRoad, public ::testing::WithParamInterface<FaultCase> {};
@@ -303,8 +368,11 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   } else if (c.fault != Fault::HtmlPage) {
     m_server.Serve("/mygame/MyGame.exe", HttpReply(200, std::string(newBuild.begin(), newBuild.end())));
   }
+  UpdateOutcomeWitness witness(ScratchDir(std::string("update_refused_witness_") + c.name) +
+                               "\\outcomes.log");
+  ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
   ASSERT_TRUE(StartOldBuild(std::string("update_refused_") + c.name, runningKey));
-  ExpectNothingChanged(lastPath);
+  ExpectNothingChanged(witness, c.outcome, lastPath);
   if (c.fault == Fault::NotNewer || c.fault == Fault::VersionMissing) {
     EXPECT_FALSE(Requested("/mygame/MyGame.exe"));
   }
@@ -313,19 +381,19 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Answers, UpdateRefused,
-                         ::testing::Values(FaultCase{"tampered_bytes", Fault::Tampered},
-                                           FaultCase{"wrong_key", Fault::WrongKey},
-                                           FaultCase{"no_signature", Fault::NoSignature},
-                                           FaultCase{"html_page_with_200", Fault::HtmlPage},
-                                           FaultCase{"not_newer", Fault::NotNewer},
-                                           FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild},
-                                           FaultCase{"executable_over_the_size_limit", Fault::OverLimit},
-                                           FaultCase{"version_file_404", Fault::VersionMissing},
-                                           FaultCase{"executable_404", Fault::ExeMissing}),
-                         [](const ::testing::TestParamInfo<FaultCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Answers, UpdateRefused,
+    ::testing::Values(
+        FaultCase{"tampered_bytes", Fault::Tampered, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"wrong_key", Fault::WrongKey, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"no_signature", Fault::NoSignature, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"not_newer", Fault::NotNewer, WM_UPDATE_NOT_NEWER},
+        FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"executable_over_the_size_limit", Fault::OverLimit, WM_UPDATE_EXE_FETCH_FAILED},
+        FaultCase{"version_file_404", Fault::VersionMissing, WM_UPDATE_VERSION_FETCH_FAILED},
+        FaultCase{"executable_404", Fault::ExeMissing, WM_UPDATE_EXE_FETCH_FAILED}),
+    [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The verified download cannot take the old name (held open by another
 // program when the script runs): the script puts the old build back under
@@ -376,14 +444,22 @@ TEST_F(UpdateRoad, AnUpdateReadyDuringTheGameWaitsUntilTheGameWindowIsClosed) {
 
   m_dir = ScratchDir("update_road_during_game");
   m_exe = m_dir + "\\game.exe";
-  const std::vector<uint8_t> oldBuild = PackedSampleLauncher(kOldTitle, "1.0", m_server.Port(), m_key.publicText);
+  const std::vector<uint8_t> oldBuild =
+      PackedSampleLauncher(kOldTitle, "1.0", m_server.Port(), m_key.publicText);
   ASSERT_FALSE(oldBuild.empty());
   ASSERT_TRUE(WriteWholeFile(m_exe, oldBuild));
-  const std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"launcher-game:http://game.test/play\"\n";
+  // The game page goes on to a page held until the update is ready.
+  const std::string gate = m_dir + "\\go-ahead.txt";
+  const std::string scenario = std::string("page ") + kLoginPage +
+                               "\nnavigate \"launcher-game:http://game.test/play\"\n"
+                               "page http://game.test/play\nnavigate http://game.test/on\n"
+                               "page http://game.test/on\nloads-when " +
+                               ScenarioString(gate) + "\n";
   const std::string scenarioPath = m_dir + "\\scenario.txt";
   ASSERT_TRUE(WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end())));
   SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", Widen(scenarioPath).c_str());
-  SetEnvironmentVariableW(L"STAND_IN_BROWSER_LOG", Widen(m_dir + "\\browser.log").c_str());
+  const std::string log = m_dir + "\\browser.log";
+  SetEnvironmentVariableW(L"STAND_IN_BROWSER_LOG", Widen(log).c_str());
   ASSERT_TRUE(m_launcher.Start(m_exe, m_dir));
 
   HWND game = FindGameWindow(m_launcher.Pid(), kTimeoutMs);
@@ -396,8 +472,15 @@ TEST_F(UpdateRoad, AnUpdateReadyDuringTheGameWaitsUntilTheGameWindowIsClosed) {
   ASSERT_TRUE(WaitUntil([&] { return FileExists(script); }, kTimeoutMs))
       << "the update never became ready; files: " << Join(FilesIn(m_dir));
   EXPECT_TRUE(Requested("/mygame/MyGame.exe.sig"));
-  // The game goes on: same process, same game window, nothing else started.
-  EXPECT_FALSE(m_launcher.HasExited(2000)) << "the update ended the game";
+  // The game goes on: its page, held until now, loads in the same window of
+  // the same process; anything readiness set off on the window's thread
+  // came before that. Nothing else started.
+  ASSERT_TRUE(WriteWholeFile(gate, std::vector<uint8_t>{'g', 'o'}));
+  EXPECT_TRUE(
+      WaitUntil([&] { return ReadText(log).find("complete top http://game.test/on") != std::string::npos; },
+                kTimeoutMs))
+      << ReadText(log);
+  EXPECT_FALSE(m_launcher.HasExited()) << "the update ended the game";
   EXPECT_TRUE(IsWindowVisible(game));
   EXPECT_EQ(FindGameWindow(m_launcher.Pid(), 0), game);
   EXPECT_TRUE(ProcessesRunning(m_exe, m_launcher.Pid()).empty());

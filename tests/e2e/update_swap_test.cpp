@@ -9,9 +9,12 @@
 // executable, and puts the old executable back when the download cannot take
 // its name.
 #include <windows.h>
+// Process snapshots need the declarations above.
+#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -23,6 +26,21 @@
 namespace {
 
 constexpr DWORD kTimeoutMs = 30000;
+
+// The ping processes running now (the swap script's waits), each with the
+// process that started it.
+std::map<DWORD, DWORD> PingProcesses() {
+  std::map<DWORD, DWORD> pings;
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return pings;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (lstrcmpiW(entry.szExeFile, L"ping.exe") == 0) pings[entry.th32ProcessID] = entry.th32ParentProcessID;
+  }
+  CloseHandle(snapshot);
+  return pings;
+}
 
 // Runs `exe` with one quoted argument in `dir`; the exit code, or false when
 // it did not start or end in time.
@@ -69,11 +87,7 @@ TEST(UpdateSwap, TheNewExecutableTakesTheOldNameAndCleansUp) {
   // removes the backup and the script as it starts.
   const std::set<std::string> expected = {u8"游戏 launcher.exe"};
   std::set<std::string> files;
-  const DWORD start = GetTickCount();
-  do {
-    Sleep(100);
-    files = FilesIn(dir);
-  } while (files != expected && GetTickCount() - start < kTimeoutMs);
+  WaitUntil([&] { return (files = FilesIn(dir)) == expected; }, kTimeoutMs);
   ASSERT_EQ(files, expected);
   EXPECT_TRUE(ReadWholeFile(exe) == newLauncher) << "the old name does not hold the new executable";
 }
@@ -99,8 +113,10 @@ bool MakeSwapFolder(const std::string& name, SwapFolder& f) {
 // Runs the helper on the folder's download: it must start the script and end.
 ::testing::AssertionResult HelperStartsTheSwap(const SwapFolder& f) {
   DWORD code = 1234;
-  if (!RunWithArgument(f.exe, f.download, f.dir, &code)) return ::testing::AssertionFailure() << "the helper did not end";
-  if (code != 0) return ::testing::AssertionFailure() << "exit code " << code << " (3: the swap was not started)";
+  if (!RunWithArgument(f.exe, f.download, f.dir, &code))
+    return ::testing::AssertionFailure() << "the helper did not end";
+  if (code != 0)
+    return ::testing::AssertionFailure() << "exit code " << code << " (3: the swap was not started)";
   return ::testing::AssertionSuccess();
 }
 
@@ -130,12 +146,24 @@ TEST(UpdateSwap, WaitsForTheOldExecutableToComeFree) {
   HeldFile held(f.exe);
   ASSERT_TRUE(held.IsHeld());
   ASSERT_TRUE(HelperStartsTheSwap(f));
-  // The script's first try comes about a second after the helper has ended;
-  // while the file is held nothing may move.
+  // The script waits (a ping) before its first try, and after a failed try
+  // waits again before the next: a second ping of the same script is the
+  // sign that a try was made while the file was held. Nothing may have
+  // moved by then.
   const std::string script = f.dir + "\\Launcher_update.bat";
   ASSERT_TRUE(FileExists(script));
-  EXPECT_FALSE(WaitUntil([&] { return FileExists(f.backup) || !FileExists(f.download); }, 3000))
-      << "the held executable was renamed";
+  std::map<DWORD, std::set<DWORD>> pingsByScript;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (const auto& [ping, parent] : PingProcesses()) pingsByScript[parent].insert(ping);
+        for (const auto& entry : pingsByScript)
+          if (entry.second.size() >= 2) return true;
+        return false;
+      },
+      kTimeoutMs))
+      << "the script never tried again";
+  EXPECT_FALSE(FileExists(f.backup)) << "the held executable was renamed";
+  EXPECT_TRUE(FileExists(f.download)) << "the download was moved";
   EXPECT_TRUE(ReadWholeFile(f.exe) == f.oldBytes);
   held.Release();
 

@@ -87,6 +87,15 @@ std::string SampleConfigWith(const std::string& sampleDir,
   return text;
 }
 
+std::string ScenarioString(const std::string& text) {
+  std::string out = "\"";
+  for (char c : text) {
+    if (c == '\\' || c == '"') out += '\\';
+    out += c;
+  }
+  return out + "\"";
+}
+
 HWND FindGameWindow(DWORD pid, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   do {
@@ -142,11 +151,12 @@ bool GdiHandleTableCount(HANDLE process, DWORD* count) {
   constexpr size_t kEntries = 0x10000, kEntrySize = 24, kTypeOffset = 14, kChunk = 4096;
   constexpr size_t kPebHandleTable = 0xF8;  // offset in the 64-bit PEB
   PROCESS_BASIC_INFORMATION info{};
-  if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, nullptr) != 0) return false;
+  if (NtQueryInformationProcess(process, ProcessBasicInformation, &info, sizeof info, nullptr) != 0)
+    return false;
   ULONG_PTR table = 0;
   SIZE_T read = 0;
-  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + kPebHandleTable, &table,
-                         sizeof table, &read) ||
+  if (!ReadProcessMemory(process, reinterpret_cast<const char*>(info.PebBaseAddress) + kPebHandleTable,
+                         &table, sizeof table, &read) ||
       read != sizeof table || !table) {
     return false;
   }

@@ -18,6 +18,10 @@ bool RegisterStandInBrowserDll(const std::wstring& dll);
 std::string SampleConfigWith(const std::string& sampleDir,
                              const std::vector<std::pair<std::string, std::string>>& globals);
 
+// `text` as a quoted string of a stand-in browser scenario (README.md
+// there), e.g. a Windows path for loads-when.
+std::string ScenarioString(const std::string& text);
+
 // The visible game window (dialog with the browser child 170) of `pid`.
 HWND FindGameWindow(DWORD pid, DWORD timeoutMs);
 

@@ -1,5 +1,7 @@
 #include "process_driver.h"
 
+#include <cstdio>
+
 namespace {
 
 struct EnumState {
@@ -27,7 +29,8 @@ std::wstring Widen(const std::string& utf8) {
 
 std::string Narrow(const std::wstring& wide) {
   if (wide.empty()) return {};
-  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                              nullptr);
   std::string out(static_cast<size_t>(n), '\0');
   WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), &out[0], n, nullptr, nullptr);
   return out;
@@ -74,17 +77,22 @@ bool DrivenProcess::Start(const std::string& exe, const std::string& workDir) {
   std::wstring dir = Widen(workDir);
   STARTUPINFOW si{};
   si.cb = sizeof si;
-  // A file written a moment ago is now and then refused once under a loaded
-  // Wine; a few tries tell that apart from a program that cannot start.
-  for (int attempt = 0; attempt < 5; ++attempt) {
-    if (attempt) Sleep(200);
+  // The one refusal that passes: a sharing violation, while another handle
+  // still holds the freshly written image open for writing. It is said
+  // aloud and tried again for a while; any other refusal is the answer, at
+  // once, so that a program that cannot start is never hidden.
+  constexpr DWORD kHeldImageWaitMs = 5000;
+  const DWORD first = GetTickCount();
+  for (;;) {
     if (CreateProcessW(nullptr, &cmd[0], nullptr, nullptr, FALSE, 0, nullptr,
                        dir.empty() ? nullptr : dir.c_str(), &si, &m_info)) {
       return true;
     }
     m_startError = GetLastError();
+    if (m_startError != ERROR_SHARING_VIOLATION || GetTickCount() - first >= kHeldImageWaitMs) return false;
+    std::fprintf(stderr, "[ driver ] %s is held open (sharing violation); starting it again\n", exe.c_str());
+    Sleep(50);
   }
-  return false;
 }
 
 bool DrivenProcess::HasExited(DWORD waitMs) const {

@@ -24,6 +24,9 @@ class DrivenProcess {
   DrivenProcess& operator=(const DrivenProcess&) = delete;
 
   // Starts `exe` (UTF-8 path) with `workDir` as its current directory.
+  // False when the system refuses it; only a sharing violation (the image
+  // still held open by a writer) is tried again, for up to 5 s, and each
+  // such retry is written to stderr.
   bool Start(const std::string& exe, const std::string& workDir);
   // GetLastError of the last refused start.
   DWORD StartError() const { return m_startError; }

@@ -71,7 +71,7 @@ const TextField kTextFields[] = {
     {"global", "gameheader", 64, "",
      [](const LauncherConfig& c) -> const std::string& { return c.GetGameHeader(); }},
     GLOBAL_TEXT(title, 128), GLOBAL_TEXT(from, 64), GLOBAL_TEXT(initname, 64),
-    GLOBAL_TEXT(firstUrl, 128), GLOBAL_TEXT(notityTitle, 64), GLOBAL_TEXT(notifyCloseTitle, 64),
+    GLOBAL_TEXT(firstUrl, 128), {"global", "notityTitle", 64, "", [](const LauncherConfig& c) -> const std::string& { return c.GetSettings().notifyTitle; }}, GLOBAL_TEXT(notifyCloseTitle, 64),
     GLOBAL_TEXT(clearFlashTitle, 64), GLOBAL_TEXT(clearFlashMsg, 128),
     GLOBAL_TEXT(versionUrl, 128), GLOBAL_TEXT(exeUrl, 128), GLOBAL_TEXT(server, 64),
     GLOBAL_TEXT(version, 64), GLOBAL_TEXT(closeMsg, 64), GLOBAL_TEXT(updateKey, 128),

@@ -45,7 +45,6 @@ class TestApp : public Application {
     calls.push_back("InitInstance");
     instanceInInit = m_hInstance;
     if (!main.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr)) return FALSE;
-    m_pMainWnd = &main;
     main.PostMessage(WM_TEST_PING, 9);
     return initResult;
   }

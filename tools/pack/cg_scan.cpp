@@ -32,7 +32,9 @@ std::vector<std::string> SplitLines(const std::vector<uint8_t>& text, int& nulLi
     }
     lines.back().push_back(c);
   }
-  if (lines.back().empty() && lines.size() > 1) lines.pop_back();
+  // A break ends the last line rather than opening one; a NUL byte at the
+  // start of a line still has that line to be reported on.
+  if (nulLine == 0 && lines.back().empty() && lines.size() > 1) lines.pop_back();
   return lines;
 }
 
@@ -67,6 +69,30 @@ void ScanCgText(const std::vector<uint8_t>& text, CgScan& scan) {
     }
 
     if (line[0] == '[') {
+      if (Trim(line.substr(1)).empty()) {
+        // The reader skips blanks after '[' as it skips them before a key,
+        // line breaks included: the name starts on the next line that is
+        // not blank and ends at its ']' or at the end of that line.
+        size_t j = i + 1;
+        while (j < lines.size() && Trim(lines[j]).empty()) ++j;
+        if (j == lines.size()) break;  // the text ends inside the header
+        CgSplitHeader split;
+        split.line = lineNo;
+        split.nameLine = static_cast<int>(j) + 1;
+        const std::string name = Trim(lines[j]);
+        const size_t close = name.find(']');
+        split.closed = close != std::string::npos;
+        if (split.closed) {
+          section = split.section = AsciiLower(Trim(name.substr(0, close)));
+          scan.sectionLines.emplace(section, lineNo);
+        } else {
+          scan.ignoredLines.push_back({lineNo, line, true});
+          section = kLostSection;
+        }
+        scan.splitHeaders.push_back(split);
+        i = j;
+        continue;
+      }
       const size_t close = line.find(']');
       if (close == std::string::npos) {
         // The reader takes the rest of the text from here up to the next key
@@ -88,8 +114,7 @@ void ScanCgText(const std::vector<uint8_t>& text, CgScan& scan) {
         // line for a key without '=' and drops it.
         const size_t close = line.find(']');
         scan.bomHidesHeader = true;
-        if (close != std::string::npos)
-          scan.bomHiddenSection = AsciiLower(Trim(line.substr(4, close - 4)));
+        if (close != std::string::npos) scan.bomHiddenSection = AsciiLower(Trim(line.substr(4, close - 4)));
         continue;
       }
       scan.ignoredLines.push_back({lineNo, line, false});

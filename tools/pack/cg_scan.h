@@ -8,10 +8,13 @@
 // is ';' or '#' is a comment; "[name]" opens a section (name trimmed, matched
 // without regard to ASCII case); "key=value" splits at the first '='; a line
 // with neither is ignored; "[name" without "]" is dropped and the keys after
-// it land in a section no lookup finds, up to the next header; a NUL byte
-// ends the text; the last of two equal keys in a section wins. A byte-order
-// mark is not skipped: it is part of the first line, exactly as the launcher
-// sees it.
+// it land in a section no lookup finds, up to the next header; a "[" with
+// only blanks after it on its line takes its name from the next line that is
+// not blank (the reader skips line breaks there as blanks), and that line is
+// then part of the header whether or not it holds the "]"; a NUL byte ends
+// the text; the last of two equal keys in a section wins. A byte-order mark
+// is not skipped: it is part of the first line, exactly as the launcher sees
+// it.
 
 #include <cstdint>
 #include <map>
@@ -32,6 +35,14 @@ struct CgIgnoredLine {
   bool unterminatedHeader = false;  // "[name" without "]"
 };
 
+// A "[" that ends its line: the header's name comes from a later line.
+struct CgSplitHeader {
+  int line = 0;         // the "["
+  int nameLine = 0;     // the line the name is read from
+  bool closed = false;  // that line has the "]": a header; else both lines are lost
+  std::string section;  // lower-case name when closed
+};
+
 struct CgScan {
   bool hasBom = false;
   bool bomHidesHeader = false;   // the BOM sits right before a "[...]" header
@@ -42,6 +53,7 @@ struct CgScan {
   std::vector<CgLine> entries;              // every key line, file order
   std::map<std::string, int> sectionLines;  // lower-case name -> first header line
   std::vector<CgIgnoredLine> ignoredLines;  // non-empty, non-comment lines without meaning
+  std::vector<CgSplitHeader> splitHeaders;
   std::vector<std::pair<const CgLine*, const CgLine*>> duplicates;  // (earlier, later)
 
   // The key line that the reader keeps for (section, key): the last one.

@@ -63,6 +63,18 @@ std::string TerminalSafe(std::string_view text) {
   return shown;
 }
 
+uint32_t GbkCharacterCodePoint(std::string_view character) {
+  constexpr uint32_t kReplacement = 0xFFFD;
+  if (character.size() == 1 && static_cast<unsigned char>(character[0]) < 0x80)
+    return static_cast<unsigned char>(character[0]);
+  std::string utf8;
+  uint32_t codePoint = 0;
+  if (character.empty() || !GbkToUtf8(std::string(character), utf8) || utf8.empty() ||
+      Utf8SequenceAt(utf8, 0, codePoint) != utf8.size())
+    return kReplacement;
+  return codePoint;
+}
+
 std::string DisplayGbk(const std::string& gbk) {
   std::string utf8;
   if (GbkToUtf8(gbk, utf8)) return TerminalSafe(utf8);

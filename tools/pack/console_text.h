@@ -5,6 +5,7 @@
 // console_text_posix.cpp uses iconv, console_text_win.cpp the Win32 code page
 // functions; nothing else in the tool includes a system header for text.
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,10 @@ std::vector<std::string> GetUtf8Arguments(int argc, char** argv);
 
 // GBK bytes to UTF-8; false (out untouched) when the bytes are not valid GBK.
 bool GbkToUtf8(const std::string& gbk, std::string& out);
+
+// One character of GBK text (a byte below 0x80, or a lead byte and the
+// next) as its Unicode code point; U+FFFD when the bytes are no character.
+uint32_t GbkCharacterCodePoint(std::string_view character);
 
 // For showing a configuration value: its UTF-8 form, or, when it is not
 // valid GBK, the bytes with every non-ASCII byte written as \xNN. Control

@@ -1,5 +1,7 @@
 #include "pe_file.h"
 
+#include <string>
+
 #include "config/overlay.h"
 
 namespace {
@@ -55,21 +57,40 @@ bool ReadPeFileInfo(const uint8_t* data, size_t size, PeFileInfo& info, std::str
   const uint64_t countField = info.pe32Plus ? 108 : 92;
   const uint64_t firstDirectory = countField + 4;
   const uint64_t securityEntry = firstDirectory + 8 * kSecurityDirectory;
-  if (optionalSize >= securityEntry + 8 &&
-      Read32(data + optional + countField) > kSecurityDirectory) {
+  if (optionalSize >= securityEntry + 8 && Read32(data + optional + countField) > kSecurityDirectory) {
     info.certificateDirectoryOffset = optional + securityEntry;
     info.certificateOffset = Read32(data + optional + securityEntry);
     info.certificateSize = Read32(data + optional + securityEntry + 4);
   }
 
   info.imageEnd = FindOverlayStart(data, size);
+  const uint64_t table = optional + optionalSize;
   if (info.imageEnd == size) {
     // FindOverlayStart also answers "size" for a last section that ends past
     // the file; appending there would put our archive where the launcher
     // expects section data.
-    const uint8_t* last = data + optional + optionalSize + 40ull * (sections - 1);
+    const uint8_t* last = data + table + 40ull * (sections - 1);
     if (uint64_t(Read32(last + 20)) + Read32(last + 16) > size) {
       why = "the last section runs past the end of the file (truncated executable?)";
+      return false;
+    }
+  }
+  // The launcher looks for its archive right after the last section of the
+  // table. Packing cuts the file there, so everything the executable needs
+  // must lie before that point: the headers and every section's data.
+  const uint64_t headersEnd = table + 40ull * sections;
+  if (info.imageEnd < headersEnd) {
+    why = "the last section in the section table ends at byte " + std::to_string(info.imageEnd) +
+          ", inside the headers, where the launcher would look for its archive (damaged executable?)";
+    return false;
+  }
+  for (uint32_t i = 0; i < sections; ++i) {
+    const uint8_t* header = data + table + 40ull * i;
+    const uint64_t rawSize = Read32(header + 16), rawEnd = rawSize + Read32(header + 20);
+    if (rawSize != 0 && rawEnd > info.imageEnd) {
+      why = "section " + std::to_string(i + 1) + " of the section table ends at byte " +
+            std::to_string(rawEnd) + ", after the last one, which ends at " + std::to_string(info.imageEnd) +
+            ": the launcher looks for its archive there, and packing would overwrite that section";
       return false;
     }
   }

@@ -17,5 +17,10 @@ struct PngProbe {
 
 bool HasPngSignature(const std::vector<uint8_t>& bytes);
 
+// Any PNG colour type as tightly packed rows of R, G, B, A bytes; false
+// with the decoder's reason (printable ASCII) when the bytes do not decode.
+bool DecodePngRgba(const std::vector<uint8_t>& bytes, int& width, int& height, std::vector<uint8_t>& rgba,
+                   std::string& why);
+
 // Fills probe; returns probe.decodes.
 bool ProbePng(const std::vector<uint8_t>& bytes, PngProbe& probe);

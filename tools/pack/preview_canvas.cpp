@@ -1,16 +1,9 @@
 #include "preview_canvas.h"
 
 #include <algorithm>
-#include <climits>
 #include <utility>
 
-// launcher-pack has a second, independent copy of the decoder in
-// png_probe.cpp; both are static, so they do not clash.
-#define STBI_ONLY_PNG
-#define STBI_NO_STDIO
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#include <stb/stb_image.h>
+#include "png_probe.h"
 
 #define STBI_WRITE_NO_STDIO
 #define STB_IMAGE_WRITE_STATIC
@@ -155,20 +148,11 @@ void Canvas::Stretch(const Canvas& source, const Rect& from, const Rect& to) {
 }
 
 bool DecodePng(const std::vector<uint8_t>& bytes, Canvas& out, std::string& why) {
-  if (bytes.size() > static_cast<size_t>(INT_MAX)) {
-    why = "file too large";
-    return false;
-  }
-  int w = 0, h = 0, channels = 0;
-  stbi_uc* pixels = stbi_load_from_memory(bytes.data(), static_cast<int>(bytes.size()), &w, &h, &channels, 4);
-  if (!pixels) {
-    const char* reason = stbi_failure_reason();
-    why = reason ? reason : "cannot be decoded";
-    return false;
-  }
+  int w = 0, h = 0;
+  std::vector<uint8_t> rgba;
+  if (!DecodePngRgba(bytes, w, h, rgba, why)) return false;
   out = Canvas(w, h);
-  std::copy(pixels, pixels + static_cast<size_t>(w) * h * 4, out.m_pixels.begin());
-  stbi_image_free(pixels);
+  out.m_pixels = std::move(rgba);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "preview_command.h"
 #include "preview_render.h"
 #include "preview_scene.h"
+#include "preview_text.h"
 #include "skin_check.h"
 
 namespace {
@@ -69,6 +70,20 @@ Size Capped(int width, int height) {
   return Size{std::clamp(width, 1, kMaxPictureSide), std::clamp(height, 1, kMaxPictureSide)};
 }
 
+// Without a font the title and captions are stand-ins; what to install
+// (or where the Windows fonts were looked for) makes it right.
+std::string NoFontNote(const std::vector<std::string>& tried) {
+  std::string note = "note: no Chinese font found";
+  if (!tried.empty()) {
+    note += " (tried";
+    for (const std::string& file : tried) note += " " + file;
+    note += ")";
+  }
+  note += ": the title and button captions are drawn in the built-in font, Chinese characters as boxes";
+  const std::string advice = MissingFontAdvice();
+  return note + (advice.empty() ? "" : "; " + advice) + "\n";
+}
+
 }  // namespace
 
 int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
@@ -90,15 +105,18 @@ int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
   if (!PathIsDirectory(options.outDir)) return Refuse(options.outDir + ": cannot make the folder", output);
 
   const SkinPictures pictures = LoadPictures(options.skinDir, config);
+  TextFace face;
+  std::string fontFile;
+  const bool haveFont = LoadFirstFont(options.fontFiles, face, fontFile);
   const GlobalSettings& settings = config.GetSettings();
   const Size normal = Capped(settings.minGameWidth, settings.minGameHeight);
   bool written =
       WritePicture(JoinPath(options.outDir, "login.png"), RenderLoginPreview(config, pictures), output);
   written = WritePicture(JoinPath(options.outDir, "game-normal.png"),
-                         RenderGamePreview(config, pictures, normal, false), output) &&
+                         RenderGamePreview(config, pictures, normal, false, &face), output) &&
             written;
   written = WritePicture(JoinPath(options.outDir, "game-maximized.png"),
-                         RenderGamePreview(config, pictures, options.workArea, true), output) &&
+                         RenderGamePreview(config, pictures, options.workArea, true, &face), output) &&
             written;
   if (!written) return kExitCannotRun;
 
@@ -107,6 +125,7 @@ int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
                   std::to_string(normal.height) + ", not minGameWidth x minGameHeight (" +
                   std::to_string(settings.minGameWidth) + " x " + std::to_string(settings.minGameHeight) +
                   "), which cannot be drawn\n";
+  if (!haveFont) output.out += NoFontNote(options.fontFiles);
   if (settings.firstUrl.size() > 2)
     output.out += "note: firstUrl is set, so players never see the login window\n";
   const PictureSize sizes = [&pictures](const std::string& name, Size& size) {
@@ -123,6 +142,7 @@ int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
 int RunPreviewCli(const std::vector<std::string>& args, CommandOutput& output) {
   PreviewOptions options;
   options.workArea = kDefaultWorkArea;
+  options.fontFiles = SystemFontFiles();
   for (size_t i = 1; i < args.size(); ++i) {
     const std::string& a = args[i];
     if (a == "--help" || a == "-h") {

@@ -21,6 +21,9 @@ struct PreviewOptions {
   std::string skinDir;
   std::string outDir;
   Size workArea;  // the desktop work area that the maximized game window covers
+  // Font files for the skin's texts, tried in order (the CLI gives the
+  // system's Chinese fonts); with none that loads, the built-in stand-ins.
+  std::vector<std::string> fontFiles;
 };
 
 int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output);

@@ -115,7 +115,7 @@ int LabelTextWidth(std::string_view text, int scale) {
   return (static_cast<int>(text.size()) * kGlyphAdvance - 1) * scale;
 }
 
-void DrawLabelText(Canvas& canvas, int x, int y, std::string_view text, Rgba color, int scale, bool bold) {
+void DrawLabelText(Canvas& canvas, int x, int y, std::string_view text, Rgba color, int scale) {
   for (size_t i = 0; i < text.size(); ++i) {
     const unsigned char* rows = GlyphRows(static_cast<unsigned char>(text[i]));
     const int cellX = x + static_cast<int>(i) * kGlyphAdvance * scale;
@@ -124,7 +124,6 @@ void DrawLabelText(Canvas& canvas, int x, int y, std::string_view text, Rgba col
         if (!(rows[r] & (0x10 >> c))) continue;
         const Rect dot{cellX + c * scale, y + r * scale, cellX + (c + 1) * scale, y + (r + 1) * scale};
         canvas.Fill(dot, color);
-        if (bold) canvas.Fill(Rect{dot.left + 1, dot.top, dot.right + 1, dot.bottom}, color);
       }
   }
 }

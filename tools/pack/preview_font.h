@@ -1,8 +1,10 @@
 #pragma once
-// The tiny bitmap font of `preview`'s labels: 5 x 7 pixel glyphs (and a row
-// for descenders) for the printable ASCII characters in 6-pixel cells, so that the tool needs no
-// font files and draws the same on every system. Bytes outside printable
-// ASCII are drawn as a hollow box.
+// The tiny bitmap font of `preview`'s own labels: 5 x 7 pixel glyphs (and a
+// row for descenders) for the printable ASCII characters in 6-pixel cells,
+// so that the labels need no font files and read the same on every system.
+// Bytes outside printable ASCII are drawn as a hollow box. It also stands
+// in for the skin's texts when the system has no Chinese font
+// (preview_text.h).
 
 #include <string_view>
 
@@ -16,13 +18,11 @@ constexpr int kGlyphAdvance = 6;
 // scale block): the cells less the blank column after the last glyph.
 int LabelTextWidth(std::string_view text, int scale = 1);
 
-// Draws `text` with its top-left corner at (x, y). With `bold` every glyph
-// is drawn twice, one pixel apart (the cell stays 6 pixels wide).
-void DrawLabelText(Canvas& canvas, int x, int y, std::string_view text, Rgba color, int scale = 1,
-                   bool bold = false);
+// Draws `text` with its top-left corner at (x, y).
+void DrawLabelText(Canvas& canvas, int x, int y, std::string_view text, Rgba color, int scale = 1);
 
-// One glyph of a character, for drawing text whose characters are not all
-// ASCII: glyph row r (0 at the top) has bit 4 - c set where column c is inked.
+// One glyph of a byte, for the stand-in text: glyph row r (0 at the top) has
+// bit 4 - c set where column c is inked.
 const unsigned char* GlyphRows(unsigned char c);
 
 // `text` on a plate of `plate` colour with a 2-pixel margin, for labels that

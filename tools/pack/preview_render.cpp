@@ -4,6 +4,7 @@
 
 #include "preview_font.h"
 #include "preview_scene.h"
+#include "preview_text.h"
 #include "skin/skin_rules.h"
 
 namespace {
@@ -55,24 +56,15 @@ void LabelInside(Canvas& canvas, const Rect& area, int line, std::string text, R
   DrawPlatedLabel(canvas, area.left + 2, area.top + 2 + line * (kGlyphHeight + 5), text, color, kLabelPlate);
 }
 
-// GBK text in place of the real font, in the box TitleTextBox gives it:
-// ASCII in the built-in glyphs (bold, as the title font is), each
-// double-byte character as a stand-in glyph of its width.
-void DrawGbkText(Canvas& canvas, const Rect& box, const std::string& text, Rgba color) {
-  int x = box.left;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < text.size()) {
-      const Rect glyph{x + 1, box.top + 1, x + kTitleWideAdvance - 1, box.top + kTitleLineHeight - 1};
-      canvas.Outline(glyph, 1, color);
-      canvas.Fill(Rect{glyph.left + 2, glyph.top + 5, glyph.right - 2, glyph.top + 6}, color);
-      x += kTitleWideAdvance;
-      ++i;
-    } else {
-      DrawLabelText(canvas, x, box.top + 3, std::string_view(&text[i], 1), color, 1, true);
-      x += kTitleAsciiAdvance;
-    }
-  }
+// A button's caption as the skinned button draws it: DrawTextA in the menu
+// font, centred in the button less 2 pixels on the left and right, single
+// line, cut to that rectangle.
+void DrawCaption(Canvas& canvas, const Rect& button, const std::string& title, Rgba color,
+                 const TextFace* face) {
+  const Rect area{button.left + 2, button.top, button.right - 2, button.bottom};
+  const int x = area.left + (area.Width() - GbkTextWidth(title, false)) / 2;
+  const int y = area.top + (area.Height() - kFontEmPixels) / 2;
+  DrawGbkText(canvas, area, x, y, title, color, false, face);
 }
 
 }  // namespace
@@ -163,7 +155,7 @@ Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pict
 }
 
 Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictures, Size window,
-                         bool maximized) {
+                         bool maximized, const TextFace* face) {
   const GameScene scene = ComputeGameScene(
       config, window, maximized ? WindowMode::Maximized : WindowMode::Normal, SizesOf(pictures));
   Canvas canvas(window.width, window.height, kButtonFace);
@@ -176,6 +168,11 @@ Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictu
 
   for (const PaintStep& step : scene.paint.steps)
     canvas.Stretch(*style, scene.pieces[step.piece - 1].source, step.dest);
+  // The window paints its title with the frame (TextOutA: the text's
+  // top-left corner at titlex, titley, not cut); the browser, the buttons
+  // and the logo are child windows over it.
+  DrawGbkText(canvas, Rect{0, 0, canvas.Width(), canvas.Height()}, scene.titleBox.left, scene.titleBox.top,
+              scene.title, FromColorRef(scene.titleColor), true, face);
 
   canvas.Fill(scene.browser, kBrowserFill);
   canvas.Outline(scene.browser, 1, kMarkArea, true);
@@ -191,13 +188,7 @@ Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictu
   for (const GameButtonView& b : scene.buttons) {
     if (!b.visible) continue;
     canvas.Stretch(*style, b.sprites.normal, b.rect);
-    if (!b.title.empty()) {
-      const Rect box = TitleTextBox(0, 0, b.title);
-      DrawGbkText(canvas,
-                  Offset(box, b.rect.left + (b.rect.Width() - box.Width()) / 2,
-                         b.rect.top + (b.rect.Height() - box.Height()) / 2),
-                  b.title, FromColorRef(b.color));
-    }
+    if (!b.title.empty()) DrawCaption(canvas, b.rect, b.title, FromColorRef(b.color), face);
     int overlaps = 0;
     for (const Rect& other : shown) overlaps += Overlaps(b.rect, other) ? 1 : 0;
     if (overlaps > 1 || !InsideOf(b.rect, window) || Overlaps(b.rect, scene.titleBox))
@@ -209,6 +200,5 @@ Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictu
     DrawPlatedLabel(canvas, config.GetSettings().logx, config.GetSettings().logy, "logo.png missing",
                     kMarkProblem, kLabelPlate);
   }
-  DrawGbkText(canvas, scene.titleBox, scene.title, FromColorRef(scene.titleColor));
   return canvas;
 }

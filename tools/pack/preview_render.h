@@ -4,13 +4,16 @@
 // see is drawn as the launcher draws it (the same copies, stretches and
 // blends); what only the operator needs (page areas, the browser's place,
 // problems) is drawn on top in colours the skin is unlikely to use, with
-// labels in the built-in font.
+// labels in the built-in font; the skin's own texts in a real font
+// (preview_text.h).
 
 #include <map>
 #include <string>
 
 #include "config/launcher_config.h"
 #include "preview_canvas.h"
+
+class TextFace;
 
 // Decoded pictures of the skin folder by name ("main1.png"); missing and
 // undecodable ones are simply absent.
@@ -22,7 +25,8 @@ using SkinPictures = std::map<std::string, Canvas>;
 Canvas RenderLoginPreview(const LauncherConfig& config, const SkinPictures& pictures);
 
 // The game window of `window` size in the normal or maximized state: frame
-// pieces, title-bar buttons, logo and title as the window paints them, the
-// browser's area outlined and labelled.
+// pieces, title-bar buttons, logo and title as the window paints them (the
+// title and captions with `face`, or the built-in stand-ins without one),
+// the browser's area outlined and labelled.
 Canvas RenderGamePreview(const LauncherConfig& config, const SkinPictures& pictures, Size window,
-                         bool maximized);
+                         bool maximized, const TextFace* face);

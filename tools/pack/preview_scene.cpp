@@ -77,17 +77,30 @@ std::vector<LoginControlPlace> LoginControlPlaces(const LoginScene& scene) {
   return places;
 }
 
-Rect TitleTextBox(int x, int y, const std::string& text) {
-  int64_t width = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    if (IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size()) {
-      width += kTitleWideAdvance;
-      ++i;
-    } else {
-      width += kTitleAsciiAdvance;
-    }
+std::vector<TextCell> LayOutGbkText(const std::string& text, bool bold) {
+  std::vector<TextCell> cells;
+  const int extra = bold ? 1 : 0;
+  int left = 0;
+  for (size_t i = 0; i < text.size();) {
+    TextCell cell;
+    cell.at = i;
+    cell.length = IsGbkLead(static_cast<unsigned char>(text[i])) && i + 1 < text.size() ? 2 : 1;
+    cell.left = left;
+    cell.width = (cell.length == 2 ? kFontFullAdvance : kFontHalfAdvance) + extra;
+    left += cell.width;
+    i += cell.length;
+    cells.push_back(cell);
   }
-  return RectFromOriginSize(x, y, width, text.empty() ? 0 : kTitleLineHeight);
+  return cells;
+}
+
+int GbkTextWidth(const std::string& text, bool bold) {
+  const std::vector<TextCell> cells = LayOutGbkText(text, bold);
+  return cells.empty() ? 0 : cells.back().left + cells.back().width;
+}
+
+Rect TitleTextBox(int x, int y, const std::string& text) {
+  return RectFromOriginSize(x, y, GbkTextWidth(text, true), text.empty() ? 0 : kFontEmPixels);
 }
 
 GameScene ComputeGameScene(const LauncherConfig& config, Size window, WindowMode mode,

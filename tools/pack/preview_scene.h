@@ -97,12 +97,28 @@ struct GameScene {
 GameScene ComputeGameScene(const LauncherConfig& config, Size window, WindowMode mode,
                            const PictureSize& pictureSize);
 
-// The title is drawn in the bold default GUI font, which on the target
-// systems (SimSun 9 pt) is 12 pixels high, about 7 pixels per ASCII
-// character and 13 per double-byte character when bold. `text` is GBK.
-constexpr int kTitleAsciiAdvance = 7;
-constexpr int kTitleWideAdvance = 13;
-constexpr int kTitleLineHeight = 12;
+// The game window draws its title in the bold default GUI font (TextOutA,
+// the text's top-left corner at titlex, titley) and button captions in the
+// menu font (DrawTextA, centred). On the target systems both are SimSun
+// 9 pt: an em of 12 pixels with the baseline 10 pixels below the top, 6
+// pixels per single-byte and 12 per double-byte character, one more each
+// when bold (Windows widens a font without a bold face by a pixel).
+constexpr int kFontEmPixels = 12;
+constexpr int kFontAscent = 10;
+constexpr int kFontHalfAdvance = 6;
+constexpr int kFontFullAdvance = 12;
+
+// One character of GBK text in that font: its bytes (one, or a lead byte
+// and the next) and its cell, left from the start of the text.
+struct TextCell {
+  size_t at = 0;
+  size_t length = 0;
+  int left = 0;
+  int width = 0;
+};
+std::vector<TextCell> LayOutGbkText(const std::string& text, bool bold);
+int GbkTextWidth(const std::string& text, bool bold);
+// Where the title's text goes: bold, from (x, y).
 Rect TitleTextBox(int x, int y, const std::string& text);
 
 // ---- what the preview makes visible

@@ -36,6 +36,12 @@ void LoadConfiguration(SkinCheckContext& ctx) {
     return;
   }
   ctx.haveConfig = true;
+  LoadConfigText(ctx);
+}
+
+}  // namespace
+
+void LoadConfigText(SkinCheckContext& ctx) {
   ScanCgText(ctx.configBytes, ctx.scan);
   ctx.mark.present = ctx.scan.hasBom;
   ctx.mark.hidesHeader = ctx.scan.bomHidesHeader;
@@ -64,16 +70,12 @@ void LoadConfiguration(SkinCheckContext& ctx) {
   }
 }
 
-}  // namespace
-
 int SkinCheckContext::LineOf(const std::string& section, const std::string& key) const {
   if (const CgLine* line = scan.Find(section, key)) return line->line;
   return scan.SectionLine(section);
 }
 
-std::string SkinCheckContext::PathOf(const std::string& relative) const {
-  return JoinPath(dir, relative);
-}
+std::string SkinCheckContext::PathOf(const std::string& relative) const { return JoinPath(dir, relative); }
 
 std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
 

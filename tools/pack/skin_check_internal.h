@@ -50,6 +50,9 @@ struct SkinCheckContext {
   bool UsesLoginWindow() const { return config.GetSettings().firstUrl.size() <= 2; }
 };
 
+// Reads ctx.configBytes (cg.txt as read from the folder) into the scan, the
+// mark and the launcher's configuration, as the launcher would load it.
+void LoadConfigText(SkinCheckContext& ctx);
 void CheckConfigLines(SkinCheckContext& ctx);
 void CheckConfigModel(SkinCheckContext& ctx);
 // server, updateKey, versionUrl, exeUrl and version (skin_check_update.cpp).

@@ -21,10 +21,8 @@ struct KeyKinds {
   std::map<std::pair<std::string, std::string>, const IntegerKeyInfo*> ints;
 
   KeyKinds() {
-    for (const TextFieldInfo& t : TextFieldTable())
-      texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
-    for (const IntegerKeyInfo& i : IntegerKeyTable())
-      ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
+    for (const TextFieldInfo& t : TextFieldTable()) texts[{AsciiLower(t.section), AsciiLower(t.key)}] = &t;
+    for (const IntegerKeyInfo& i : IntegerKeyTable()) ints[{AsciiLower(i.section), AsciiLower(i.key)}] = &i;
   }
   bool KnowsSection(const std::string& kind) const {
     for (const auto& t : texts)
@@ -124,11 +122,24 @@ void CheckMarkAndEncoding(SkinCheckContext& ctx) {
 }
 
 void CheckIgnoredLines(SkinCheckContext& ctx) {
+  for (const CgSplitHeader& s : ctx.scan.splitHeaders) {
+    if (!s.closed) continue;  // reported below as a header without ']'
+    ctx.ConfigFinding(Severity::Warning, s.line,
+                      "'[' ends the line: the launcher reads the header's name on line " +
+                          std::to_string(s.nameLine) + ", as [" + DisplayGbk(s.section) +
+                          "]; write the header on one line");
+  }
   for (const CgIgnoredLine& l : ctx.scan.ignoredLines) {
     if (l.unterminatedHeader) {
+      std::string swallowed;
+      for (const CgSplitHeader& s : ctx.scan.splitHeaders)
+        if (s.line == l.line)
+          swallowed = " (it takes line " + std::to_string(s.nameLine) +
+                      " as the rest of its name, so that line is lost too)";
       ctx.ConfigFinding(Severity::Error, l.line,
-                        "section header without ']': the launcher drops it, and the keys up to "
-                        "the next header belong to no section it reads");
+                        "section header without ']'" + swallowed +
+                            ": the launcher drops it, and the keys up to the next header belong to no "
+                            "section it reads");
     } else {
       ctx.ConfigFinding(Severity::Warning, l.line,
                         "line without '=': the launcher ignores it: " + ShowValue(l.text));
@@ -184,12 +195,10 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
     if (v.empty() && field.defaultValue != 0) {
       ctx.ConfigFinding(Severity::Warning, e.line,
                         e.key + " is empty: the launcher reads 0, not the default " +
-                            std::to_string(field.defaultValue) +
-                            " (remove the line to get the default)");
+                            std::to_string(field.defaultValue) + " (remove the line to get the default)");
     } else if (!v.empty()) {
-      ctx.ConfigFinding(
-          Severity::Warning, e.line,
-          e.key + " = " + ShowValue(v) + " is not a decimal number: the launcher reads 0");
+      ctx.ConfigFinding(Severity::Warning, e.line,
+                        e.key + " = " + ShowValue(v) + " is not a decimal number: the launcher reads 0");
     }
     return;
   }
@@ -197,13 +206,12 @@ void CheckInteger(SkinCheckContext& ctx, const CgLine& e, const IntegerKeyInfo& 
   errno = 0;
   const long long full = std::strtoll(v.c_str(), nullptr, 10);
   if (errno == ERANGE || full != read) {
-    ctx.ConfigFinding(
-        Severity::Warning, e.line,
-        e.key + " = " + v + " is out of range: the launcher reads " + std::to_string(read));
+    ctx.ConfigFinding(Severity::Warning, e.line,
+                      e.key + " = " + v + " is out of range: the launcher reads " + std::to_string(read));
   } else if (digits != v.size()) {
     ctx.ConfigFinding(Severity::Warning, e.line,
-                      e.key + " = " + ShowValue(v) + ": the launcher reads " +
-                          std::to_string(read) + " and ignores the rest");
+                      e.key + " = " + ShowValue(v) + ": the launcher reads " + std::to_string(read) +
+                          " and ignores the rest");
   }
 }
 

@@ -108,6 +108,7 @@ class Control final : public BrowserBase,
 
   static constexpr UINT kStepMessage = WM_APP + 1;  // to the message window: work off the queue
   static constexpr UINT_PTR kLoadTimer = 1;         // on the message window: a slow page loads
+  static constexpr UINT kGatePollMs = 20;           // how often a held page looks for its file
 
   static bool RegisterWindowClasses();
   static LRESULT CALLBACK MessageWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -139,6 +140,8 @@ class Control final : public BrowserBase,
   bool m_stepPosted = false;
   bool m_frontCommitted = false;  // the front request's first step is done
   DWORD m_loadAt = 0;             // tick count before which the front page does not load
+  std::wstring m_loadGate;        // a file that must exist before the front page loads
+  bool m_heldLogged = false;      // the front page's "held" line is written
   unsigned m_nextSerial = 1;
 };
 

@@ -59,6 +59,8 @@ void Control::RunStep() {
         m_frontCommitted = true;
         const Page* page = GetScenario()->Find(request.url);
         m_loadAt = GetTickCount() + (page ? page->loadDelayMs : 0);
+        m_loadGate = page ? page->loadGate : std::wstring();
+        m_heldLogged = false;
       } else {
         m_queue.pop_front();
       }
@@ -69,6 +71,14 @@ void Control::RunStep() {
       // A slow page: the step comes back with the timer (kLoadTimer).
       Log(L"slow " + request.target->Name() + L" " + request.url + L" " + std::to_wstring(m_loadAt - now));
       m_stepPosted = SetTimer(m_messageWindow, kLoadTimer, m_loadAt - now, nullptr) != 0;
+      return;
+    }
+    if (!m_loadGate.empty() && GetFileAttributesW(m_loadGate.c_str()) == INVALID_FILE_ATTRIBUTES) {
+      // Held until the test lets it go; the line tells the test that the
+      // page is committed and waiting.
+      if (!m_heldLogged) Log(L"held " + request.target->Name() + L" " + request.url);
+      m_heldLogged = true;
+      m_stepPosted = SetTimer(m_messageWindow, kLoadTimer, kGatePollMs, nullptr) != 0;
       return;
     }
     m_queue.pop_front();

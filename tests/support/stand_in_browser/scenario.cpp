@@ -139,7 +139,7 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
     const size_t argc = tokens.size() - 1;
     if (directive == L"page") {
       if (argc != 1) return fail(L"page takes one URL");
-      m_pages.push_back(Page{tokens[1].text, {}, {}, {}});
+      m_pages.push_back(Page{tokens[1].text, {}, {}, {}, 0, {}});
       continue;
     }
     if (m_pages.empty()) return fail(L"'" + directive + L"' before the first page");
@@ -179,8 +179,12 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
       page.actions.push_back(std::move(action));
     } else if (directive == L"loads-after") {
       LONG ms = 0;
-      if (argc != 1 || !ParseInteger(tokens[1].text, &ms) || ms < 0) return fail(L"loads-after takes milliseconds");
+      if (argc != 1 || !ParseInteger(tokens[1].text, &ms) || ms < 0)
+        return fail(L"loads-after takes milliseconds");
       page.loadDelayMs = static_cast<DWORD>(ms);
+    } else if (directive == L"loads-when") {
+      if (argc != 1 || tokens[1].text.empty()) return fail(L"loads-when takes a file's path");
+      page.loadGate = tokens[1].text;
     } else if (directive == L"navigate") {
       if (argc != 1) return fail(L"navigate takes one URL");
       PageAction action;

@@ -45,6 +45,7 @@ struct Page {
   std::vector<PageFunction> functions;
   std::vector<PageAction> actions;
   DWORD loadDelayMs = 0;  // loads-after: the page loads this long after it was committed
+  std::wstring loadGate;  // loads-when: ... and not before this file exists (a test's go-ahead)
 };
 
 class Scenario {

@@ -93,7 +93,7 @@ TEST(ClassifyLoginKey, EnterAndEscPassFunctionKeysAndModifiedKeysDrop) {
   const Case cases[] = {
       {0x0D, false, false, LoginKeyAction::PassOn},   // Enter
       {0x1B, false, false, LoginKeyAction::PassOn},   // Esc
-      {0x0D, true, false, LoginKeyAction::PassOn},    // Enter wins over Ctrl
+      {0x0D, true, true, LoginKeyAction::PassOn},     // Enter wins over Ctrl and Shift
       {0x70, false, false, LoginKeyAction::Drop},     // F1
       {0x74, false, false, LoginKeyAction::Drop},     // F5: no reload
       {0x7B, false, false, LoginKeyAction::Drop},     // F12
@@ -102,6 +102,7 @@ TEST(ClassifyLoginKey, EnterAndEscPassFunctionKeysAndModifiedKeysDrop) {
       {'A', false, true, LoginKeyAction::Drop},       // Shift+A
       {'A', false, false, LoginKeyAction::Default},   // A, also with Caps Lock on
       {0x09, false, false, LoginKeyAction::Default},  // Tab
+      {0x09, false, true, LoginKeyAction::Drop},      // Shift+Tab
   };
   for (const Case& c : cases) EXPECT_EQ(ClassifyLoginKey(c.key, c.ctrl, c.shift), c.action) << c.key;
 }

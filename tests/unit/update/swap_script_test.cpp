@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/update_leftovers.h"
+#include "update/update_leftovers.h"
 
 namespace {
 

@@ -5,11 +5,12 @@
 #include <cstdio>
 
 #include "browser_test_support.h"
-#include "platform/activex_site_win.h"
+#include "platform/scoped_startup_win.h"
 
 int main(int argc, char** argv) {
   testing::InitGoogleTest(&argc, argv);
-  if (FAILED(EnableControlContainer())) {
+  ScopedOle ole;
+  if (!ole.ok()) {
     std::fprintf(stderr, "OleInitialize failed\n");
     return 1;
   }
@@ -18,7 +19,5 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot register the stand-in browser control: %ls\n", error.c_str());
     return 1;
   }
-  const int result = RUN_ALL_TESTS();
-  OleUninitialize();
-  return result;
+  return RUN_ALL_TESTS();
 }

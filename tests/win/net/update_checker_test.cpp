@@ -22,11 +22,11 @@
 #include "net_test_support.h"
 #include "pe_image_for_tests.h"
 #include "test_signer.h"
-#include "update/update_rules.h"
-#include "zip_writer_for_tests.h"
 #include "update/swap_script.h"
 #include "update/update_checker_win.h"
 #include "update/update_messages.h"
+#include "update/update_rules.h"
+#include "zip_writer_for_tests.h"
 
 namespace {
 
@@ -60,7 +60,7 @@ struct CheckCase {
   unsigned message;
   const char* asked;  // the requests, in order: v(ersion) e(xe) s(ignature)
   Left left;
-  unsigned orMessage = kNoOther;  // also right, where the platform differs
+  unsigned orMessage = kNoOther;       // also right, where the platform differs
   const char* buildVersion = nullptr;  // the build's own version; null: the announced one
 };
 
@@ -138,22 +138,19 @@ Bytes PackedBuild(const std::string& version) {
   layout.pe32Plus = true;
   layout.sections = {{0x400, 0x600}, {0xA00, 0x200}};
   const std::string config = "[global]\r\nlinkCount=1\r\nversion=" + version + "\r\n[link1]\r\ntype=3\r\n";
-  return Concat(BuildTestPeImage(layout), BuildTestZip({{"config/cg.txt", ToBytes(config), true},
-                                                        {"config/main1.png", Bytes(300, 0x89)}})
-                                              .bytes);
+  return Concat(
+      BuildTestPeImage(layout),
+      BuildTestZip({{"config/cg.txt", ToBytes(config), true}, {"config/main1.png", Bytes(300, 0x89)}}).bytes);
 }
 
-// Messages for `checker` that arrive within a short while: after its one
-// outcome there must be none.
+// Messages for `checker` still queued. Called once its worker has ended,
+// when everything it posted is in the queue: after its one outcome there
+// must be none.
 int StrayMessages(HWND window, const void* checker) {
   int stray = 0;
-  const DWORD start = GetTickCount();
-  while (GetTickCount() - start < 300) {
-    MSG msg;
-    while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
-      if (msg.wParam == reinterpret_cast<WPARAM>(checker)) ++stray;
-    }
-    Sleep(10);
+  MSG msg;
+  while (PeekMessageA(&msg, window, 0, 0, PM_REMOVE)) {
+    if (msg.wParam == reinterpret_cast<WPARAM>(checker)) ++stray;
   }
   return stray;
 }
@@ -207,7 +204,8 @@ class UpdateCheck : public ::testing::TestWithParam<CheckCase> {
     TestSigningKey key;
     ASSERT_TRUE(ReadTestSigningKey(AsText(Fixture("update_test_key.txt")), &key));
     m_keyA = key.publicText;
-    m_build = PackedBuild(c.buildVersion ? c.buildVersion : ReadFirstLine(c.versionBody, strlen(c.versionBody)));
+    m_build =
+        PackedBuild(c.buildVersion ? c.buildVersion : ReadFirstLine(c.versionBody, strlen(c.versionBody)));
     m_signature = AsBytes(SignForTest(key, m_build));
     ASSERT_FALSE(m_signature.empty());
     if (c.exe == Exe::NoBuild) {
@@ -267,7 +265,8 @@ class UpdateCheck : public ::testing::TestWithParam<CheckCase> {
       case Sig::OverLimit:
         // A good signature, then blanks up to past the limit: readers that
         // took the whole file would find it good.
-        m_server.Serve(kSigPath, HttpReply{200, AsText(m_signature) + std::string(kMaxSmallDownloadBytes, ' ')});
+        m_server.Serve(kSigPath,
+                       HttpReply{200, AsText(m_signature) + std::string(kMaxSmallDownloadBytes, ' ')});
         break;
     }
   }
@@ -318,8 +317,8 @@ TEST_P(UpdateCheck, PostsItsOutcomeAndLeavesOnlyWhatItShould) {
     EXPECT_EQ(outcome, c.message);
     EXPECT_EQ(asked, c.asked);
   }
-  EXPECT_EQ(StrayMessages(m_window, &checker), 0);
   ASSERT_TRUE(checker.WaitForWorker(kRunTimeoutMs));
+  EXPECT_EQ(StrayMessages(m_window, &checker), 0);
   EXPECT_EQ(checker.IsReady(), c.message == WM_UPDATE_READY);
 
   const std::vector<std::string> files = FileNames(m_dir);
@@ -401,8 +400,8 @@ TEST(UpdateCheckStop, AStoppedCheckPostsNothingAndKeepsNoFile) {
   const std::string& dir = run.dir;
   HWND window = run.window;
 
-  auto checker = std::make_unique<UpdateChecker>(window, "1.0", "127.0.0.1", server.Port(), kVersionPath,
-                                                 kExePath, "");
+  auto checker =
+      std::make_unique<UpdateChecker>(window, "1.0", "127.0.0.1", server.Port(), kVersionPath, kExePath, "");
   ASSERT_TRUE(checker->Start());
   const DWORD start = GetTickCount();
   while (server.Requests().size() < 2 && GetTickCount() - start < kRunTimeoutMs) Sleep(20);

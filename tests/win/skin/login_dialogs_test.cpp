@@ -97,7 +97,7 @@ class LoginWindowTest : public ::testing::Test {
     ASSERT_TRUE(m_archive->ok());
     Gdiplus::Image* background = nullptr;
     ASSERT_TRUE(LoadArchiveGdiImage(m_archive->config(), "config/main1.png", &background));
-    m_skin = std::make_unique<SpySkin>(background, nullptr, m_archive->config());
+    m_skin = std::make_unique<SpySkin>(std::unique_ptr<Gdiplus::Image>(background), nullptr, m_archive->config());
     ASSERT_TRUE(m_skin->Create());
     m_skin->ShowWindow(SW_SHOW);
     ASSERT_NE(controls(), nullptr);
@@ -183,26 +183,6 @@ TEST_F(LoginWindowTest, MissingPictureStopsTheBuilding) {
   EXPECT_EQ(GetDlgCtrlID(buttons()[1]->m_hWnd), 203);
   EXPECT_EQ(controls()->GetDlgItem(202), nullptr);
   EXPECT_EQ(m_archive->reports(), std::vector<std::string>{u8"读取图片失败"});
-}
-
-TEST(ClassifyLoginKey, EnterAndEscPassFunctionKeysAndModifiedKeysDrop) {
-  struct Case {
-    WPARAM key;
-    bool ctrl, shift;
-    LoginKeyAction action;
-  };
-  const Case cases[] = {
-      {VK_RETURN, false, false, LoginKeyAction::PassOn}, {VK_ESCAPE, false, false, LoginKeyAction::PassOn},
-      {VK_RETURN, true, true, LoginKeyAction::PassOn},   {VK_F1, false, false, LoginKeyAction::Drop},
-      {VK_F5, false, false, LoginKeyAction::Drop},       {VK_F12, false, false, LoginKeyAction::Drop},
-      {VK_F13, false, false, LoginKeyAction::Default},   {'N', true, false, LoginKeyAction::Drop},
-      {'A', false, true, LoginKeyAction::Drop},          {'A', false, false, LoginKeyAction::Default},
-      {VK_TAB, false, false, LoginKeyAction::Default},   {VK_TAB, false, true, LoginKeyAction::Drop},
-  };
-  for (const Case& c : cases) {
-    EXPECT_EQ(ClassifyLoginKey(c.key, c.ctrl, c.shift), c.action)
-        << "key " << c.key << " ctrl " << c.ctrl << " shift " << c.shift;
-  }
 }
 
 // Keys queued for the skin window or a control of the controls layer, with

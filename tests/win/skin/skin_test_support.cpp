@@ -9,6 +9,9 @@
 
 #include <gdiplus.h>
 
+#include <optional>
+
+#include "platform/scoped_startup_win.h"
 #include "zip_writer.h"
 
 namespace {
@@ -36,15 +39,12 @@ class SkinTestEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
     InitCommonControls();
-    Gdiplus::GdiplusStartupInput input;
-    Gdiplus::GdiplusStartup(&m_token, &input, nullptr);
+    m_gdiplus.emplace();
   }
-  void TearDown() override {
-    if (m_token) Gdiplus::GdiplusShutdown(m_token);
-  }
+  void TearDown() override { m_gdiplus.reset(); }
 
  private:
-  ULONG_PTR m_token = 0;
+  std::optional<ScopedGdiplus> m_gdiplus;
 };
 
 const bool g_environmentRegistered = [] {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/res/resource.h"
+#include "res/resource.h"
 #include "config/archive_image_win.h"
 #include "skin/alpha_skin_dialog_win.h"
 #include "skin/color_key_dialog_win.h"
@@ -44,7 +44,7 @@ class TestCompanion : public CColorKeyDialog {
 class TestSkin : public CAlphaSkinDialog {
  public:
   TestSkin(Gdiplus::Image* image, bool withCompanion)
-      : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, image, nullptr), m_withCompanion(withCompanion) {}
+      : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, std::unique_ptr<Gdiplus::Image>(image), nullptr), m_withCompanion(withCompanion) {}
 
   std::vector<std::string> log;
   std::function<void(TestSkin&)> step;  // run by WM_TEST_STEP

@@ -206,6 +206,17 @@ const CheckCase kCases[] = {
      {{25, "[link2"}}, nullptr, nullptr, 1,
      {"/cg.txt:25: error: section header without ']'",
       "/cg.txt:4: warning: linkCount is 2 but [link2] is missing"}, {}},
+    // The reader skips line breaks after a '[' as blanks.
+    {"HeaderNameOnNextLine",
+     {{19, "["}, {20, "  Link1 ]"}}, nullptr, nullptr, 0,
+     {"/cg.txt:19: warning: '[' ends the line: the launcher reads the header's name on line 20, "
+      "as [link1]; write the header on one line\n"},
+     {"error:", "[link1] is missing", "line without '='"}},
+    {"BracketAloneSwallowsNextLine",
+     {{25, "["}}, nullptr, nullptr, 1,
+     {"/cg.txt:25: error: section header without ']' (it takes line 26 as the rest of its name, so "
+      "that line is lost too)",
+      "/cg.txt:4: warning: linkCount is 2 but [link2] is missing"}, {}},
     {"DuplicateKey",
      {{7, "title=Other"}}, nullptr, nullptr, 0,
      {"/cg.txt:7: warning: \"title\" is set again (first on line 2): "
@@ -325,9 +336,7 @@ TEST_P(CheckCaseTest, ReportsFindingAndExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Skins, CheckCaseTest, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<CheckCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<CheckCase>& info) { return info.param.name; });
 
 TEST(CheckCommand, FolderThatDoesNotExistCannotBeChecked) {
   ScratchDir dir;

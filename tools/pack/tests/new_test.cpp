@@ -12,6 +12,7 @@
 #include "pack_test_support.h"
 #include "preview_canvas.h"
 #include "preview_command.h"
+#include "preview_text.h"
 
 namespace {
 
@@ -62,7 +63,9 @@ TEST_P(NewSkinSize, ChecksCleanAndPreviews) {
   EXPECT_EQ(checked.out.find("note:"), std::string::npos) << checked.out;
 
   CommandOutput previewed;
-  ASSERT_EQ(RunPreviewCommand(PreviewOptions{skin, dir / "preview", Size{1280, 720}}, previewed), kExitOk)
+  ASSERT_EQ(
+      RunPreviewCommand(PreviewOptions{skin, dir / "preview", Size{1280, 720}, SystemFontFiles()}, previewed),
+      kExitOk)
       << previewed.err;
   EXPECT_EQ(previewed.out.find("warning:"), std::string::npos) << previewed.out;
   const Size shown = PictureSize(dir / "preview/login.png");

@@ -44,8 +44,7 @@ class PackTest : public ::testing::Test {
 // Every file of the skin folder, read back through the launcher's code.
 void ExpectSkinInImage(const std::string& skin, const std::vector<uint8_t>& image) {
   LauncherConfig config;
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   std::vector<std::string> files;
   std::string why;
   ASSERT_TRUE(ListFilesRecursive(skin, files, why)) << why;
@@ -85,9 +84,8 @@ TEST_F(PackTest, RepackReplacesTheEarlierArchive) {
   fs::remove(Skin() + "/old-only.png");
   const std::string second = m_dir / "second.exe";
   ASSERT_EQ(Pack(Out(), second), 0) << m_output.err;
-  EXPECT_NE(
-      m_output.out.find("replaced " + std::to_string(firstSize - PeImageEnd(m_spec)) + " bytes"),
-      std::string::npos)
+  EXPECT_NE(m_output.out.find("replaced " + std::to_string(firstSize - PeImageEnd(m_spec)) + " bytes"),
+            std::string::npos)
       << m_output.out;
 
   ZipWriter zip;
@@ -98,8 +96,7 @@ TEST_F(PackTest, RepackReplacesTheEarlierArchive) {
   EXPECT_EQ(image.size(), PeImageEnd(m_spec) + zip.Bytes().size()) << "archives were stacked";
   ExpectSkinInImage(Skin(), image);
   LauncherConfig config;
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   std::vector<uint8_t> gone;
   EXPECT_EQ(config.Archive().ReadEntry("config/old-only.png", gone), EntryReadResult::NotFound);
 }
@@ -137,8 +134,7 @@ TEST_F(PackTest, RefusesASkinWithErrorsUnlessForced) {
 
   EXPECT_EQ(Pack(Exe(), Out(), /*force=*/true), 0);
   EXPECT_TRUE(FileExists(Out()));
-  EXPECT_NE(m_output.out.find("packed despite 1 error, 0 warnings"), std::string::npos)
-      << m_output.out;
+  EXPECT_NE(m_output.out.find("packed despite 1 error, 0 warnings"), std::string::npos) << m_output.out;
 }
 
 TEST_F(PackTest, LeavesOutHiddenFiles) {
@@ -147,8 +143,7 @@ TEST_F(PackTest, LeavesOutHiddenFiles) {
   ASSERT_EQ(Pack(Exe(), Out()), 0);
   const std::vector<uint8_t> image = ReadBytes(Out());
   LauncherConfig config;
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   for (const ZipEntryInfo& e : config.Archive().ListEntries())
     EXPECT_EQ(e.name.find("/."), std::string::npos) << e.name;
   EXPECT_NE(m_output.out.find(".git/HEAD: note: hidden file, not packed"), std::string::npos);
@@ -218,6 +213,27 @@ const BadInput kBadInputs[] = {
        return v;
      },
      "truncated executable"},
+    // The launcher looks for its archive after the table's last section;
+    // packing cuts there, which here would cut into the headers (whose
+    // security directory entry packing also clears) or into a section.
+    {"LastSectionInsideHeaders",
+     [] {
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
+       const size_t last = 0x80 + 24 + 224 + 40;          // second section header of the PE32 layout
+       for (size_t i = 16; i < 24; ++i) v[last + i] = 0;  // no raw data, at offset 0
+       return v;
+     },
+     "ends at byte 0, inside the headers"},
+    {"EarlierSectionAfterLast",
+     [] {
+       std::vector<uint8_t> v = BuildPeImage(PeLayout{});
+       // The two sections' data swapped: the table's last one ends first.
+       const size_t first = 0x80 + 24 + 224, second = first + 40;
+       v[first + 21] = 0x06;   // PointerToRawData 0x600
+       v[second + 21] = 0x04;  // PointerToRawData 0x400
+       return v;
+     },
+     "section 1 of the section table ends at byte 2048, after the last one, which ends at 1536"},
 };
 
 class PackBadInput : public PackTest, public ::testing::WithParamInterface<BadInput> {};
@@ -230,18 +246,16 @@ TEST_P(PackBadInput, IsRefusedWithExitTwoAndNothingWritten) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, PackBadInput, ::testing::ValuesIn(kBadInputs),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<BadInput>& info) { return info.param.name; });
 
 TEST_F(PackTest, ListShowsEntriesAndConfiguration) {
   ASSERT_EQ(Pack(Exe(), Out()), 0);
   CommandOutput output;
   ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
   for (const char* s :
-       {"bytes of executable (PE32)", "config/cg.txt", "config/1_n.png", "deflate",
-        "title:       Test Game", "update:      none (no server=", "links:       2", "pictures:    2",
-        "buttons:     1", "menus:       0", "starts with: login window", "gameheader:  game:"})
+       {"bytes of executable (PE32)", "config/cg.txt", "config/1_n.png", "deflate", "title:       Test Game",
+        "update:      none (no server=", "links:       2", "pictures:    2", "buttons:     1",
+        "menus:       0", "starts with: login window", "gameheader:  game:"})
     EXPECT_NE(output.out.find(s), std::string::npos) << s << "\n---\n" << output.out;
   EXPECT_EQ(output.out.find("missing"), std::string::npos) << output.out;
 }
@@ -299,9 +313,7 @@ TEST_P(ListFailure, ExitsOneWithTheLaunchersMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Images, ListFailure, ::testing::ValuesIn(kListCases),
-                         [](const ::testing::TestParamInfo<ListCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<ListCase>& info) { return info.param.name; });
 
 TEST_F(PackTest, ListOfAnUnreadableFileExitsTwo) {
   CommandOutput output;

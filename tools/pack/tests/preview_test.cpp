@@ -60,7 +60,7 @@ const Rgba kBrowserFill{36, 40, 48, 255};
 // Frame: 2 x 3 top corners, a 3-pixel title band, 1-pixel sides and bottom.
 // Buttons: maximize (6) and restore (10) at the same place, 4 x 2 sprites.
 const char kRenderConfig[] =
-    "[global]\r\ntitle=A\r\ntitlex=20\r\ntitley=0\r\ntitleColor=255\r\nlogx=30\r\nlogy=0\r\n"
+    "[global]\r\ntitle=A\r\ntitlex=20\r\ntitley=-3\r\ntitleColor=255\r\nlogx=30\r\nlogy=0\r\n"
     "gameheader=game:\r\nlinkCount=4\r\nloginCenterColor=65280\r\nminGameWidth=60\r\n"
     "minGameHeight=40\r\npicCount=10\r\ngameButtonCount=2\r\n"
     "edgeImage1=1\r\nedgeImage2=2\r\nedgeImage3=3\r\nedgeImage4=4\r\nedgeImage5=5\r\n"
@@ -97,7 +97,8 @@ class PreviewPictures : public ::testing::Test {
     WritePicture(skin + "/style.png", PositionCodedSheet());
     WritePicture(skin + "/logo.png", Canvas(2, 2, Rgba{1, 2, 3, 0}));
 
-    PreviewOptions options{skin, m_dir / "out", Size{64, 48}};
+    // No font files: the title in the built-in font, known pixel by pixel.
+    PreviewOptions options{skin, m_dir / "out", Size{64, 48}, {}};
     CommandOutput output;
     ASSERT_EQ(RunPreviewCommand(options, output), kExitOk) << output.err;
     m_login = ReadPicture(m_dir / "out/login.png");
@@ -204,9 +205,12 @@ TEST_F(PreviewPictures, MaximizeShowsInTheNormalWindowAndRestoreWhenMaximized) {
 TEST_F(PreviewPictures, LogoIsCopiedAndTitleDrawnInItsColour) {
   EXPECT_TRUE(PixelIs(m_normal, 30, 0, Rgba{1, 2, 3, 255}));
   EXPECT_TRUE(PixelIs(m_normal, 31, 1, Rgba{1, 2, 3, 255}));
-  // "A" at (20, 0): its top stroke is row 0 of the glyph, three pixels down,
-  // in titleColor 255 (red in 0x00BBGGRR).
-  EXPECT_TRUE(PixelIs(m_normal, 21, 3, Rgba{255, 0, 0, 255}));
+  // "A" at (20, -3): its top stroke is row 0 of the built-in glyph, three
+  // pixels down, in titleColor 255 (red in 0x00BBGGRR), on the 3-pixel
+  // title band. Its lower rows are under the browser, a child window
+  // painted over the title.
+  EXPECT_TRUE(PixelIs(m_normal, 21, 0, Rgba{255, 0, 0, 255}));
+  EXPECT_TRUE(PixelIs(m_normal, 20, 3, kBrowserFill));
 }
 
 // ---- the warnings of check
@@ -410,6 +414,22 @@ TEST(PreviewCanvas, ClipsRectanglesFromAnywhereInTheIntRange) {
   canvas.Stretch(source, Rect{0, 0, 4, 2}, Rect{0, 0, 4, 1});
   EXPECT_TRUE(PixelIs(canvas, 1, 0, Rgba{50, 60, 70, 255}));
   EXPECT_TRUE(PixelIs(canvas, 2, 0, Rgba{0, 0, 0, 255}));
+}
+
+// An empty IDAT chunk before the image data is legal PNG (the decoder once
+// copied it to a null pointer: undefined behaviour, caught by the
+// sanitizers); it changes nothing in the picture.
+TEST(PngDecoding, EmptyImageDataChunkFirstChangesNothing) {
+  const std::vector<uint8_t> png = MakePng(3, 2);
+  std::vector<uint8_t> withEmpty = png;
+  const uint8_t emptyIdat[12] = {0, 0, 0, 0, 'I', 'D', 'A', 'T', 0x35, 0xAF, 0x06, 0x1E};
+  withEmpty.insert(withEmpty.begin() + 8 + 25, emptyIdat, emptyIdat + 12);  // after IHDR
+  Canvas plain, decoded;
+  std::string why;
+  ASSERT_TRUE(DecodePng(png, plain, why)) << why;
+  ASSERT_TRUE(DecodePng(withEmpty, decoded, why)) << why;
+  EXPECT_EQ(decoded.Width(), 3);
+  EXPECT_EQ(decoded.Bytes(), plain.Bytes());
 }
 
 }  // namespace

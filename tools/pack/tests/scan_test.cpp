@@ -57,9 +57,7 @@ TEST_P(LineCaseTest, FindsKeyOnItsLine) {
 }
 
 INSTANTIATE_TEST_SUITE_P(CgScan, LineCaseTest, ::testing::ValuesIn(kLineCases),
-                         [](const ::testing::TestParamInfo<LineCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<LineCase>& info) { return info.param.name; });
 
 TEST(CgScan, BomBeforeHeaderIsRecordedWithTheLostSection) {
   const CgScan scan = Scan("\xEF\xBB\xBF[Global]\r\nlinkCount=1\r\n[link1]\r\n");
@@ -92,6 +90,10 @@ TEST(CgScan, NulLineIsTheLineHoldingTheByte) {
   const CgScan scan = Scan(std::string("[a]\r\nk=1\r\nj=\0x", 14));
   EXPECT_EQ(scan.nulLine, 3);
   EXPECT_NE(scan.Find("a", "j"), nullptr);  // "j=" before the NUL still counts
+  // At the very start of a line, the byte still has its line.
+  const CgScan atStart = Scan(std::string("[a]\r\n\0x", 7));
+  EXPECT_EQ(atStart.nulLine, 2);
+  EXPECT_EQ(atStart.lineCount, 2);
 }
 
 }  // namespace

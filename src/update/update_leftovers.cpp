@@ -1,4 +1,4 @@
-#include "app/update_leftovers.h"
+#include "update/update_leftovers.h"
 
 const char kUpdateBackupName[] = "Launcher_back_up.exe";
 const char kUpdateScriptName[] = "Launcher_update.bat";

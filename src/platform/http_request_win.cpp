@@ -1,0 +1,92 @@
+#include "platform/http_request_win.h"
+
+#include <cstdlib>
+
+namespace {
+
+constexpr DWORD_PTR kContext = 1;
+
+void SetLimit(HINTERNET handle, DWORD option, DWORD value) {
+  // A limit WinInet does not take leaves its default; the request still runs.
+  ::InternetSetOptionA(handle, option, &value, sizeof(value));
+}
+
+void ApplyLimits(HINTERNET handle, const HttpRequestOptions& options) {
+  SetLimit(handle, INTERNET_OPTION_CONNECT_TIMEOUT, options.connectMs);
+  SetLimit(handle, INTERNET_OPTION_SEND_TIMEOUT, options.receiveMs);
+  SetLimit(handle, INTERNET_OPTION_RECEIVE_TIMEOUT, options.receiveMs);
+  if (options.connectRetries) SetLimit(handle, INTERNET_OPTION_CONNECT_RETRIES, options.connectRetries);
+}
+
+bool QueryDecimalHeader(HINTERNET request, DWORD query, unsigned long long& value) {
+  char text[80] = "";
+  DWORD length = sizeof(text);
+  if (!request || !::HttpQueryInfoA(request, query, text, &length, nullptr)) return false;
+  if (text[0] < '0' || text[0] > '9') return false;
+  char* end = nullptr;
+  value = std::strtoull(text, &end, 10);
+  return end != nullptr && *end == '\0';
+}
+
+}  // namespace
+
+bool HttpRequest::Send(const std::string& url, const HttpRequestOptions& options) {
+  m_request.reset();
+  m_connection.reset();
+  m_session.reset();
+
+  URL_COMPONENTSA parts{};
+  parts.dwStructSize = sizeof(parts);
+  char host[INTERNET_MAX_HOST_NAME_LENGTH] = "";
+  char path[INTERNET_MAX_PATH_LENGTH] = "";
+  char extra[INTERNET_MAX_PATH_LENGTH] = "";
+  parts.lpszHostName = host;
+  parts.dwHostNameLength = sizeof(host);
+  parts.lpszUrlPath = path;
+  parts.dwUrlPathLength = sizeof(path);
+  parts.lpszExtraInfo = extra;
+  parts.dwExtraInfoLength = sizeof(extra);
+  if (url.empty() || !::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
+      host[0] == '\0') {
+    return false;
+  }
+  DWORD flags = options.flags;
+  if (parts.nScheme == INTERNET_SCHEME_HTTPS && options.allowHttps) {
+    flags |= INTERNET_FLAG_SECURE;
+  } else if (parts.nScheme != INTERNET_SCHEME_HTTP) {
+    return false;
+  }
+
+  unique_hinternet session(
+      ::InternetOpenA(options.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
+  if (!session) return false;
+  ApplyLimits(session.get(), options);
+  unique_hinternet connection(::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr,
+                                                 INTERNET_SERVICE_HTTP, 0, kContext));
+  if (!connection) return false;
+  ApplyLimits(connection.get(), options);
+  const std::string object = std::string(path[0] ? path : "/") + extra;
+  unique_hinternet request(
+      ::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, nullptr, flags, kContext));
+  if (!request) return false;
+  ApplyLimits(request.get(), options);
+  if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return false;
+
+  m_session = std::move(session);
+  m_connection = std::move(connection);
+  m_request = std::move(request);
+  return true;
+}
+
+bool HttpRequest::Status(unsigned long long& status) const {
+  return QueryDecimalHeader(m_request.get(), HTTP_QUERY_STATUS_CODE, status);
+}
+
+bool HttpRequest::ContentLength(unsigned long long& length) const {
+  return QueryDecimalHeader(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, length);
+}
+
+bool HttpRequest::Read(void* buffer, DWORD want, DWORD& read) {
+  read = 0;
+  return m_request && ::InternetReadFile(m_request.get(), buffer, want, &read);
+}

@@ -1,0 +1,67 @@
+// The steps of one update check, in their order, over the file and network
+// access the platform gives (UpdateIo):
+//   1. the version file: fetched (small), its first line read, then removed;
+//   2. not newer than this build: done;
+//   3. the executable: fetched (bounded);
+//   4. its signature: fetched, read, removed; the executable's bytes are
+//      checked against it with the operator's key, and the build's own
+//      version against the announced one (JudgeDownloadedBuild);
+//      a refused download is removed;
+//   5. a stop asked for up to here is honoured (the download removed);
+//   6. the swap is prepared.
+// Each step that fails ends the run with its outcome; nothing downloaded is
+// left behind except an executable that waits, verified, for its swap.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "update/executable_swap.h"
+
+class UpdateIo {
+ public:
+  virtual ~UpdateIo() = default;
+  // True once the check has been asked to stop.
+  virtual bool Stopped() const = 0;
+  // urlPath from the update server into localPath, at most maxBytes. False:
+  // nothing usable is at localPath (the downloader's contract).
+  virtual bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) = 0;
+  // Up to `limit` bytes from the start of the file (fewer at its end).
+  virtual bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) = 0;
+  // The whole file, when it holds at most kMaxExecutableDownloadBytes.
+  virtual bool ReadWhole(const std::string& path, std::unique_ptr<uint8_t[]>& data, size_t& size) = 0;
+  virtual void Remove(const std::string& path) = 0;
+  // VerifyUpdateSignature with the platform's crypto.
+  virtual bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey,
+                               const uint8_t* signature, size_t signatureSize) = 0;
+  virtual SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& swap) = 0;
+};
+
+struct UpdateRequest {
+  std::string localVersion;  // this build's version text
+  std::string versionPath;   // URL paths on the update server
+  std::string exePath;
+  std::string updateKey;     // the operator's public key text
+  std::string workDir;       // where downloads land; empty: no check
+  std::string tickText;      // the prefix that keeps this run's file names apart
+};
+
+enum class UpdateOutcome {
+  VersionFetchFailed,
+  VersionReadFailed,
+  NotNewer,
+  ExeFetchFailed,
+  SignatureFailed,  // also a build that is not the announced, newer one
+  Stopped,          // asked to stop before the swap was prepared
+  ScriptFailed,
+  Ready,            // `swap` holds the prepared swap
+};
+
+UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap);
+
+// The message an outcome is reported with (update_messages.h); Stopped has
+// none (nobody is left to tell), which gives false.
+bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message);
