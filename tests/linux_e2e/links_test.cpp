@@ -74,18 +74,23 @@ TEST(LinuxLinks, LoginButtonsOpenTheirLinksWithTheDesktopsBrowser) {
 TEST(LinuxLinks, CommandFourReplacesTheLinkOfTheScriptLinkButton) {
   PageServer server("127.0.0.1");
   server.Serve("/game.html", R"(<html><body style="margin:0;height:100%"><script>
+// The bridge's messages are handled in the order the page sends them: the
+// reply to the 7 after the 4 says the 4 has been done.
+function ClientCallJs() { new Image().src = '/asked'; }
 document.onkeydown = function (e) {
   if (e.key !== 'p') return;
   window.external.JsCallClient('4', location.origin + '/pay?vip=1', '');
-  new Image().src = '/asked';
+  window.external.JsCallClient('7');
 };
 </script></body></html>)");
+  server.Serve("/ip", "[1.2.3.4]\n");
   ScratchDir folder;
   InstallRecordingBrowser(folder);
   LauncherProcess launcher;
   WindowInfo window;
-  ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window,
-                                  {"firstUrl=" + server.Origin() + "/game.html"}))
+  ASSERT_TRUE(StartSampleLauncher(
+      server.Origin(), folder, launcher, &window,
+      {"firstUrl=" + server.Origin() + "/game.html", "ipLookupUrl=" + server.Origin() + "/ip"}))
       << launcher.StandardError();
   ASSERT_TRUE(server.WaitForRequest("/game.html"));
 
