@@ -237,6 +237,8 @@ class UpdateRoad : public ::testing::Test {
 TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
   ASSERT_FALSE(newBuild.empty());
+  UpdateOutcomeWitness witness(ScratchDir("update_road_signed_witness") + "\\outcomes.log");
+  ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
   ASSERT_TRUE(StartOldBuild("update_road_signed", m_key.publicText));
 
   DWORD code = 1234;
@@ -247,14 +249,11 @@ TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   const DWORD newPid = WaitForNewBuild();
   ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir));
   EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
-  // The new build asked again and found itself current.
-  EXPECT_TRUE(WaitUntil(
-      [&] {
-        const std::vector<HttpRequestRecord> requests = m_server.Requests();
-        return std::count_if(requests.begin(), requests.end(),
-                             [](const HttpRequestRecord& r) { return r.path == "/mygame/version.txt"; }) >= 2;
-      },
-      kTimeoutMs));
+  // The new build asked again and found itself current: its check has
+  // ended (and removed its version file) once its window takes the outcome.
+  std::string outcomes;
+  EXPECT_TRUE(WaitUntil([&] { return !(outcomes = witness.OutcomesOf(newPid)).empty(); }, kTimeoutMs));
+  EXPECT_EQ(outcomes, std::to_string(WM_UPDATE_NOT_NEWER));
   // It removed the backup; the downloads went with the swap.
   const std::set<std::string> running{"game.exe", "Launcher_update.bat"};
   std::set<std::string> files;
