@@ -251,6 +251,7 @@ int main(int argc, char** argv) {
   const fs::path out = argv[1];
   const Bytes sampleConfig = ReadFile(fs::path(argv[2]) / "cg.txt");
   OverlaySeeds(out / "fuzz_overlay");
+  OverlaySeeds(out / "fuzz_elf_file");
   ArchiveSeeds(out / "fuzz_self_archive", sampleConfig);
   ConfigSeeds(out / "fuzz_config", sampleConfig);
   ConfigSeeds(out / "fuzz_cg_scan", sampleConfig);

@@ -53,7 +53,7 @@ constexpr TextMember<G> kGlobalTexts[] = {
 
 using L = LinkEntry;
 constexpr IntMember<L> kLinkInts[] = {
-    {"x", &L::x, 0}, {"y", &L::y, 0}, {"width", &L::width, 0},
+    {"x", &L::x, 0},           {"y", &L::y, 0},       {"width", &L::width, 0},
     {"height", &L::height, 0}, {"type", &L::type, 0},
 };
 constexpr TextMember<L> kLinkTexts[] = {
@@ -62,14 +62,22 @@ constexpr TextMember<L> kLinkTexts[] = {
 
 using P = GamePicEntry;
 constexpr IntMember<P> kGamePicInts[] = {
-    {"x", &P::x, 0},           {"y", &P::y, 0},         {"width", &P::width, 0},
-    {"height", &P::height, 0}, {"interval", &P::interval, 0}, {"count", &P::count, 0},
+    {"x", &P::x, 0},
+    {"y", &P::y, 0},
+    {"width", &P::width, 0},
+    {"height", &P::height, 0},
+    {"interval", &P::interval, 0},
+    {"count", &P::count, 0},
 };
 
 using B = GameButtonEntry;
 constexpr IntMember<B> kGameButtonInts[] = {
-    {"x", &B::x, 0},         {"y", &B::y, 0},           {"type", &B::type, 0},
-    {"image", &B::image, 0}, {"color", &B::color, kWhite}, {"shortCut", &B::shortCut, 0},
+    {"x", &B::x, 0},
+    {"y", &B::y, 0},
+    {"type", &B::type, 0},
+    {"image", &B::image, 0},
+    {"color", &B::color, kWhite},
+    {"shortCut", &B::shortCut, 0},
 };
 constexpr TextMember<B> kGameButtonTexts[] = {
     {"title", &B::title, 32, ""},
@@ -93,7 +101,7 @@ constexpr size_t CountOf(const T (&)[N]) {
 
 template <class Record>
 void AddRows(const RecordLayout<Record>& layout, std::vector<TextFieldInfo>& texts,
-              std::vector<IntegerKeyInfo>& ints) {
+             std::vector<IntegerKeyInfo>& ints) {
   for (size_t i = 0; i < layout.textCount; ++i) {
     const TextMember<Record>& t = layout.texts[i];
     texts.push_back({layout.section, t.key, t.width, t.defaultValue});
@@ -130,15 +138,14 @@ const Tables& AllTables() {
 
 }  // namespace
 
-const RecordLayout<GlobalSettings> kGlobalLayout = {
-    kGlobalSection, kGlobalTexts, CountOf(kGlobalTexts), kGlobalInts, CountOf(kGlobalInts)};
+const RecordLayout<GlobalSettings> kGlobalLayout = {kGlobalSection, kGlobalTexts, CountOf(kGlobalTexts),
+                                                    kGlobalInts, CountOf(kGlobalInts)};
 const RecordLayout<LinkEntry> kLinkLayout = {"link", kLinkTexts, CountOf(kLinkTexts), kLinkInts,
                                              CountOf(kLinkInts)};
 const RecordLayout<GamePicEntry> kGamePicLayout = {"gamePic", nullptr, 0, kGamePicInts,
                                                    CountOf(kGamePicInts)};
 const RecordLayout<GameButtonEntry> kGameButtonLayout = {
-    "gamebutton", kGameButtonTexts, CountOf(kGameButtonTexts), kGameButtonInts,
-    CountOf(kGameButtonInts)};
+    "gamebutton", kGameButtonTexts, CountOf(kGameButtonTexts), kGameButtonInts, CountOf(kGameButtonInts)};
 const RecordLayout<MenuEntry> kMenuLayout = {"menu", kMenuTexts, CountOf(kMenuTexts), kMenuInts,
                                              CountOf(kMenuInts)};
 

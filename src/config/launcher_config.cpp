@@ -66,7 +66,22 @@ void LauncherConfig::ReportFailure(const char* utf8Text) const {
   }
 }
 
-LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image, size_t size) {
+bool LauncherConfig::OpenMappedSelfImage(const uint8_t* image, size_t size) {
+  switch (OpenArchiveImage(image, size)) {
+    case ArchiveOpenResult::Ok:
+      return true;
+    case ArchiveOpenResult::NothingAppended:
+      ReportFailure(u8"没有附加配置文件,请打包配置文件");
+      return false;
+    case ArchiveOpenResult::NotZip:
+      ReportFailure(u8"OpenZip失败");
+      return false;
+  }
+  return false;
+}
+
+LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image,
+                                                                   size_t size) {
   const uint64_t start = FindOverlayStart(image, size);
   if (start >= size) {
     return ArchiveOpenResult::NothingAppended;

@@ -162,8 +162,11 @@ class LauncherConfig {
   enum class ArchiveOpenResult { Ok, NothingAppended, NotZip };
   ArchiveOpenResult OpenArchiveImage(const uint8_t* image, size_t size);
   // Maps the running executable's own file and opens its self-archive,
-  // reporting failures. Windows only (launcher_config_win.cpp).
+  // reporting failures (launcher_config_win.cpp, launcher_config_posix.cpp).
   bool OpenSelfArchive();
+  // Its last step: OpenArchiveImage over the mapped file, reporting a file
+  // with nothing appended or with no readable archive as start-up does.
+  bool OpenMappedSelfImage(const uint8_t* image, size_t size);
   // False when the entry is missing or damaged, or no archive is open.
   bool ReadArchiveEntry(const char* name, std::vector<uint8_t>& out) const;
   const ZipArchive& Archive() const;

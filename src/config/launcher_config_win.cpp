@@ -49,15 +49,5 @@ bool LauncherConfig::OpenSelfArchive() {
   }
   g_selfImage = {file, mapping, static_cast<const uint8_t*>(view), static_cast<size_t>(size.QuadPart)};
 
-  switch (OpenArchiveImage(g_selfImage.view, g_selfImage.size)) {
-    case ArchiveOpenResult::Ok:
-      return true;
-    case ArchiveOpenResult::NothingAppended:
-      ReportFailure(u8"没有附加配置文件,请打包配置文件");
-      return false;
-    case ArchiveOpenResult::NotZip:
-      ReportFailure(u8"OpenZip失败");
-      return false;
-  }
-  return false;
+  return OpenMappedSelfImage(g_selfImage.view, g_selfImage.size);
 }

@@ -5,7 +5,7 @@
 namespace {
 
 constexpr uint64_t kLfanewOffset = 0x3C;
-constexpr uint64_t kFileHeaderSize = 20;   // after the 4-byte "PE\0\0"
+constexpr uint64_t kFileHeaderSize = 20;  // after the 4-byte "PE\0\0"
 constexpr uint64_t kSectionHeaderSize = 40;
 constexpr uint64_t kSizeOfRawDataOffset = 16;
 constexpr uint64_t kPointerToRawDataOffset = 20;
@@ -26,11 +26,12 @@ uint32_t Read32(const uint8_t* p) {
 uint64_t Read64(const uint8_t* p) { return Read32(p) | (static_cast<uint64_t>(Read32(p + 4)) << 32); }
 
 bool IsElf(const uint8_t* data, uint64_t size) {
-  return data != nullptr && size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' && data[3] == 'F';
+  return data != nullptr && size >= 4 && data[0] == 0x7F && data[1] == 'E' && data[2] == 'L' &&
+         data[3] == 'F';
 }
 
 // The layout of the fields we read, per ELF class.
-struct ElfLayout {
+struct ElfFields {
   uint64_t headerSize;
   uint64_t phoff, shoff, phentsize, phnum, shentsize, shnum;  // header field offsets
   uint64_t phEntry, pOffset, pFilesz;                         // program header
@@ -38,48 +39,62 @@ struct ElfLayout {
   bool wide;                                                  // 64-bit fields
 };
 
-constexpr ElfLayout kElf32{52, 0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 32, 4, 16, 40, 4, 16, 20, false};
-constexpr ElfLayout kElf64{64, 0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C, 56, 8, 32, 64, 4, 24, 32, true};
+constexpr ElfFields kElf32{52, 0x1C, 0x20, 0x2A, 0x2C, 0x2E, 0x30, 32, 4, 16, 40, 4, 16, 20, false};
+constexpr ElfFields kElf64{64, 0x20, 0x28, 0x36, 0x38, 0x3A, 0x3C, 56, 8, 32, 64, 4, 24, 32, true};
 constexpr uint32_t kShtNobits = 8;
 
 }  // namespace
 
-uint64_t FindElfOverlayStart(const uint8_t* data, size_t size) {
+ElfLayoutResult ReadElfLayout(const uint8_t* data, size_t size, ElfLayout& layout) {
+  layout = ElfLayout{};
   const uint64_t total = size;
-  if (!IsElf(data, total) || total < 6 || data[5] != 1) return total;  // little-endian only
-  const ElfLayout* layout = data[4] == 1 ? &kElf32 : data[4] == 2 ? &kElf64 : nullptr;
-  if (!layout || total < layout->headerSize) return total;
-  const ElfLayout& l = *layout;
+  if (!IsElf(data, total)) return ElfLayoutResult::NotElf;
+  if (total < 6) return ElfLayoutResult::HeaderCut;
+  const ElfFields* fields = data[4] == 1 ? &kElf32 : data[4] == 2 ? &kElf64 : nullptr;
+  if (!fields) return ElfLayoutResult::UnknownClass;
+  if (data[5] != 1) return ElfLayoutResult::BigEndian;
+  const ElfFields& l = *fields;
+  if (total < l.headerSize) return ElfLayoutResult::HeaderCut;
+  layout.elf64 = l.wide;
+  layout.type = Read16(data + 16);
+  layout.machine = Read16(data + 18);
   const auto word = [&](uint64_t at) { return l.wide ? Read64(data + at) : Read32(data + at); };
 
   uint64_t end = l.headerSize;
-  // A table of count entries of entry bytes at offset; false when it does not
-  // fit or its entry size is not the one we read.
+  // A table of count entries of entry bytes at offset.
   const auto table = [&](uint64_t offset, uint64_t count, uint64_t entrySize, uint64_t expected) {
-    if (count == 0) return true;
-    if (entrySize != expected || !Fits(offset, count * entrySize, total)) return false;
+    if (count == 0) return ElfLayoutResult::Ok;
+    if (entrySize != expected) return ElfLayoutResult::BadEntrySize;
+    if (!Fits(offset, count * entrySize, total)) return ElfLayoutResult::TableOutside;
     end = std::max(end, offset + count * entrySize);
-    return true;
+    return ElfLayoutResult::Ok;
   };
   const uint64_t phoff = word(l.phoff), phnum = Read16(data + l.phnum);
   const uint64_t shoff = word(l.shoff), shnum = Read16(data + l.shnum);
-  if (!table(phoff, phnum, Read16(data + l.phentsize), l.phEntry)) return total;
-  if (!table(shoff, shnum, Read16(data + l.shentsize), l.shEntry)) return total;
+  ElfLayoutResult result = table(phoff, phnum, Read16(data + l.phentsize), l.phEntry);
+  if (result == ElfLayoutResult::Ok) result = table(shoff, shnum, Read16(data + l.shentsize), l.shEntry);
+  if (result != ElfLayoutResult::Ok) return result;
 
   for (uint64_t i = 0; i < phnum; ++i) {
     const uint64_t entry = phoff + i * l.phEntry;
     const uint64_t offset = word(entry + l.pOffset), length = word(entry + l.pFilesz);
-    if (!Fits(offset, length, total)) return total;
+    if (!Fits(offset, length, total)) return ElfLayoutResult::PartOutside;
     end = std::max(end, offset + length);
   }
   for (uint64_t i = 0; i < shnum; ++i) {
     const uint64_t entry = shoff + i * l.shEntry;
     if (Read32(data + entry + l.shType) == kShtNobits) continue;
     const uint64_t offset = word(entry + l.shOffset), length = word(entry + l.shSize);
-    if (!Fits(offset, length, total)) return total;
+    if (!Fits(offset, length, total)) return ElfLayoutResult::PartOutside;
     end = std::max(end, offset + length);
   }
-  return end;
+  layout.end = end;
+  return ElfLayoutResult::Ok;
+}
+
+uint64_t FindElfOverlayStart(const uint8_t* data, size_t size) {
+  ElfLayout layout;
+  return ReadElfLayout(data, size, layout) == ElfLayoutResult::Ok ? layout.end : size;
 }
 
 uint64_t FindOverlayStart(const uint8_t* data, size_t size) {
@@ -90,8 +105,8 @@ uint64_t FindOverlayStart(const uint8_t* data, size_t size) {
   }
 
   const uint64_t pe = Read32(data + kLfanewOffset);
-  if (!Fits(pe, 4 + kFileHeaderSize, total) || data[pe] != 'P' || data[pe + 1] != 'E' ||
-      data[pe + 2] != 0 || data[pe + 3] != 0) {
+  if (!Fits(pe, 4 + kFileHeaderSize, total) || data[pe] != 'P' || data[pe + 1] != 'E' || data[pe + 2] != 0 ||
+      data[pe + 3] != 0) {
     return total;
   }
 

@@ -34,3 +34,23 @@ uint64_t FindOverlayStart(const uint8_t* data, size_t size);
 // standard one, a table, segment or section reaching beyond the file) yields
 // `size`, "nothing appended", and nothing outside the block is read.
 uint64_t FindElfOverlayStart(const uint8_t* data, size_t size);
+
+// The same walk with its verdict, for tools that must say why an ELF file is
+// refused: FindElfOverlayStart is `end` when the result is Ok, else `size`.
+enum class ElfLayoutResult {
+  Ok,
+  NotElf,        // no "\x7FELF"
+  UnknownClass,  // neither ELFCLASS32 nor ELFCLASS64
+  BigEndian,     // not ELFDATA2LSB
+  HeaderCut,     // the file ends inside the ELF header
+  BadEntrySize,  // a table's entry size is not the standard one
+  TableOutside,  // the program or section header table reaches past the end
+  PartOutside,   // a segment's or section's bytes reach past the end
+};
+struct ElfLayout {
+  bool elf64 = false;
+  uint16_t type = 0;     // e_type: 2 executable, 3 shared object (PIE)
+  uint16_t machine = 0;  // e_machine
+  uint64_t end = 0;      // where the image ends (valid when Ok)
+};
+ElfLayoutResult ReadElfLayout(const uint8_t* data, size_t size, ElfLayout& layout);

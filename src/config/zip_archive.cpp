@@ -54,10 +54,17 @@ long ZCALLBACK MemSeek(voidpf /*opaque*/, voidpf stream, ZPOS64_T offset, int or
   auto* s = static_cast<MemoryStream*>(stream);
   uint64_t base = 0;
   switch (origin) {
-    case ZLIB_FILEFUNC_SEEK_SET: base = 0; break;
-    case ZLIB_FILEFUNC_SEEK_CUR: base = s->position; break;
-    case ZLIB_FILEFUNC_SEEK_END: base = s->size; break;
-    default: return -1;
+    case ZLIB_FILEFUNC_SEEK_SET:
+      base = 0;
+      break;
+    case ZLIB_FILEFUNC_SEEK_CUR:
+      base = s->position;
+      break;
+    case ZLIB_FILEFUNC_SEEK_END:
+      base = s->size;
+      break;
+    default:
+      return -1;
   }
   // Offsets come from the archive itself; refuse anything outside the block
   // (including sums that wrap) instead of letting a later read go astray.
@@ -91,8 +98,8 @@ bool CurrentEntry(unzFile handle, unz_file_info64& info, std::string& name) {
   }
   // minizip appends a terminator only when it fits, so leave room for it.
   std::vector<char> buffer(static_cast<size_t>(info.size_filename) + 1, '\0');
-  if (unzGetCurrentFileInfo64(handle, &info, buffer.data(), static_cast<uLong>(buffer.size()),
-                              nullptr, 0, nullptr, 0) != UNZ_OK) {
+  if (unzGetCurrentFileInfo64(handle, &info, buffer.data(), static_cast<uLong>(buffer.size()), nullptr, 0,
+                              nullptr, 0) != UNZ_OK) {
     return false;
   }
   name.assign(buffer.data(), static_cast<size_t>(info.size_filename));

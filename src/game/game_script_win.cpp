@@ -18,15 +18,6 @@
 
 namespace {
 
-// Used when [global] ipLookupUrl is empty. The page answers with the
-// caller's address in square brackets ("... [1.2.3.4] ..."), which is what
-// ParseLookupPage reads.
-constexpr char kDefaultIpLookupUrl[] = "http://2024.ip138.com/ic.asp";
-
-// Identity requests that wait for the lookup beyond this many get no reply
-// of their own: a page calling in a loop must not queue unbounded work.
-constexpr int kMaxWaitingIdentityReplies = 16;
-
 bool ToOemText(const std::u16string& text, std::string& out) {
   out.clear();
   if (text.empty()) return true;

@@ -79,6 +79,15 @@ constexpr int kLookupUnreachable = -1;
 constexpr int kLookupNoAddress = -2;
 constexpr char kFallbackExternalIp[] = "127.0.0.1";
 
+// The lookup page used when [global] ipLookupUrl is empty. It answers with
+// the caller's address in square brackets ("... [1.2.3.4] ..."), which is
+// what ParseLookupPage reads.
+constexpr char kDefaultIpLookupUrl[] = "http://2024.ip138.com/ic.asp";
+
+// Identity requests that wait for the lookup beyond this many get no reply
+// of their own: a page calling in a loop must not queue unbounded work.
+constexpr int kMaxWaitingIdentityReplies = 16;
+
 // Command 7's payload "mac,ip,from"; the ip is the fallback address unless
 // the lookup succeeded.
 std::string IdentityPayload(const std::string& hardwareAddress, int lookupResult,

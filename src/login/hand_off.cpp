@@ -19,3 +19,19 @@ bool HandOffGameUrl(const std::string& url, const std::string& gameHeader, std::
   gameUrl = std::move(candidate);
   return true;
 }
+
+std::string HeaderWithParsedScheme(const std::string& gameHeader) {
+  const auto isLetter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  const auto isSchemeChar = [&](char c) {
+    return isLetter(c) || (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
+  };
+  if (gameHeader.empty() || !isLetter(gameHeader[0])) return gameHeader;
+  size_t end = 1;
+  while (end < gameHeader.size() && isSchemeChar(gameHeader[end])) ++end;
+  if (end == gameHeader.size() || gameHeader[end] != ':') return gameHeader;
+  std::string parsed = gameHeader;
+  for (size_t i = 0; i < end; ++i) {
+    if (parsed[i] >= 'A' && parsed[i] <= 'Z') parsed[i] = static_cast<char>(parsed[i] - 'A' + 'a');
+  }
+  return parsed;
+}

@@ -17,3 +17,11 @@ bool MatchGameHeader(const std::string& url, const std::string& gameHeader, std:
 // window's browser would run or open it with the player's rights and give it
 // the script bridge.
 bool HandOffGameUrl(const std::string& url, const std::string& gameHeader, std::string& gameUrl);
+
+// A browser engine that parses URLs before it reports them (WebKit) writes
+// every scheme in lower case, so a header that begins with a scheme of its
+// own in capitals ("Launcher-Game:") would never be found in what it reports.
+// This is the header as such an engine would write it: a leading scheme (a
+// letter, then letters, digits, '+', '-' or '.', up to the first ':') in
+// lower case; the rest, and a header that starts with no scheme, unchanged.
+std::string HeaderWithParsedScheme(const std::string& gameHeader);

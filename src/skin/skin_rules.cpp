@@ -25,3 +25,19 @@ bool PushedStateChange(bool pointerOverButton, bool currentlyPushed, bool* pushe
   *pushed = pointerOverButton;
   return true;
 }
+
+std::vector<SkinRun> AlphaRuns(const uint8_t* rgba, int width, int height, int rowStride, uint8_t minAlpha) {
+  std::vector<SkinRun> runs;
+  if (!rgba || width <= 0 || height <= 0 || rowStride < width * 4) return runs;
+  for (int y = 0; y < height; ++y) {
+    const uint8_t* row = rgba + static_cast<std::ptrdiff_t>(y) * rowStride;
+    int x = 0;
+    while (x < width) {
+      while (x < width && row[x * 4 + 3] < minAlpha) ++x;
+      const int start = x;
+      while (x < width && row[x * 4 + 3] >= minAlpha) ++x;
+      if (x > start) runs.push_back(SkinRun{y, start, x - start});
+    }
+  }
+  return runs;
+}

@@ -3,8 +3,11 @@
 // button shows in which state.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 struct SkinPoint {
   int x = 0;
@@ -57,3 +60,18 @@ ButtonPicture ChooseButtonPicture(const ButtonLook& look);
 // state the button must take when the pointer is (or is not) over it.
 // Returns true and sets *pushed when it differs from the current state.
 bool PushedStateChange(bool pointerOverButton, bool currentlyPushed, bool* pushed);
+
+// A run of pixels in one row whose alpha is at least minAlpha: the pieces of
+// a window shape cut from a picture's alpha channel, where the platform has
+// no per-pixel alpha for windows (an X11 desktop without a compositor) or
+// must be told which pixels take the pointer (those with alpha above 0, as
+// Windows' layered windows do).
+struct SkinRun {
+  int y = 0;
+  int x = 0;
+  int width = 0;
+};
+// rgba: `height` rows of `width` pixels of 4 bytes (R, G, B, A), `rowStride`
+// bytes apart. Runs come row by row, left to right; a row without such
+// pixels has none. Nothing for a null picture or a stride shorter than a row.
+std::vector<SkinRun> AlphaRuns(const uint8_t* rgba, int width, int height, int rowStride, uint8_t minAlpha);

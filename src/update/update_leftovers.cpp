@@ -21,3 +21,17 @@ std::vector<std::string> UpdateLeftoverPaths(const std::string& currentDir, cons
   }
   return paths;
 }
+
+std::vector<std::string> UpdateLeftoverPathsPosix(const std::string& currentDir, const std::string& exePath) {
+  std::vector<std::string> paths;
+  const auto addFolder = [&paths](const std::string& folder) {
+    for (const char* name : {kUpdateBackupName, kUpdateScriptName})
+      paths.push_back((folder.empty() || folder.back() != '/' ? folder + "/" : folder) + name);
+  };
+  if (!currentDir.empty()) addFolder(currentDir);
+  const size_t slash = exePath.find_last_of('/');
+  const std::string exeFolder =
+      slash == std::string::npos ? std::string() : exePath.substr(0, slash ? slash : 1);
+  if (!exeFolder.empty() && exeFolder != currentDir) addFolder(exeFolder);
+  return paths;
+}

@@ -21,3 +21,6 @@ std::vector<std::string> UpdateLeftoverPaths(const std::string& directory);
 // a place that could not be named and adds nothing.
 std::vector<std::string> UpdateLeftoverPaths(const std::string& currentDir, const std::string& exePath,
                                              LeadBytePredicate isLead = IsGbkLeadByte);
+// The same for the Linux client: '/' separates, and names are compared byte
+// for byte (Linux file names are case-sensitive and have no lead bytes).
+std::vector<std::string> UpdateLeftoverPathsPosix(const std::string& currentDir, const std::string& exePath);

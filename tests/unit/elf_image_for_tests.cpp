@@ -30,6 +30,8 @@ std::vector<uint8_t> BuildTestElfImage(const TestElfLayout& l) {
   for (size_t i = 0; i < image.size(); ++i) image[i] = static_cast<uint8_t>(0x40 + i % 61);
   const uint8_t ident[] = {0x7F, 'E', 'L', 'F', static_cast<uint8_t>(l.wide ? 2 : 1), 1, 1, 0};
   std::copy(std::begin(ident), std::end(ident), image.begin());
+  Put(image, 16, l.type, 2);
+  Put(image, 18, l.machine, 2);
   Put(image, l.wide ? 0x20 : 0x1C, l.segments.empty() ? 0 : l.phoff, word);
   Put(image, ElfShoffField(l.wide), l.sections.empty() ? 0 : l.shoff, word);
   Put(image, l.wide ? 0x36 : 0x2A, phEntry, 2);

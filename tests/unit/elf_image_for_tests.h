@@ -13,7 +13,9 @@ struct TestElfRange {
 };
 
 struct TestElfLayout {
-  bool wide = true;  // ELFCLASS64; false: ELFCLASS32
+  bool wide = true;       // ELFCLASS64; false: ELFCLASS32
+  uint16_t type = 3;      // e_type: ET_DYN, as position-independent executables are
+  uint16_t machine = 62;  // e_machine: x86-64
   uint64_t phoff = 0;
   std::vector<TestElfRange> segments;
   uint64_t shoff = 0;

@@ -21,7 +21,7 @@ bool LoadBuild(const std::string& path, LoadedBuild& build, std::string& why) {
     why = path + ": " + why;
     return false;
   }
-  if (!ReadPeFileInfo(build.image.data(), build.image.size(), build.pe, why)) {
+  if (!ReadExecutableInfo(build.image.data(), build.image.size(), build.exe, why)) {
     why = path + ": " + why;
     return false;
   }

@@ -1,6 +1,6 @@
 #pragma once
 // Another build's executable as the operator's commands read it (sign,
-// verify, update-check, list): its bytes, its PE layout and its
+// verify, update-check, list): its bytes, its executable layout (PE or ELF) and its
 // configuration, read by the launcher's own start-up code
 // (LauncherConfig::LoadBuildImage), so that "the build's updateKey" here is
 // the key that build's clients will hold.
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "config/launcher_config.h"
-#include "pe_file.h"
+#include "executable_file.h"
 
 struct LoadedBuild {
   std::vector<uint8_t> image;  // the config below points into these bytes
-  PeFileInfo pe;
+  ExecutableInfo exe;
   LauncherConfig config;
 };
 

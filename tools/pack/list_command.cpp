@@ -8,9 +8,9 @@
 #include "commands.h"
 #include "config/launcher_config.h"
 #include "console_text.h"
+#include "executable_file.h"
 #include "file_io.h"
 #include "login/login_plan.h"
-#include "pe_file.h"
 #include "zip_directory.h"
 
 namespace {
@@ -81,7 +81,10 @@ void Summarise(const LauncherConfig& config, std::string& out) {
 
 // Authenticode: the security directory's table, wherever it lies (after the
 // archive when the packed file was code-signed).
-std::string DescribeCodeSignature(const std::vector<uint8_t>& image, const PeFileInfo& pe) {
+std::string DescribeCodeSignature(const std::vector<uint8_t>& image, const ExecutableInfo& exe) {
+  // Linux executables carry no signature inside the file.
+  if (!exe.isPe) return std::string();
+  const PeFileInfo& pe = exe.pe;
   if (pe.certificateSize == 0) return "code signature: none (Windows warns players about the download)\n";
   if (pe.certificateOffset > image.size() || pe.certificateSize > image.size() - pe.certificateOffset)
     return "code signature: damaged (the certificate table runs past the end of the file)\n";
@@ -100,8 +103,8 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
     output.err += prefix + why + "\n";
     return kExitCannotRun;
   }
-  PeFileInfo pe;
-  if (!ReadPeFileInfo(image.data(), image.size(), pe, why)) {
+  ExecutableInfo exe;
+  if (!ReadExecutableInfo(image.data(), image.size(), exe, why)) {
     output.err += prefix + why + ": nothing is appended to it\n";
     return kExitProblems;
   }
@@ -116,16 +119,16 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
                     "\"没有附加配置文件,请打包配置文件\" (no configuration appended; pack one)\n";
       return kExitProblems;
     case LauncherConfig::ArchiveOpenResult::NotZip:
-      output.err += prefix + "the " + std::to_string(image.size() - pe.imageEnd) +
+      output.err += prefix + "the " + std::to_string(image.size() - exe.imageEnd) +
                     " bytes after the executable are not a ZIP archive: the launcher stops with "
                     "\"OpenZip失败\" (opening the ZIP failed)\n";
       return kExitProblems;
   }
 
-  output.out += exePath + ": " + std::to_string(pe.imageEnd) + " bytes of executable (" +
-                (pe.pe32Plus ? "PE32+" : "PE32") + "), " + std::to_string(image.size() - pe.imageEnd) +
+  output.out += exePath + ": " + std::to_string(exe.imageEnd) + " bytes of executable (" +
+                DescribeExecutable(exe) + "), " + std::to_string(image.size() - exe.imageEnd) +
                 " bytes appended\n";
-  ListEntries(config, image.data() + pe.imageEnd, image.size() - pe.imageEnd, output.out);
+  ListEntries(config, image.data() + exe.imageEnd, image.size() - exe.imageEnd, output.out);
 
   std::vector<uint8_t> text;
   switch (config.Archive().ReadEntry(kConfigEntry, text)) {
@@ -158,7 +161,7 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
     return kExitProblems;
   }
   Summarise(config, output.out);
-  output.out += DescribeCodeSignature(image, pe);
+  output.out += DescribeCodeSignature(image, exe);
   for (const std::string& name : MissingPictures(config))
     output.out += "warning: " + name +
                   " is missing: the launcher shows \"读取图片失败\" when it "

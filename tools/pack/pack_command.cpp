@@ -6,7 +6,7 @@
 #include "console_text.h"
 #include "file_io.h"
 #include "packing.h"
-#include "pe_file.h"
+#include "executable_file.h"
 #include "skin_check.h"
 
 namespace {
@@ -43,8 +43,8 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
     return kExitCannotRun;
   }
-  PeFileInfo pe;
-  if (!ReadPeFileInfo(exe.data(), exe.size(), pe, why)) {
+  ExecutableInfo info;
+  if (!ReadExecutableInfo(exe.data(), exe.size(), info, why)) {
     output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
     return kExitCannotRun;
   }

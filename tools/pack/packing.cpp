@@ -6,7 +6,7 @@
 
 #include "config/launcher_config.h"
 #include "file_io.h"
-#include "pe_file.h"
+#include "executable_file.h"
 
 namespace {
 
@@ -107,15 +107,16 @@ bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::s
 
 bool ComposePackedImage(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& archive,
                         PackedImage& packed, std::string& why) {
-  PeFileInfo info;
-  if (!ReadPeFileInfo(exe.data(), exe.size(), info, why)) return false;
+  ExecutableInfo exeInfo;
+  if (!ReadExecutableInfo(exe.data(), exe.size(), exeInfo, why)) return false;
+  const PeFileInfo& info = exeInfo.pe;
   packed = PackedImage{};
-  packed.imageEnd = info.imageEnd;
-  packed.replacedBytes = exe.size() - info.imageEnd;
-  packed.bytes.reserve(info.imageEnd + archive.size());
-  packed.bytes.assign(exe.begin(), exe.begin() + static_cast<std::ptrdiff_t>(info.imageEnd));
+  packed.imageEnd = exeInfo.imageEnd;
+  packed.replacedBytes = exe.size() - exeInfo.imageEnd;
+  packed.bytes.reserve(exeInfo.imageEnd + archive.size());
+  packed.bytes.assign(exe.begin(), exe.begin() + static_cast<std::ptrdiff_t>(exeInfo.imageEnd));
   packed.bytes.insert(packed.bytes.end(), archive.begin(), archive.end());
-  if (info.certificateSize != 0 && info.certificateOffset >= info.imageEnd) {
+  if (exeInfo.isPe && info.certificateSize != 0 && info.certificateOffset >= info.imageEnd) {
     // The signature sat in the overlay we just dropped; a directory entry
     // pointing into our archive would make signature tools read garbage.
     for (int i = 0; i < 8; ++i) packed.bytes[info.certificateDirectoryOffset + i] = 0;

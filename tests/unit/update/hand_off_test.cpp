@@ -55,3 +55,29 @@ TEST(HandOffGameUrl, OnlyWebPagesReachTheGameWindow) {
     EXPECT_EQ(gameUrl, c.gameUrl ? c.gameUrl : "unchanged");
   }
 }
+
+TEST(HeaderWithParsedScheme, LowersOnlyALeadingScheme) {
+  struct Case {
+    const char* header;
+    const char* parsed;
+  };
+  const Case cases[] = {
+      {"launcher-game:", "launcher-game:"},
+      {"Launcher-Game:", "launcher-game:"},
+      {"HTTP://Example.com/Start?", "http://Example.com/Start?"},  // only the scheme
+      {"X+Y.Z-1:rest", "x+y.z-1:rest"},
+      {"GAME", "GAME"},  // no ':' at all
+      {"1GH:", "1GH:"},  // a scheme starts with a letter
+      {"G H:", "G H:"},  // a blank ends it
+      {":GH", ":GH"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HeaderWithParsedScheme(c.header), c.parsed) << c.header;
+
+  // The hand-off of a page that navigates to the header in capitals, as the
+  // engine reports that navigation.
+  std::string gameUrl;
+  EXPECT_TRUE(HandOffGameUrl("launcher-game:http://s1.example.com/", HeaderWithParsedScheme("Launcher-Game:"),
+                             gameUrl));
+  EXPECT_EQ(gameUrl, "http://s1.example.com/");
+}

@@ -437,3 +437,37 @@ TEST(UpdateLeftoverPaths, ClearsTheCurrentDirectoryAndTheExecutablesFolder) {
     EXPECT_EQ(UpdateLeftoverPaths(c.currentDir, c.exePath), c.paths);
   }
 }
+
+TEST(UpdateLeftoverPathsPosix, ClearsTheCurrentDirectoryAndTheExecutablesFolder) {
+  struct Case {
+    const char* name;
+    std::string currentDir;
+    std::string exePath;
+    std::vector<std::string> paths;
+  };
+  const Case cases[] = {
+      {"same folder",
+       "/opt/game",
+       "/opt/game/launcher",
+       {"/opt/game/Launcher_back_up.exe", "/opt/game/Launcher_update.bat"}},
+      {"letter case counts",
+       "/opt/Game",
+       "/opt/game/launcher",
+       {"/opt/Game/Launcher_back_up.exe", "/opt/Game/Launcher_update.bat", "/opt/game/Launcher_back_up.exe",
+        "/opt/game/Launcher_update.bat"}},
+      {"root folders", "/", "/launcher", {"/Launcher_back_up.exe", "/Launcher_update.bat"}},
+      {"current directory unknown",
+       "",
+       "/opt/game/launcher",
+       {"/opt/game/Launcher_back_up.exe", "/opt/game/Launcher_update.bat"}},
+      {"executable without folder",
+       "/home/p",
+       "launcher",
+       {"/home/p/Launcher_back_up.exe", "/home/p/Launcher_update.bat"}},
+      {"nothing known", "", "", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(UpdateLeftoverPathsPosix(c.currentDir, c.exePath), c.paths);
+  }
+}

@@ -22,6 +22,7 @@
 #include "net_test_support.h"
 #include "pe_image_for_tests.h"
 #include "test_signer.h"
+#include "platform/text.h"
 #include "update/swap_script.h"
 #include "update/update_checker_win.h"
 #include "update/update_messages.h"
@@ -36,8 +37,6 @@ constexpr unsigned kNoOther = 0xFFFFFFFEu;
 const char kVersionPath[] = "/update/ver.txt";
 const char kExePath[] = "/update/game.exe";
 const char kSigPath[] = "/update/game.exe.sig";
-
-bool IsSystemLeadByte(unsigned char byte) { return IsDBCSLeadByte(byte) != FALSE; }
 
 // Signed: the build, signed with key A. NoBuild: the fixture payload, which
 // is no executable, with its own good signature (key C, the fixtures' A).

@@ -1,0 +1,125 @@
+// The Linux client's start-up: the same steps as the Windows application
+// object, on GTK.
+//
+//   1. the display: X11 (below), WebKit's renderer choice (below), GTK;
+//   2. the leftovers of a self-update, in the current directory and beside
+//      the executable;
+//   3. the self-archive, config/cg.txt and config/main1.png, each failure
+//      shown with the Windows client's caption and text in a message dialog
+//      (and on standard error, for whoever started us from a terminal);
+//      linkCount below 1 ends start-up without a word;
+//   4. the login window, unless firstUrl (more than 2 bytes) opens the game
+//      window at once; then the game window on the URL the login page handed
+//      over, if any.
+//
+// The process ends with 0 whichever way it ends, as the Windows client does.
+#include <gtk/gtk.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "browser/extension_directory_gtk.h"
+#include "browser/web_view_gtk.h"
+#include "config/archive_image_gtk.h"
+#include "config/launcher_config.h"
+#include "game/game_window_gtk.h"
+#include "login/login_window_gtk.h"
+#include "platform/executable_gtk.h"
+#include "platform/message_box_gtk.h"
+#include "update/update_leftovers.h"
+
+namespace {
+
+const char kStartupFailedCaption[] = u8"启动失败";
+
+void ShowStartupFailure(const char* utf8Text) {
+  std::fprintf(stderr, "%s: %s\n", kStartupFailedCaption, utf8Text);
+  ShowMessageDialog(nullptr, utf8Text, kStartupFailedCaption, MessageButtons::Ok);
+}
+
+// Decided before GTK starts, for every desktop we may run on:
+//
+// - X11, also under Wayland (through Xwayland): the login window is a
+//   per-pixel-alpha picture placed at the centre of the work area and
+//   dragged by its picture, and the game window places itself over the work
+//   area; Wayland gives clients neither their position nor the work area.
+//   gdk_set_allowed_backends leaves GDK_BACKEND to a user who sets it.
+// - WEBKIT_DISABLE_DMABUF_RENDERER=1 unless the user chose otherwise:
+//   WebKitGTK's DMA-BUF renderer (2.42 and later) shows blank white or grey
+//   pages on NVIDIA's drivers and some Wayland sessions, the fault players of
+//   other WebKitGTK programs meet most; the shared-memory path it falls back
+//   to works everywhere. Accelerated compositing stays on (WebGL games need
+//   it). Web processes inherit the variable.
+void ChooseDisplayBackends() {
+  gdk_set_allowed_backends("x11");
+  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+}
+
+void RemoveUpdateLeftovers() {
+  char* current = g_get_current_dir();
+  char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", exe ? exe : "")) {
+    if (access(path.c_str(), F_OK) == 0) std::remove(path.c_str());
+  }
+  g_free(exe);
+  g_free(current);
+}
+
+// The game window on url; true when its page asked for a restart.
+bool RunGameWindow(const LauncherConfig& config, WebEnvironment& web, const std::string& url) {
+  GameWindowGtk window(config, web, url);
+  window.Run();
+  return window.RestartRequested();
+}
+
+void StartNewInstance() {
+  char* exe = g_file_read_link("/proc/self/exe", nullptr);
+  if (!exe) return;
+  char* argv[] = {exe, nullptr};
+  g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  g_free(exe);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ChooseDisplayBackends();
+  if (!gtk_init_check(&argc, &argv)) {
+    std::fprintf(stderr, "launcher: cannot open the display\n");
+    return 1;
+  }
+  RemoveUpdateLeftovers();
+
+  LauncherConfig config;
+  config.SetFailureReporter(&ShowStartupFailure);
+  if (!config.OpenSelfArchive()) return 0;
+  if (!config.LoadAndParseConfig()) return 0;
+  GdkPixbuf* skin = nullptr;
+  // A picture that does not decode still opens the window, without a
+  // picture, as the Windows client's login window opens on an image in an
+  // error state.
+  if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
+
+  ExtensionDirectory extension;
+  const bool bridge = extension.Create();
+  if (!bridge) std::fprintf(stderr, "launcher: cannot write the script bridge; game pages run without it\n");
+  WebEnvironment web;
+  web.Init(ExecutableFileName(), bridge ? extension.Path() : std::string());
+
+  bool restart = false;
+  if (SkipsLoginWindow(config.GetSettings())) {
+    restart = RunGameWindow(config, web, config.GetSettings().firstUrl);
+  } else {
+    std::string gameUrl;
+    {
+      LoginWindowGtk login(config, skin, web);
+      gameUrl = login.Run();
+    }
+    if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
+  }
+  if (skin) g_object_unref(skin);
+  extension.Remove();
+  if (restart) StartNewInstance();
+  return 0;
+}

@@ -1,0 +1,110 @@
+// The game window of the Linux client: an undecorated GTK window that covers
+// the work area, paints its frame and title bar from "config/style.png" with
+// the portable geometry of the Windows game window (frame pieces, paint plan,
+// button and browser places: game_geometry.h), carries the title-bar buttons,
+// the logo and the title text, and hosts a web view on the game URL.
+//
+// The game page's script bridge (game_script_gtk.cpp): window.external.
+// JsCallClient of every frame reaches this window as a message from the web
+// process with the calling frame's URI (web_extension_gtk.cpp); calls from
+// documents the bridge does not answer (BridgePolicy) do nothing; replies go
+// through the page's ClientCallJs in the top document.
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <libsoup/soup.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "browser/web_origin.h"
+#include "game/game_commands.h"
+#include "game/game_geometry.h"
+#include "game/game_states.h"
+#include "platform/modal_loop_gtk.h"
+
+class LauncherConfig;
+class SkinButtonGtk;
+class WebEnvironment;
+struct AddressLookupJob;
+
+class GameWindowGtk {
+ public:
+  GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, const std::string& startUrl);
+  ~GameWindowGtk();
+  GameWindowGtk(const GameWindowGtk&) = delete;
+  GameWindowGtk& operator=(const GameWindowGtk&) = delete;
+
+  // Shows the window and runs until it closes.
+  void Run();
+  // The page asked for a restart (command 2): the caller starts a new
+  // instance once this window is gone.
+  bool RestartRequested() const { return m_restartRequested; }
+
+ private:
+  // False when building stopped early; the window then stays with what was
+  // built, as the Windows window does.
+  bool Build();
+  bool CreateButtons(const GdkPixbuf* sheet);
+  bool CreateLogo();
+  Size WindowSize() const;
+  Rect WorkArea() const;
+  void LayoutChildren();
+  void Maximize();
+  void Restore();
+  void ShowStateButtons();
+  SkinButtonGtk* FindButtonByType(int32_t type) const;
+  void RunAction(GameAction action);
+  void AskAndClose();
+
+  // The script bridge (game_script_gtk.cpp).
+  void OnBridgeCall(const std::string& frameUri, GVariant* args);
+  void SendToPage(int32_t code, const std::string& payload);
+  void ReportIdentity();
+  void OnLookupDone(int result, const std::string& address);
+  void SendIdentityReplies();
+  // The window is going: a lookup still running is cancelled and its end
+  // finds no window.
+  void AbandonLookup();
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
+  friend struct AddressLookupJob;
+
+  const LauncherConfig& m_config;
+  WebEnvironment& m_web;
+  std::string m_startUrl;  // at most 255 bytes
+  GtkWidget* m_window = nullptr;
+  GtkWidget* m_layer = nullptr;  // PlacedLayout over the whole window
+  GtkWidget* m_view = nullptr;
+  std::vector<SkinButtonGtk*> m_buttons;  // creation order; owned by their widgets
+  std::array<cairo_surface_t*, kFramePieceCount> m_pieces{};
+  FrameSizes m_frame;
+  cairo_surface_t* m_logo = nullptr;
+  Rect m_logoRect;
+  std::string m_titleText;  // system code page, at most 255 bytes
+  Point m_titleOrigin;
+  int32_t m_titleColor = 0;
+  GameWindowStates m_states;
+  ShortcutTable m_shortcuts{};
+  BridgePolicy m_policy;
+  bool m_initialised = false;
+  bool m_restartRequested = false;
+  Size m_laidOut;
+  ModalLoop m_loop;
+
+  // Command 7: the external address is looked up once per window; replies
+  // wait for it (at most kMaxWaitingIdentityReplies).
+  enum class LookupState { Idle, Running, Done };
+  LookupState m_lookupState = LookupState::Idle;
+  AddressLookupJob* m_lookupJob = nullptr;
+  int m_lookupResult = 0;
+  std::string m_lookupAddress;
+  int m_waitingIdentityReplies = 0;
+};

@@ -1,0 +1,267 @@
+#include "login/login_window_gtk.h"
+
+#include "browser/web_view_gtk.h"
+#include "config/archive_image_gtk.h"
+#include "config/launcher_config.h"
+#include "login/hand_off.h"
+#include "login/login_keys.h"
+#include "platform/message_box_gtk.h"
+#include "platform/placed_layout_gtk.h"
+#include "platform/text_gtk.h"
+#include "platform/windows_values_gtk.h"
+#include "skin/skin_button_gtk.h"
+#include "skin/skin_rules.h"
+
+namespace {
+
+// Without a compositor, pixels at least this opaque make the window's shape.
+constexpr uint8_t kShapeAlpha = 128;
+
+void AddRect(cairo_region_t* region, int x, int y, int width, int height) {
+  const cairo_rectangle_int_t rect{x, y, width, height};
+  cairo_region_union_rectangle(region, &rect);
+}
+
+}  // namespace
+
+LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web)
+    : m_config(config), m_web(web), m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
+  if (m_skin) {
+    m_width = gdk_pixbuf_get_width(m_skin);
+    m_height = gdk_pixbuf_get_height(m_skin);
+    m_skinSurface = SurfaceFromPixbuf(m_skin);
+  }
+  m_gameHeader = HeaderWithParsedScheme(config.GetGameHeader());
+}
+
+LoginWindowGtk::~LoginWindowGtk() {
+  if (m_compositedHandler) g_signal_handler_disconnect(gdk_screen_get_default(), m_compositedHandler);
+  if (m_window) gtk_widget_destroy(m_window);
+  if (m_skinSurface) cairo_surface_destroy(m_skinSurface);
+  if (m_skin) g_object_unref(m_skin);
+}
+
+std::string LoginWindowGtk::Run() {
+  Build();
+  gtk_widget_show_all(m_window);
+  // The page areas follow once the window is up: they start hidden anyway,
+  // and the placeholder shows where the page will be from the first paint.
+  g_idle_add(&LoginWindowGtk::BuildAreasLater, this);
+  m_loop.Run();
+  gtk_widget_destroy(m_window);
+  m_window = nullptr;
+  m_views.clear();
+  m_buttons.clear();
+  return m_gameUrl;
+}
+
+void LoginWindowGtk::Build() {
+  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  GtkWindow* window = GTK_WINDOW(m_window);
+  gtk_window_set_decorated(window, FALSE);
+  gtk_window_set_resizable(window, FALSE);
+  gtk_widget_set_app_paintable(m_window, TRUE);
+  GdkScreen* screen = gtk_widget_get_screen(m_window);
+  if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(m_window, rgba);
+  gtk_widget_set_size_request(m_window, m_width, m_height);
+  gtk_window_set_title(window, GbkToUtf8(m_config.GetSettings().title).c_str());
+
+  GdkRectangle work{0, 0, m_width, m_height};
+  GdkDisplay* display = gdk_display_get_default();
+  GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
+  if (!monitor) monitor = gdk_display_get_monitor(display, 0);
+  if (monitor) gdk_monitor_get_workarea(monitor, &work);
+  const SkinPoint at =
+      CentreOnWorkArea(m_width, m_height, work.x, work.y, work.x + work.width, work.y + work.height);
+  gtk_window_move(window, at.x, at.y);
+
+  gtk_widget_add_events(m_window, GDK_BUTTON_PRESS_MASK);
+  g_signal_connect(m_window, "draw", G_CALLBACK(&LoginWindowGtk::OnDraw), this);
+  g_signal_connect(m_window, "button-press-event", G_CALLBACK(&LoginWindowGtk::OnButtonPress), this);
+  g_signal_connect(m_window, "key-press-event", G_CALLBACK(&LoginWindowGtk::OnKeyPress), this);
+  g_signal_connect(m_window, "delete-event", G_CALLBACK(&LoginWindowGtk::OnDelete), this);
+  m_compositedHandler =
+      g_signal_connect(screen, "composited-changed", G_CALLBACK(&LoginWindowGtk::OnCompositedChanged), this);
+
+  m_layer = PlacedLayoutNew(m_width, m_height);
+  gtk_container_add(GTK_CONTAINER(m_window), m_layer);
+
+  // A button that cannot be built stops the building here; the page areas
+  // before it are still made.
+  m_plan = PlanLoginWindow(m_config);
+  for (const LoginControlPlan& control : m_plan.controls) {
+    if (control.kind == LoginControlKind::Button && !AddLinkButton(control)) break;
+    if (control.kind == LoginControlKind::HtmlArea) {
+      m_pendingAreas.push_back(&control);
+      m_htmlArea = RectFromOriginSize(control.x, control.y, control.width, control.height);
+    }
+  }
+  ApplyShape();
+}
+
+bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
+  GdkPixbuf* normal = nullptr;
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) != ArchiveImageResult::Ok)
+    return false;
+  SkinButtonGtk* button = SkinButtonGtk::Create(gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+  PlacedLayoutPut(m_layer, button->Widget(), kLoginControlsInset + link.x, kLoginControlsInset + link.y,
+                  gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+  m_buttons.push_back(button);
+  cairo_surface_t* normalSurface = SurfaceFromPixbuf(normal);
+  g_object_unref(normal);
+
+  // From here on the button is kept, with or without pictures.
+  GdkPixbuf* down = nullptr;
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) != ArchiveImageResult::Ok) {
+    cairo_surface_destroy(normalSurface);
+    return false;
+  }
+  button->ApplyImages(normalSurface, SurfaceFromPixbuf(down), nullptr);
+  g_object_unref(down);
+  button->SetLinkUrl(link.url);
+  button->SetLinkType(link.type);
+  if (link.type == kLinkMinimize) button->SetOnClick([this] { Minimize(); });
+  if (link.type == kLinkClose) button->SetOnClick([this] { AskAndClose(); });
+  return true;
+}
+
+gboolean LoginWindowGtk::BuildAreasLater(gpointer data) {
+  auto* self = static_cast<LoginWindowGtk*>(data);
+  if (!self->m_loop.Quitting()) {
+    for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*area);
+    self->m_pendingAreas.clear();
+    self->ApplyShape();
+  }
+  return G_SOURCE_REMOVE;
+}
+
+void LoginWindowGtk::AddHtmlArea(const LoginControlPlan& link) {
+  GtkWidget* view = CreateWebView(m_web.LoginContext());
+  // Hidden until the first document of the first area is complete.
+  gtk_widget_set_no_show_all(view, TRUE);
+  PlacedLayoutPut(m_layer, view, kLoginControlsInset + link.x, kLoginControlsInset + link.y, link.width,
+                  link.height);
+  if (m_views.empty()) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&LoginWindowGtk::OnDecidePolicy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&LoginWindowGtk::OnLoadChanged), this);
+  }
+  m_views.push_back(view);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), GbkToUtf8(link.url).c_str());
+}
+
+void LoginWindowGtk::ShowPage() {
+  m_pageShown = true;
+  for (GtkWidget* view : m_views) gtk_widget_show(view);
+  gtk_widget_queue_draw(m_window);
+}
+
+void LoginWindowGtk::ApplyShape() {
+  if (!m_window) return;
+  const bool composited = gdk_screen_is_composited(gtk_widget_get_screen(m_window));
+  // Composited: every pixel with some alpha takes the pointer and the
+  // compositor blends the rest. Without: the outline is where the picture
+  // is at least half opaque, and that is also where the pointer is taken.
+  const uint8_t minAlpha = composited ? 1 : kShapeAlpha;
+  cairo_region_t* region = cairo_region_create();
+  if (m_skin) {
+    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin), m_width, m_height,
+                                        gdk_pixbuf_get_rowstride(m_skin), minAlpha))
+      AddRect(region, run.x, run.y, run.width, 1);
+  }
+  // The controls lie on a layer of their own on Windows and take the pointer
+  // wherever they are, whatever the picture below them.
+  std::vector<GtkWidget*> controls(m_views);
+  for (SkinButtonGtk* button : m_buttons) controls.push_back(button->Widget());
+  for (GtkWidget* control : controls) {
+    GdkRectangle rect;
+    if (PlacedLayoutGetRect(m_layer, control, &rect))
+      AddRect(region, rect.x, rect.y, rect.width, rect.height);
+  }
+  gtk_widget_shape_combine_region(m_window, composited ? nullptr : region);
+  gtk_widget_input_shape_combine_region(m_window, region);
+  cairo_region_destroy(region);
+}
+
+gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
+  auto* self = static_cast<LoginWindowGtk*>(data);
+  cairo_save(cr);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 0, 0, 0, 0);
+  cairo_paint(cr);
+  cairo_restore(cr);
+  if (self->m_skinSurface) {
+    cairo_set_source_surface(cr, self->m_skinSurface, 0, 0);
+    cairo_paint(cr);
+  }
+  if (!self->m_pageShown && self->m_htmlArea.Width() > 0 && self->m_htmlArea.Height() > 0) {
+    SetSourceColorRef(cr, self->m_config.GetSettings().loginCenterColor);
+    cairo_rectangle(cr, kLoginControlsInset + self->m_htmlArea.left,
+                    kLoginControlsInset + self->m_htmlArea.top, self->m_htmlArea.Width(),
+                    self->m_htmlArea.Height());
+    cairo_fill(cr);
+  }
+  return FALSE;  // the controls draw on top
+}
+
+gboolean LoginWindowGtk::OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer) {
+  // Presses on the controls never get here: they take their own.
+  if (event->button != GDK_BUTTON_PRIMARY || event->type != GDK_BUTTON_PRESS) return FALSE;
+  gtk_window_begin_move_drag(GTK_WINDOW(widget), static_cast<gint>(event->button),
+                             static_cast<gint>(event->x_root), static_cast<gint>(event->y_root), event->time);
+  return TRUE;
+}
+
+gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+  // Before the page: a handler of the window runs ahead of the window's own
+  // handling, which hands the key to the focused view.
+  // A modifier's own press counts as held, as the key state Windows reports
+  // with that press already has it down.
+  const guint key = event->keyval;
+  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
+  const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || key == GDK_KEY_Shift_L || key == GDK_KEY_Shift_R;
+  return ClassifyLoginKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
+}
+
+gboolean LoginWindowGtk::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  // The desktop's close command ends the window like a confirmed close.
+  static_cast<LoginWindowGtk*>(data)->m_loop.Quit();
+  return TRUE;
+}
+
+void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
+  auto* self = static_cast<LoginWindowGtk*>(data);
+  self->ApplyShape();
+  if (self->m_window) gtk_widget_queue_draw(self->m_window);
+}
+
+gboolean LoginWindowGtk::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
+                                        WebKitPolicyDecisionType type, gpointer data) {
+  auto* self = static_cast<LoginWindowGtk*>(data);
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  if (self->m_handedOff) {
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
+  }
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  std::string gameUrl;
+  if (!uri || !HandOffGameUrl(uri, self->m_gameHeader, gameUrl)) return FALSE;
+  // The navigation stops here: the marker is no address the page could load.
+  self->m_handedOff = true;
+  self->m_gameUrl = gameUrl;
+  webkit_policy_decision_ignore(decision);
+  self->m_loop.Quit();
+  return TRUE;
+}
+
+void LoginWindowGtk::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  auto* self = static_cast<LoginWindowGtk*>(data);
+  if (event == WEBKIT_LOAD_FINISHED && !self->m_pageShown) self->ShowPage();
+}
+
+void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
+
+void LoginWindowGtk::AskAndClose() {
+  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) m_loop.Quit();
+}

@@ -1,0 +1,89 @@
+// The login window of the Linux client: one undecorated GTK window that
+// shows "config/main1.png" with per-pixel alpha and carries the login
+// controls over it (the link buttons and the html areas with the operator's
+// login page). It plays the part of the Windows window pair (the layered
+// skin window and the colour-keyed controls layer above it) in one window:
+//
+//   - alpha: an RGBA visual, the picture painted with its alpha; where no
+//     compositor blends it (a bare X11 desktop), a shape cut from the alpha
+//     (pixels at least half opaque) gives the same outline. Only pixels with
+//     some alpha take the pointer, as in a Windows layered window;
+//   - placement: centred on the work area of the primary monitor;
+//   - dragging: a press of the left button anywhere on the picture that is
+//     not a control moves the window;
+//   - controls: at their (x, y) from the link sections, counted from
+//     kLoginControlsInset inside the picture's corner, as the Windows
+//     controls layer lies over the client area inside the dialog frame;
+//   - keys: ClassifyLoginKey before the page sees them;
+//   - the hand-off: every navigation of the first html area is matched
+//     against gameheader (HandOffGameUrl); the first that yields a web page
+//     is stopped, its game URL is kept and the window closes.
+#pragma once
+
+#include <gdk-pixbuf/gdk-pixbuf.h>
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <string>
+#include <vector>
+
+#include "game/game_geometry.h"
+#include "login/login_plan.h"
+#include "platform/modal_loop_gtk.h"
+
+class LauncherConfig;
+class SkinButtonGtk;
+class WebEnvironment;
+
+class LoginWindowGtk {
+ public:
+  // skin: the decoded "config/main1.png" (a reference is taken), or null
+  // when it did not decode: the window then has no picture.
+  LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web);
+  ~LoginWindowGtk();
+  LoginWindowGtk(const LoginWindowGtk&) = delete;
+  LoginWindowGtk& operator=(const LoginWindowGtk&) = delete;
+
+  // Shows the window and runs until it closes. Returns the game URL the
+  // login page handed over, or "" when the window was closed without one.
+  std::string Run();
+
+ private:
+  void Build();
+  void ApplyShape();
+  bool AddLinkButton(const LoginControlPlan& link);
+  void AddHtmlArea(const LoginControlPlan& link);
+  void ShowPage();
+  void AskAndClose();
+  void Minimize();
+
+  static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
+  static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
+  static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
+  static void OnCompositedChanged(GdkScreen* screen, gpointer self);
+  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
+                                 WebKitPolicyDecisionType type, gpointer self);
+  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
+  static gboolean BuildAreasLater(gpointer self);
+
+  const LauncherConfig& m_config;
+  WebEnvironment& m_web;
+  GdkPixbuf* m_skin = nullptr;
+  cairo_surface_t* m_skinSurface = nullptr;
+  int m_width = 1;
+  int m_height = 1;
+  std::string m_gameHeader;  // as WebKit reports URLs (HeaderWithParsedScheme)
+  GtkWidget* m_window = nullptr;
+  GtkWidget* m_layer = nullptr;  // PlacedLayout: the controls, kLoginControlsInset inside the picture
+  std::vector<SkinButtonGtk*> m_buttons;  // owned by their widgets
+  std::vector<GtkWidget*> m_views;        // html areas, in creation order
+  LoginPlan m_plan;
+  std::vector<const LoginControlPlan*> m_pendingAreas;  // into m_plan
+  Rect m_htmlArea;  // the last html area, painted in loginCenterColor until the page shows
+  bool m_pageShown = false;
+  bool m_handedOff = false;
+  std::string m_gameUrl;
+  ModalLoop m_loop;
+  gulong m_compositedHandler = 0;
+};

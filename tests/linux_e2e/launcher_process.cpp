@@ -1,0 +1,115 @@
+#include "launcher_process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "x_session.h"
+
+namespace fs = std::filesystem;
+
+bool CopySampleSkin(const std::string& folder, const std::string& origin,
+                    const std::vector<std::string>& extraGlobal) {
+  std::error_code error;
+  fs::create_directories(folder, error);
+  for (const auto& entry : fs::directory_iterator(SAMPLE_SKIN_DIR, error)) {
+    if (entry.path().filename() == "cg.txt") continue;
+    fs::copy_file(entry.path(), fs::path(folder) / entry.path().filename(), error);
+    if (error) return false;
+  }
+  // cg.txt is GBK: only ASCII is searched and replaced, so its bytes stay.
+  const std::vector<uint8_t> bytes = ReadBytes(std::string(SAMPLE_SKIN_DIR) + "/cg.txt");
+  std::string text(bytes.begin(), bytes.end());
+  const std::string sample = "http://127.0.0.1:8765";
+  for (size_t at = text.find(sample); at != std::string::npos; at = text.find(sample, at + origin.size()))
+    text.replace(at, sample.size(), origin);
+  // A key the file has already is replaced where it stands (the reader
+  // keeps the last of two); a new one goes right after [global].
+  const size_t global = text.find("[global]");
+  if (global == std::string::npos) return false;
+  for (const std::string& line : extraGlobal) {
+    const std::string key = "\n" + line.substr(0, line.find('=') + 1);
+    const size_t at = text.find(key);
+    if (at != std::string::npos)
+      text.replace(at + 1, text.find('\r', at + 1) - at - 1, line);
+    else
+      text.insert(text.find('\n', global) + 1, line + "\r\n");
+  }
+  WriteText(folder + "/cg.txt", text);
+  return FileExists(folder + "/cg.txt");
+}
+
+bool PackLauncher(const std::string& skin, const std::string& out) {
+  const std::string command = std::string("'") + LAUNCHER_PACK_EXE + "' pack --exe '" + LAUNCHER_EXE +
+                              "' --skin '" + skin + "' -o '" + out + "' >/dev/null 2>&1";
+  return RunCommand(command) == 0;
+}
+
+LauncherProcess::~LauncherProcess() {
+  if (m_pid > 0 && !m_exited) {
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+  }
+}
+
+bool LauncherProcess::Start(const std::string& exe, const ScratchDir& folder) {
+  m_errorFile = folder / "stderr.txt";
+  const std::string home = folder.Path();
+  m_pid = fork();
+  if (m_pid < 0) return false;
+  if (m_pid == 0) {
+    if (chdir(home.c_str()) != 0) _exit(127);
+    const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err >= 0) dup2(err, 2);
+    const int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    // The player's own folders, private to this run.
+    mkdir("run", 0700);
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
+    setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
+    setenv("LANG", "C.UTF-8", 1);
+    unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  return true;
+}
+
+bool LauncherProcess::Running() {
+  if (m_exited) return false;
+  int status = 0;
+  const pid_t done = waitpid(m_pid, &status, WNOHANG);
+  if (done != m_pid) return true;
+  m_exited = true;
+  m_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return false;
+}
+
+bool LauncherProcess::WaitForExit(int* code) {
+  if (!WaitUntil([this] { return !Running(); })) return false;
+  if (code) *code = m_code;
+  return true;
+}
+
+std::string LauncherProcess::StandardError() const {
+  const std::vector<uint8_t> bytes = ReadBytes(m_errorFile);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
+                         WindowInfo* window, const std::vector<std::string>& extraGlobal) {
+  return CopySampleSkin(folder / "skin", origin, extraGlobal) &&
+         PackLauncher(folder / "skin", folder / "game") && launcher.Start(folder / "game", folder) &&
+         Desktop().WaitForWindow(launcher.Pid(), u8"星陨传说", window);
+}

@@ -1,0 +1,48 @@
+// The packed Linux launcher as a player starts it: its own scratch folder
+// (a ScratchDir: current directory, home, XDG folders, so that nothing of one test's web
+// data or runtime files reaches another), its standard error kept in a file,
+// its exit waited for.
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "pack_test_support.h"
+
+// The sample skin (examples/skin) copied into `folder`, with every address of
+// the sample server (127.0.0.1:8765) pointing at `origin` instead and the
+// [global] keys in `extraGlobal` ("key=value" lines) added.
+bool CopySampleSkin(const std::string& folder, const std::string& origin,
+                    const std::vector<std::string>& extraGlobal = {});
+
+// launcher-pack pack of the built launcher with a skin folder.
+bool PackLauncher(const std::string& skin, const std::string& out);
+
+class LauncherProcess {
+ public:
+  ~LauncherProcess();
+  // Starts exe in folder (its current directory and home).
+  bool Start(const std::string& exe, const ScratchDir& folder);
+  pid_t Pid() const { return m_pid; }
+  // True with its exit code once it has ended within the limit.
+  bool WaitForExit(int* code);
+  bool Running();
+  std::string StandardError() const;
+
+ private:
+  pid_t m_pid = -1;
+  bool m_exited = false;
+  int m_code = -1;
+  std::string m_errorFile;
+};
+
+struct WindowInfo;
+
+// The usual start of a test: the sample skin pointed at origin (with
+// extraGlobal), packed into folder/game, started in folder; waits for its
+// window titled as the sample skin is. True when that window showed.
+bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
+                         WindowInfo* window, const std::vector<std::string>& extraGlobal = {});

@@ -1,0 +1,197 @@
+#include "x_session.h"
+
+#include "pack_test_support.h"
+
+#include <X11/Xlib.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+pid_t Spawn(const std::vector<std::string>& args, int keepFd = -1) {
+  const pid_t pid = fork();
+  if (pid != 0) return pid;
+  // The child: nothing of the tests' output.
+  freopen("/dev/null", "w", stdout);
+  freopen("/dev/null", "w", stderr);
+  for (int fd = 3; fd < 256; ++fd)
+    if (fd != keepFd) close(fd);
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execvp(argv[0], argv.data());
+  _exit(127);
+}
+
+void StopProcess(pid_t& pid) {
+  if (pid <= 0) return;
+  kill(pid, SIGTERM);
+  waitpid(pid, nullptr, 0);
+  pid = -1;
+}
+
+}  // namespace
+
+bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  return true;
+}
+
+int RunCommand(const std::string& command) {
+  std::string ignored;
+  return RunProgram(command, ignored);
+}
+
+bool Screenshot::Take() {
+  std::string ppm;
+  m_width = m_height = 0;
+  m_rgb.clear();
+  if (RunProgram("import -window root -depth 8 ppm:- 2>/dev/null", ppm) != 0) return false;
+  // P6, width, height, maximum value, then RGB bytes.
+  std::istringstream header(ppm);
+  std::string magic;
+  int maximum = 0;
+  header >> magic >> m_width >> m_height >> maximum;
+  const size_t start = static_cast<size_t>(header.tellg()) + 1;
+  const size_t size = static_cast<size_t>(m_width) * m_height * 3;
+  if (magic != "P6" || maximum != 255 || m_width <= 0 || m_height <= 0 || ppm.size() < start + size) {
+    m_width = m_height = 0;
+    return false;
+  }
+  m_rgb.assign(ppm.begin() + static_cast<std::ptrdiff_t>(start),
+               ppm.begin() + static_cast<std::ptrdiff_t>(start + size));
+  return true;
+}
+
+Pixel Screenshot::At(int x, int y) const {
+  if (x < 0 || y < 0 || x >= m_width || y >= m_height) return Pixel{};
+  const size_t at = (static_cast<size_t>(y) * m_width + x) * 3;
+  return Pixel{m_rgb[at], m_rgb[at + 1], m_rgb[at + 2]};
+}
+
+bool XSession::Start(int width, int height) {
+  int fds[2];
+  if (pipe(fds) != 0) return false;
+  const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+  m_xvfb = Spawn({"Xvfb", "-displayfd", std::to_string(fds[1]), "-screen", "0", screen, "-nolisten", "tcp"},
+                 fds[1]);
+  close(fds[1]);
+  std::string number;
+  char c;
+  while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+  close(fds[0]);
+  if (number.empty()) return false;
+  setenv("DISPLAY", (":" + number).c_str(), 1);
+  return StartCompositor();
+}
+
+namespace {
+
+// Whether the screen's compositing manager selection is owned, which is
+// what GTK asks before it gives a window alpha.
+bool Composited(bool expected) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const Atom selection = XInternAtom(display, "_NET_WM_CM_S0", False);
+  const bool reached =
+      WaitUntil([&] { return (XGetSelectionOwner(display, selection) != None) == expected; });
+  XCloseDisplay(display);
+  return reached;
+}
+
+}  // namespace
+
+bool XSession::StartCompositor() {
+  if (m_compositor <= 0) m_compositor = Spawn({"xcompmgr", "-n"});
+  return Composited(true);
+}
+
+bool XSession::StopCompositor() {
+  StopProcess(m_compositor);
+  return Composited(false);
+}
+
+void XSession::SetDesktopColour(Pixel colour) const {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return;
+  const Window root = DefaultRootWindow(display);
+  XSetWindowBackground(display, root, (colour.r << 16) | (colour.g << 8) | colour.b);
+  XClearWindow(display, root);
+  XCloseDisplay(display);
+}
+
+void XSession::Stop() {
+  StopProcess(m_compositor);
+  StopProcess(m_xvfb);
+}
+
+std::vector<WindowInfo> XSession::WindowsOf(pid_t pid) const {
+  std::string ids;
+  RunProgram("xdotool search --onlyvisible --pid " + std::to_string(pid) + " 2>/dev/null", ids);
+  std::vector<WindowInfo> windows;
+  std::istringstream list(ids);
+  unsigned long id = 0;
+  while (list >> id) {
+    WindowInfo info;
+    info.id = id;
+    std::string geometry;
+    RunProgram("xdotool getwindowgeometry --shell " + std::to_string(id) + " 2>/dev/null", geometry);
+    std::istringstream lines(geometry);
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t eq = line.find('=');
+      if (eq == std::string::npos) continue;
+      const std::string key = line.substr(0, eq);
+      const int value = std::atoi(line.c_str() + eq + 1);
+      if (key == "X") info.x = value;
+      if (key == "Y") info.y = value;
+      if (key == "WIDTH") info.width = value;
+      if (key == "HEIGHT") info.height = value;
+    }
+    if (info.width <= 1 || info.height <= 1) continue;
+    std::string name;
+    RunProgram("xprop -id " + std::to_string(id) + " _NET_WM_NAME 2>/dev/null", name);
+    const size_t open = name.find('"'), close = name.rfind('"');
+    if (open != std::string::npos && close > open) info.title = name.substr(open + 1, close - open - 1);
+    windows.push_back(info);
+  }
+  return windows;
+}
+
+bool XSession::WaitForWindow(pid_t pid, const std::string& title, WindowInfo* found) const {
+  return WaitUntil([&] {
+    for (const WindowInfo& w : WindowsOf(pid)) {
+      if (w.title != title) continue;
+      if (found) *found = w;
+      return true;
+    }
+    return false;
+  });
+}
+
+void XSession::MoveTo(int x, int y) const {
+  RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y));
+}
+
+void XSession::Click(int x, int y) const {
+  RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+void XSession::Press(int x, int y) const {
+  RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " mousedown 1");
+}
+
+void XSession::Release() const { RunCommand("xdotool mouseup 1"); }
+
+void XSession::Key(const std::string& key) const { RunCommand("xdotool key " + key); }
