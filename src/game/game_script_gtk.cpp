@@ -105,7 +105,12 @@ gboolean GameWindowGtk::OnUserMessage(WebKitWebView*, WebKitUserMessage* message
   const char* uri = nullptr;
   GVariant* args = nullptr;
   g_variant_get(parameters, "(&s@a(bs))", &uri, &args);
-  static_cast<GameWindowGtk*>(data)->OnBridgeCall(uri ? uri : "", args);
+  // Nothing may unwind into GLib's C frames: decoding a page's call
+  // allocates, and out of memory there drops the call.
+  try {
+    static_cast<GameWindowGtk*>(data)->OnBridgeCall(uri ? uri : "", args);
+  } catch (...) {
+  }
   g_variant_unref(args);
   return TRUE;
 }

@@ -246,7 +246,15 @@ gboolean LoginWindowGtk::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   std::string gameUrl;
-  if (!uri || !HandOffGameUrl(uri, self->m_gameHeader, gameUrl)) return FALSE;
+  // Nothing may unwind into GLib's C frames: matching the page's URL
+  // allocates; out of memory there leaves the navigation to WebKit.
+  bool handOff = false;
+  try {
+    handOff = uri && HandOffGameUrl(uri, self->m_gameHeader, gameUrl);
+  } catch (...) {
+    return FALSE;
+  }
+  if (!handOff) return FALSE;
   // The navigation stops here: the marker is no address the page could load.
   self->m_handedOff = true;
   self->m_gameUrl = gameUrl;
