@@ -35,30 +35,46 @@ GameWindowGtk::GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, 
 
 GameWindowGtk::~GameWindowGtk() {
   AbandonLookup();
-  if (m_window) gtk_widget_destroy(m_window);
-  for (cairo_surface_t* piece : m_pieces)
-    if (piece) cairo_surface_destroy(piece);
-  if (m_logo) cairo_surface_destroy(m_logo);
+  DestroyWidgets();
 }
 
 void GameWindowGtk::Run() {
   Build();
   gtk_widget_show_all(m_window);
+  ShowStateButtons();
   m_loop.Run();
-  gtk_widget_destroy(m_window);
+  DestroyWidgets();
+}
+
+void GameWindowGtk::DestroyWidgets() {
+  // The icon goes with its window, whichever way the window ends.
+  m_tray.Remove();
+  if (m_menu) gtk_widget_destroy(m_menu.get());
+  m_menu.reset();
+  if (m_window) gtk_widget_destroy(m_window);
   m_window = nullptr;
   m_view = nullptr;
   m_buttons.clear();
 }
 
-Rect GameWindowGtk::WorkArea() const {
-  GdkRectangle work{0, 0, 800, 600};
+namespace {
+
+// The primary monitor's work area (without panels) or whole area.
+Rect MonitorArea(bool workArea) {
+  GdkRectangle area{0, 0, 800, 600};
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor) gdk_monitor_get_workarea(monitor, &work);
-  return RectFromOriginSize(work.x, work.y, work.width, work.height);
+  if (monitor && workArea) gdk_monitor_get_workarea(monitor, &area);
+  if (monitor && !workArea) gdk_monitor_get_geometry(monitor, &area);
+  return RectFromOriginSize(area.x, area.y, area.width, area.height);
 }
+
+}  // namespace
+
+Rect GameWindowGtk::WorkArea() const { return MonitorArea(true); }
+
+Rect GameWindowGtk::ScreenRect() const { return MonitorArea(false); }
 
 Size GameWindowGtk::WindowSize() const {
   int width = 0, height = 0;
@@ -77,6 +93,7 @@ bool GameWindowGtk::Build() {
   g_signal_connect(m_window, "configure-event", G_CALLBACK(&GameWindowGtk::OnConfigure), this);
   g_signal_connect(m_window, "key-press-event", G_CALLBACK(&GameWindowGtk::OnKeyPress), this);
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&GameWindowGtk::OnDelete), this);
+  ConnectFrameEvents();
   m_layer = PlacedLayoutNew(1, 1);
   gtk_container_add(GTK_CONTAINER(m_window), m_layer);
 
@@ -92,13 +109,15 @@ bool GameWindowGtk::Build() {
   gtk_window_move(window, work.left, work.top);
   gtk_window_resize(window, workSize.width, workSize.height);
 
-  GdkPixbuf* sheet = nullptr;
-  if (LoadArchivePixbuf(m_config, "config/style.png", &sheet) != ArchiveImageResult::Ok) return false;
+  GdkPixbuf* loaded = nullptr;
+  if (LoadArchivePixbuf(m_config, "config/style.png", &loaded) != ArchiveImageResult::Ok) return false;
+  const OwnedObject<GdkPixbuf> sheet(loaded);
   const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
   for (size_t n = 0; n < pieces.size(); ++n) {
     const FramePiece& piece = pieces[n];
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
-    m_pieces[n] = CutSurface(sheet, piece.source.left, piece.source.top, piece.width, piece.height);
+    m_pieces[n].reset(
+        CutSurface(sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height));
   }
   m_frame = SizesOf(pieces);
 
@@ -109,14 +128,13 @@ bool GameWindowGtk::Build() {
   g_signal_connect(m_view, "user-message-received", G_CALLBACK(&GameWindowGtk::OnUserMessage), this);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), GbkToUtf8(m_startUrl).c_str());
 
-  const bool buttons = CreateButtons(sheet);
-  g_object_unref(sheet);
-  if (!buttons || !CreateLogo()) return false;
+  if (!CreateButtons(sheet.get()) || !CreateLogo()) return false;
 
   m_titleText = settings.title.substr(0, kTitleTextLimit);
   m_titleOrigin = Point{settings.titlex, settings.titley};
   m_titleColor = settings.titleColor;
   m_shortcuts = BindShortcutKeys(m_config.GetGameButtons(), m_config.GetMenus());
+  BuildSettingsMenu();
   m_initialised = true;
   Maximize();
   return true;
@@ -150,10 +168,11 @@ bool GameWindowGtk::CreateButtons(const GdkPixbuf* sheet) {
 bool GameWindowGtk::CreateLogo() {
   GdkPixbuf* logo = nullptr;
   if (LoadArchivePixbuf(m_config, "config/logo.png", &logo) != ArchiveImageResult::Ok) return false;
+  m_icon.reset(logo);
   m_logoRect =
       LogoRect(m_config.GetSettings(), Size{gdk_pixbuf_get_width(logo), gdk_pixbuf_get_height(logo)});
-  m_logo = SurfaceFromPixbuf(logo);
-  g_object_unref(logo);
+  m_logo.reset(SurfaceFromPixbuf(logo));
+  gtk_window_set_icon(GTK_WINDOW(m_window), logo);
   return true;
 }
 
@@ -181,64 +200,6 @@ void GameWindowGtk::LayoutChildren() {
   gtk_widget_queue_draw(m_window);
 }
 
-void GameWindowGtk::ShowStateButtons() {
-  // Maximize and restore share a place; only the one that applies shows.
-  for (SkinButtonGtk* button : m_buttons) {
-    if (button->LinkType() == kButtonMaximize)
-      gtk_widget_set_visible(button->Widget(), !m_states.IsMaximized());
-    if (button->LinkType() == kButtonRestore)
-      gtk_widget_set_visible(button->Widget(), m_states.IsMaximized());
-  }
-}
-
-void GameWindowGtk::Maximize() {
-  const Rect work = WorkArea();
-  m_states.Maximize(Placement{}, work);
-  ShowStateButtons();
-  gtk_window_move(GTK_WINDOW(m_window), work.left, work.top);
-  gtk_window_resize(GTK_WINDOW(m_window), work.Width(), work.Height());
-  LayoutChildren();
-}
-
-void GameWindowGtk::Restore() {
-  const GlobalSettings& s = m_config.GetSettings();
-  const Rect normal = m_states.Restore(WorkArea(), s.minGameWidth, s.minGameHeight);
-  ShowStateButtons();
-  gtk_window_move(GTK_WINDOW(m_window), normal.left, normal.top);
-  gtk_window_resize(GTK_WINDOW(m_window), normal.Width(), normal.Height());
-  LayoutChildren();
-}
-
-void GameWindowGtk::RunAction(GameAction action) {
-  switch (action) {
-    case GameAction::Close:
-      AskAndClose();
-      break;
-    case GameAction::Maximize:
-      Maximize();
-      break;
-    case GameAction::Restore:
-      Restore();
-      break;
-    case GameAction::Minimize:
-      gtk_window_iconify(GTK_WINDOW(m_window));
-      break;
-    case GameAction::None:
-    case GameAction::HideToTray:
-    case GameAction::SettingsMenu:
-    case GameAction::Restart:
-    case GameAction::ClearCache:
-    case GameAction::ToggleFullScreen:
-      // The tray, the settings menu and its commands, and full screen are
-      // not part of the Linux window yet.
-      break;
-  }
-}
-
-void GameWindowGtk::AskAndClose() {
-  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) m_loop.Quit();
-}
-
 gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* self = static_cast<GameWindowGtk*>(data);
   const Size size{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
@@ -247,23 +208,23 @@ gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   const PaintPlan plan = ComputePaintPlan(size, self->m_states.Mode(), self->m_frame);
   for (const PaintStep& step : plan.steps)
     if (step.piece >= 1 && step.piece <= kFramePieceCount)
-      StretchSurface(cr, self->m_pieces[static_cast<size_t>(step.piece - 1)], step.dest);
+      StretchSurface(cr, self->m_pieces[static_cast<size_t>(step.piece - 1)].get(), step.dest);
   if (!plan.drawTitle) return FALSE;
   // The logo, a child control on Windows, lies in the title band.
-  if (self->m_logo) StretchSurface(cr, self->m_logo, self->m_logoRect);
+  if (self->m_logo) StretchSurface(cr, self->m_logo.get(), self->m_logoRect);
   if (!self->m_titleText.empty()) {
     // The desktop's interface font in bold, as the Windows window takes the
     // stock GUI font in bold.
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str());
-    PangoFontDescription* font =
-        pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
+    const OwnedObject<PangoLayout> layout(
+        gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str()));
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout.get())));
     pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
+    pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     SetSourceColorRef(cr, self->m_titleColor);
     cairo_move_to(cr, self->m_titleOrigin.x, self->m_titleOrigin.y);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cr, layout.get());
   }
   return FALSE;  // the buttons and the page draw on top
 }
