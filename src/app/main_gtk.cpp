@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   config.SetFailureReporter(&ShowStartupFailure);
   if (!config.OpenSelfArchive()) return 0;
   if (!config.LoadAndParseConfig()) return 0;
-  GdkPixbuf* skin = nullptr;
+  unique_gobject<GdkPixbuf> skin;
   // A picture that does not decode still opens the window, without a
   // picture, as the Windows client's login window opens on an image in an
   // error state.
@@ -113,12 +113,11 @@ int main(int argc, char** argv) {
   } else {
     std::string gameUrl;
     {
-      LoginWindowGtk login(config, skin, web);
+      LoginWindowGtk login(config, skin.get(), web);
       gameUrl = login.Run();
     }
     if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
   }
-  if (skin) g_object_unref(skin);
   extension.Remove();
   if (restart) StartNewInstance();
   return 0;

@@ -2,13 +2,15 @@
 
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
+#include "config/close_question.h"
 #include "config/launcher_config.h"
+#include "config/windows_values_gtk.h"
 #include "login/hand_off.h"
 #include "login/login_keys.h"
+#include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
-#include "platform/windows_values_gtk.h"
 #include "skin/skin_button_gtk.h"
 #include "skin/skin_rules.h"
 
@@ -27,9 +29,9 @@ void AddRect(cairo_region_t* region, int x, int y, int width, int height) {
 LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web)
     : m_config(config), m_web(web), m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
   if (m_skin) {
-    m_width = gdk_pixbuf_get_width(m_skin);
-    m_height = gdk_pixbuf_get_height(m_skin);
-    m_skinSurface = SurfaceFromPixbuf(m_skin);
+    m_width = gdk_pixbuf_get_width(m_skin.get());
+    m_height = gdk_pixbuf_get_height(m_skin.get());
+    m_skinSurface = SurfaceFromPixbuf(m_skin.get());
   }
   m_gameHeader = HeaderWithParsedScheme(config.GetGameHeader());
 }
@@ -37,8 +39,6 @@ LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, We
 LoginWindowGtk::~LoginWindowGtk() {
   if (m_compositedHandler) g_signal_handler_disconnect(gdk_screen_get_default(), m_compositedHandler);
   if (m_window) gtk_widget_destroy(m_window);
-  if (m_skinSurface) cairo_surface_destroy(m_skinSurface);
-  if (m_skin) g_object_unref(m_skin);
 }
 
 std::string LoginWindowGtk::Run() {
@@ -93,31 +93,29 @@ void LoginWindowGtk::Build() {
     if (control.kind == LoginControlKind::Button && !AddLinkButton(control)) break;
     if (control.kind == LoginControlKind::HtmlArea) {
       m_pendingAreas.push_back(&control);
-      m_htmlArea = RectFromOriginSize(control.x, control.y, control.width, control.height);
+      m_htmlArea = GdkRectangle{control.x, control.y, control.width, control.height};
     }
   }
   ApplyShape();
 }
 
 bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
-  GdkPixbuf* normal = nullptr;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) != ArchiveImageResult::Ok)
+  unique_gobject<GdkPixbuf> normal;
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
+      ArchiveImageResult::Ok)
     return false;
-  SkinButtonGtk* button = SkinButtonGtk::Create(gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+  const int width = gdk_pixbuf_get_width(normal.get()), height = gdk_pixbuf_get_height(normal.get());
+  SkinButtonGtk* button = SkinButtonGtk::Create(width, height);
   PlacedLayoutPut(m_layer, button->Widget(), kLoginControlsInset + link.x, kLoginControlsInset + link.y,
-                  gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+                  width, height);
   m_buttons.push_back(button);
-  cairo_surface_t* normalSurface = SurfaceFromPixbuf(normal);
-  g_object_unref(normal);
 
   // From here on the button is kept, with or without pictures.
-  GdkPixbuf* down = nullptr;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) != ArchiveImageResult::Ok) {
-    cairo_surface_destroy(normalSurface);
+  unique_gobject<GdkPixbuf> down;
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) !=
+      ArchiveImageResult::Ok)
     return false;
-  }
-  button->ApplyImages(normalSurface, SurfaceFromPixbuf(down), nullptr);
-  g_object_unref(down);
+  button->ApplyImages(SurfaceFromPixbuf(normal.get()), SurfaceFromPixbuf(down.get()), nullptr);
   button->SetLinkUrl(link.url);
   button->SetLinkType(link.type);
   if (link.type == kLinkMinimize) button->SetOnClick([this] { Minimize(); });
@@ -162,11 +160,11 @@ void LoginWindowGtk::ApplyShape() {
   // compositor blends the rest. Without: the outline is where the picture
   // is at least half opaque, and that is also where the pointer is taken.
   const uint8_t minAlpha = composited ? 1 : kShapeAlpha;
-  cairo_region_t* region = cairo_region_create();
+  unique_region region(cairo_region_create());
   if (m_skin) {
-    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin), m_width, m_height,
-                                        gdk_pixbuf_get_rowstride(m_skin), minAlpha))
-      AddRect(region, run.x, run.y, run.width, 1);
+    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin.get()), m_width, m_height,
+                                        gdk_pixbuf_get_rowstride(m_skin.get()), minAlpha))
+      AddRect(region.get(), run.x, run.y, run.width, 1);
   }
   // The controls lie on a layer of their own on Windows and take the pointer
   // wherever they are, whatever the picture below them.
@@ -175,11 +173,10 @@ void LoginWindowGtk::ApplyShape() {
   for (GtkWidget* control : controls) {
     GdkRectangle rect;
     if (PlacedLayoutGetRect(m_layer, control, &rect))
-      AddRect(region, rect.x, rect.y, rect.width, rect.height);
+      AddRect(region.get(), rect.x, rect.y, rect.width, rect.height);
   }
-  gtk_widget_shape_combine_region(m_window, composited ? nullptr : region);
-  gtk_widget_input_shape_combine_region(m_window, region);
-  cairo_region_destroy(region);
+  gtk_widget_shape_combine_region(m_window, composited ? nullptr : region.get());
+  gtk_widget_input_shape_combine_region(m_window, region.get());
 }
 
 gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -190,14 +187,14 @@ gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_paint(cr);
   cairo_restore(cr);
   if (self->m_skinSurface) {
-    cairo_set_source_surface(cr, self->m_skinSurface, 0, 0);
+    cairo_set_source_surface(cr, self->m_skinSurface.get(), 0, 0);
     cairo_paint(cr);
   }
-  if (!self->m_pageShown && self->m_htmlArea.Width() > 0 && self->m_htmlArea.Height() > 0) {
+  if (!self->m_pageShown && self->m_htmlArea.width > 0 && self->m_htmlArea.height > 0) {
     SetSourceColorRef(cr, self->m_config.GetSettings().loginCenterColor);
-    cairo_rectangle(cr, kLoginControlsInset + self->m_htmlArea.left,
-                    kLoginControlsInset + self->m_htmlArea.top, self->m_htmlArea.Width(),
-                    self->m_htmlArea.Height());
+    cairo_rectangle(cr, kLoginControlsInset + double(self->m_htmlArea.x),
+                    kLoginControlsInset + double(self->m_htmlArea.y), self->m_htmlArea.width,
+                    self->m_htmlArea.height);
     cairo_fill(cr);
   }
   return FALSE;  // the controls draw on top
@@ -217,7 +214,8 @@ gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
   // A modifier's own press counts as held, as the key state Windows reports
   // with that press already has it down.
   const guint key = event->keyval;
-  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
+  const bool ctrl =
+      (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || key == GDK_KEY_Shift_L || key == GDK_KEY_Shift_R;
   return ClassifyLoginKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
 }
@@ -271,5 +269,6 @@ void LoginWindowGtk::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpoint
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
 void LoginWindowGtk::AskAndClose() {
-  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) m_loop.Quit();
+  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
+  if (AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption)) m_loop.Quit();
 }

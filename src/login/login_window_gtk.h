@@ -27,9 +27,9 @@
 #include <string>
 #include <vector>
 
-#include "game/game_geometry.h"
 #include "login/login_plan.h"
 #include "platform/modal_loop_gtk.h"
+#include "platform/unique_gtk.h"
 
 class LauncherConfig;
 class SkinButtonGtk;
@@ -69,8 +69,8 @@ class LoginWindowGtk {
 
   const LauncherConfig& m_config;
   WebEnvironment& m_web;
-  GdkPixbuf* m_skin = nullptr;
-  cairo_surface_t* m_skinSurface = nullptr;
+  unique_gobject<GdkPixbuf> m_skin;
+  unique_surface m_skinSurface;
   int m_width = 1;
   int m_height = 1;
   std::string m_gameHeader;  // as WebKit reports URLs (HeaderWithParsedScheme)
@@ -80,7 +80,7 @@ class LoginWindowGtk {
   std::vector<GtkWidget*> m_views;        // html areas, in creation order
   LoginPlan m_plan;
   std::vector<const LoginControlPlan*> m_pendingAreas;  // into m_plan
-  Rect m_htmlArea;  // the last html area, painted in loginCenterColor until the page shows
+  GdkRectangle m_htmlArea{};  // the last html area, painted in loginCenterColor until the page shows
   bool m_pageShown = false;
   bool m_handedOff = false;
   std::string m_gameUrl;
