@@ -1,6 +1,5 @@
 #include "login/login_window_gtk.h"
 
-#include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/close_question.h"
 #include "config/launcher_config.h"
@@ -26,8 +25,11 @@ void AddRect(cairo_region_t* region, int x, int y, int width, int height) {
 
 }  // namespace
 
-LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web)
-    : m_config(config), m_web(web), m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
+LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin,
+                               std::function<LoginPages*()> loadPages)
+    : m_config(config),
+      m_loadPages(std::move(loadPages)),
+      m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
   if (m_skin) {
     m_width = gdk_pixbuf_get_width(m_skin.get());
     m_height = gdk_pixbuf_get_height(m_skin.get());
@@ -38,15 +40,15 @@ LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, We
 
 LoginWindowGtk::~LoginWindowGtk() {
   if (m_compositedHandler) g_signal_handler_disconnect(gdk_screen_get_default(), m_compositedHandler);
+  if (m_areasSource) g_source_remove(m_areasSource);
   if (m_window) gtk_widget_destroy(m_window);
 }
 
 std::string LoginWindowGtk::Run() {
   Build();
   gtk_widget_show_all(m_window);
-  // The page areas follow once the window is up: they start hidden anyway,
-  // and the placeholder shows where the page will be from the first paint.
-  g_idle_add(&LoginWindowGtk::BuildAreasLater, this);
+  // The page areas follow once the window has been painted (OnDraw): they
+  // start hidden anyway, and the placeholder shows where the page will be.
   m_loop.Run();
   gtk_widget_destroy(m_window);
   m_window = nullptr;
@@ -125,26 +127,28 @@ bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
 
 gboolean LoginWindowGtk::BuildAreasLater(gpointer data) {
   auto* self = static_cast<LoginWindowGtk*>(data);
+  self->m_areasSource = 0;
   if (!self->m_loop.Quitting()) {
-    for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*area);
+    // What has been painted reaches the screen before the web half loads.
+    gdk_display_flush(gtk_widget_get_display(self->m_window));
+    LoginPages* pages = self->m_loadPages ? self->m_loadPages() : nullptr;
+    if (pages) {
+      for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*pages, *area);
+    }
     self->m_pendingAreas.clear();
     self->ApplyShape();
   }
   return G_SOURCE_REMOVE;
 }
 
-void LoginWindowGtk::AddHtmlArea(const LoginControlPlan& link) {
-  GtkWidget* view = CreateWebView(m_web.LoginContext());
+void LoginWindowGtk::AddHtmlArea(LoginPages& pages, const LoginControlPlan& link) {
+  // Only the first area's navigations are matched against gameheader.
+  GtkWidget* view = pages.CreateLoginPage(GbkToUtf8(link.url), m_views.empty() ? this : nullptr);
   // Hidden until the first document of the first area is complete.
   gtk_widget_set_no_show_all(view, TRUE);
   PlacedLayoutPut(m_layer, view, kLoginControlsInset + link.x, kLoginControlsInset + link.y, link.width,
                   link.height);
-  if (m_views.empty()) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(&LoginWindowGtk::OnDecidePolicy), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(&LoginWindowGtk::OnLoadChanged), this);
-  }
   m_views.push_back(view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), GbkToUtf8(link.url).c_str());
 }
 
 void LoginWindowGtk::ShowPage() {
@@ -197,6 +201,12 @@ gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
                     self->m_htmlArea.height);
     cairo_fill(cr);
   }
+  // The first paint is under way: the pages (and the web half they need)
+  // follow once it is done.
+  if (!self->m_areasScheduled && !self->m_pendingAreas.empty()) {
+    self->m_areasScheduled = true;
+    self->m_areasSource = g_idle_add(&LoginWindowGtk::BuildAreasLater, self);
+  }
   return FALSE;  // the controls draw on top
 }
 
@@ -232,38 +242,27 @@ void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
   if (self->m_window) gtk_widget_queue_draw(self->m_window);
 }
 
-gboolean LoginWindowGtk::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                        WebKitPolicyDecisionType type, gpointer data) {
-  auto* self = static_cast<LoginWindowGtk*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  if (self->m_handedOff) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+bool LoginWindowGtk::OnNavigation(const char* uri) {
+  if (m_handedOff) return true;
   std::string gameUrl;
   // Nothing may unwind into GLib's C frames: matching the page's URL
   // allocates; out of memory there leaves the navigation to WebKit.
   bool handOff = false;
   try {
-    handOff = uri && HandOffGameUrl(uri, self->m_gameHeader, gameUrl);
+    handOff = uri && HandOffGameUrl(uri, m_gameHeader, gameUrl);
   } catch (...) {
-    return FALSE;
+    return false;
   }
-  if (!handOff) return FALSE;
+  if (!handOff) return false;
   // The navigation stops here: the marker is no address the page could load.
-  self->m_handedOff = true;
-  self->m_gameUrl = gameUrl;
-  webkit_policy_decision_ignore(decision);
-  self->m_loop.Quit();
-  return TRUE;
+  m_handedOff = true;
+  m_gameUrl = std::move(gameUrl);
+  m_loop.Quit();
+  return true;
 }
 
-void LoginWindowGtk::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* self = static_cast<LoginWindowGtk*>(data);
-  if (event == WEBKIT_LOAD_FINISHED && !self->m_pageShown) self->ShowPage();
+void LoginWindowGtk::OnLoadFinished() {
+  if (!m_pageShown) ShowPage();
 }
 
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
