@@ -19,11 +19,9 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "browser/extension_directory_gtk.h"
-#include "browser/web_view_gtk.h"
+#include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
-#include "game/game_window_gtk.h"
 #include "login/login_window_gtk.h"
 #include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
@@ -67,10 +65,9 @@ void RemoveUpdateLeftovers() {
 }
 
 // The game window on url; true when its page asked for a restart.
-bool RunGameWindow(const LauncherConfig& config, WebEnvironment& web, const std::string& url) {
-  GameWindowGtk window(config, web, url);
-  window.Run();
-  return window.RestartRequested();
+bool RunGameWindow(const LauncherConfig& config, WebModuleLoader& web, const std::string& url) {
+  WebModule* module = web.Get();
+  return module && module->RunGameWindow(config, url);
 }
 
 void StartNewInstance() {
@@ -95,17 +92,15 @@ int main(int argc, char** argv) {
   config.SetFailureReporter(&ShowStartupFailure);
   if (!config.OpenSelfArchive()) return 0;
   if (!config.LoadAndParseConfig()) return 0;
-  GdkPixbuf* skin = nullptr;
+  unique_gobject<GdkPixbuf> skin;
   // A picture that does not decode still opens the window, without a
   // picture, as the Windows client's login window opens on an image in an
   // error state.
   if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
 
-  ExtensionDirectory extension;
-  const bool bridge = extension.Create();
-  if (!bridge) std::fprintf(stderr, "launcher: cannot write the script bridge; game pages run without it\n");
-  WebEnvironment web;
-  web.Init(ExecutableFileName(), bridge ? extension.Path() : std::string());
+  // The web half loads when the first page is needed: after the login
+  // window's first paint, or at once for firstUrl.
+  WebModuleLoader web;
 
   bool restart = false;
   if (SkipsLoginWindow(config.GetSettings())) {
@@ -113,13 +108,11 @@ int main(int argc, char** argv) {
   } else {
     std::string gameUrl;
     {
-      LoginWindowGtk login(config, skin, web);
+      LoginWindowGtk login(config, skin.get(), [&web]() -> LoginPages* { return web.Get(); });
       gameUrl = login.Run();
     }
     if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
   }
-  if (skin) g_object_unref(skin);
-  extension.Remove();
   if (restart) StartNewInstance();
   return 0;
 }

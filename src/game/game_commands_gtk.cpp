@@ -4,9 +4,11 @@
 // and cache clearing ask first, and the boss key hides the window behind a
 // tray icon.
 #include "browser/web_view_gtk.h"
+#include "config/close_question.h"
 #include "config/launcher_config.h"
 #include "game/game_commands.h"
 #include "game/game_window_gtk.h"
+#include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
 #include "platform/text_gtk.h"
 #include "skin/skin_button_gtk.h"
@@ -91,9 +93,14 @@ void GameWindowGtk::RunAction(GameAction action) {
   }
 }
 
+bool GameWindowGtk::PlayerConfirmsClose() {
+  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
+  return AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption);
+}
+
 void GameWindowGtk::AskAndClose() {
   if (m_loop.Quitting()) return;
-  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) {
+  if (PlayerConfirmsClose()) {
     m_loop.Quit();
     return;
   }
@@ -103,7 +110,7 @@ void GameWindowGtk::AskAndClose() {
 }
 
 void GameWindowGtk::ConfirmAndRestart() {
-  if (m_loop.Quitting() || !AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) return;
+  if (m_loop.Quitting() || !PlayerConfirmsClose()) return;
   RequestRestart();
 }
 
@@ -115,9 +122,7 @@ void GameWindowGtk::RequestRestart() {
 
 void GameWindowGtk::ConfirmAndClearCache() {
   const GlobalSettings& settings = m_config.GetSettings();
-  if (!ShowMessageDialog(GTK_WINDOW(m_window), GbkToUtf8(settings.clearFlashMsg),
-                         GbkToUtf8(settings.clearFlashTitle), MessageButtons::OkCancel))
-    return;
+  if (!AskQuestionGbk(GTK_WINDOW(m_window), settings.clearFlashMsg, settings.clearFlashTitle)) return;
   // The game pages' own data manager; the login pages share it.
   WebKitWebsiteDataManager* data = webkit_web_context_get_website_data_manager(m_web.GameContext());
   webkit_website_data_manager_clear(data, kClearedData, 0, nullptr, &OnCacheCleared, nullptr);

@@ -150,7 +150,7 @@ void GameWindowGtk::SetPointerCursor(int hitCode) {
   if (!own) return;
   m_cursorHit = hitCode;
   const CursorId id = CursorForHitCode(hitCode);
-  OwnedObject<GdkCursor>& cursor = m_cursors[static_cast<size_t>(id)];
+  unique_gobject<GdkCursor>& cursor = m_cursors[static_cast<size_t>(id)];
   if (!cursor) cursor.reset(gdk_cursor_new_from_name(gdk_window_get_display(own), CursorName(id)));
   gdk_window_set_cursor(own, cursor.get());
 }

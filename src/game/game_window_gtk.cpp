@@ -3,11 +3,10 @@
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
+#include "config/windows_values_gtk.h"
 #include "game/game_frame.h"
-#include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
-#include "platform/windows_values_gtk.h"
 #include "skin/skin_button_gtk.h"
 
 namespace {
@@ -109,15 +108,13 @@ bool GameWindowGtk::Build() {
   gtk_window_move(window, work.left, work.top);
   gtk_window_resize(window, workSize.width, workSize.height);
 
-  GdkPixbuf* loaded = nullptr;
-  if (LoadArchivePixbuf(m_config, "config/style.png", &loaded) != ArchiveImageResult::Ok) return false;
-  const OwnedObject<GdkPixbuf> sheet(loaded);
+  unique_gobject<GdkPixbuf> sheet;
+  if (LoadArchivePixbuf(m_config, "config/style.png", &sheet) != ArchiveImageResult::Ok) return false;
   const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
   for (size_t n = 0; n < pieces.size(); ++n) {
     const FramePiece& piece = pieces[n];
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
-    m_pieces[n].reset(
-        CutSurface(sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height));
+    m_pieces[n] = CutSurface(sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height);
   }
   m_frame = SizesOf(pieces);
 
@@ -166,13 +163,13 @@ bool GameWindowGtk::CreateButtons(const GdkPixbuf* sheet) {
 }
 
 bool GameWindowGtk::CreateLogo() {
-  GdkPixbuf* logo = nullptr;
+  unique_gobject<GdkPixbuf> logo;
   if (LoadArchivePixbuf(m_config, "config/logo.png", &logo) != ArchiveImageResult::Ok) return false;
-  m_icon.reset(logo);
-  m_logoRect =
-      LogoRect(m_config.GetSettings(), Size{gdk_pixbuf_get_width(logo), gdk_pixbuf_get_height(logo)});
-  m_logo.reset(SurfaceFromPixbuf(logo));
-  gtk_window_set_icon(GTK_WINDOW(m_window), logo);
+  m_logoRect = LogoRect(m_config.GetSettings(),
+                        Size{gdk_pixbuf_get_width(logo.get()), gdk_pixbuf_get_height(logo.get())});
+  m_logo = SurfaceFromPixbuf(logo.get());
+  gtk_window_set_icon(GTK_WINDOW(m_window), logo.get());
+  m_icon = std::move(logo);
   return true;
 }
 
@@ -215,7 +212,7 @@ gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   if (!self->m_titleText.empty()) {
     // The desktop's interface font in bold, as the Windows window takes the
     // stock GUI font in bold.
-    const OwnedObject<PangoLayout> layout(
+    const unique_gobject<PangoLayout> layout(
         gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str()));
     PangoFontDescription* font = pango_font_description_copy(
         pango_context_get_font_description(pango_layout_get_context(layout.get())));

@@ -34,7 +34,7 @@
 #include "game/game_states.h"
 #include "game/tray_icon_gtk.h"
 #include "platform/modal_loop_gtk.h"
-#include "platform/owned_gtk.h"
+#include "platform/unique_gtk.h"
 
 class LauncherConfig;
 class SkinButtonGtk;
@@ -86,6 +86,8 @@ class GameWindowGtk {
   void BuildSettingsMenu();
   void ShowSettingsMenu();
   void RunAction(GameAction action);
+  // The close question; true: OK.
+  bool PlayerConfirmsClose();
   void AskAndClose();
   void ConfirmAndRestart();
   // Ends the window once and marks it for a restart; later requests do
@@ -119,9 +121,9 @@ class GameWindowGtk {
   GtkWidget* m_layer = nullptr;  // PlacedLayout over the whole window
   GtkWidget* m_view = nullptr;
   std::vector<SkinButtonGtk*> m_buttons;  // creation order; owned by their widgets
-  std::array<OwnedSurface, kFramePieceCount> m_pieces;
+  std::array<unique_surface, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
-  OwnedSurface m_logo;
+  unique_surface m_logo;
   Rect m_logoRect;
   std::string m_titleText;  // system code page, at most 255 bytes
   Point m_titleOrigin;
@@ -132,11 +134,11 @@ class GameWindowGtk {
   bool m_initialised = false;
   bool m_restartRequested = false;
   Size m_laidOut;
-  Point m_dragAnchor;                               // the title-band drag's last point while not dragging
-  int m_cursorHit = -1;                             // the hit code whose cursor shows now
-  std::array<OwnedObject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
-  OwnedObject<GtkWidget> m_menu;                    // the settings menu, sunk: it lives as long as the window
-  OwnedObject<GdkPixbuf> m_icon;                    // the logo picture, also the tray icon
+  Point m_dragAnchor;                                  // the title-band drag's last point while not dragging
+  int m_cursorHit = -1;                                // the hit code whose cursor shows now
+  std::array<unique_gobject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
+  unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
+  unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
   TrayIconGtk m_tray;
   ModalLoop m_loop;
 

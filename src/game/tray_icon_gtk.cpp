@@ -42,7 +42,7 @@ namespace {
 // who hears the answer. GTK activates an item after it has deactivated the
 // menu, so the answer is given from the idle moment after both.
 struct TrayMenu {
-  OwnedObject<GtkWidget> menu;  // sunk, so that it lives until destroyed here
+  unique_gobject<GtkWidget> menu;  // sunk, so that it lives until destroyed here
   bool chosen = false;
   std::function<void(bool)> done;
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/owned_gtk.h"
+#include "platform/unique_gtk.h"
 
 class TrayIconGtk {
  public:
@@ -30,7 +30,7 @@ class TrayIconGtk {
   static void OnActivate(GtkStatusIcon* icon, gpointer self);
   static void OnPopupMenu(GtkStatusIcon* icon, guint button, guint time, gpointer self);
 
-  OwnedObject<GtkStatusIcon> m_icon;
+  unique_gobject<GtkStatusIcon> m_icon;
   std::function<void(Click)> m_onClick;
 };
 
