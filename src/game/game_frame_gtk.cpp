@@ -117,7 +117,11 @@ gboolean GameWindowGtk::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
   const HitCode hit = HitTest(self->WindowRect(), Point{rootX, rootY}, self->m_frame, self->m_states.Mode());
   GdkWindowEdge edge;
   if (SizeCommandForHitCode(static_cast<int>(hit)) == 0 || !EdgeOfHitCode(hit, &edge)) return FALSE;
-  // The window manager sizes the window within its minimum size hint.
+  // The window manager sizes the window within its minimum size hint. Until
+  // the button is up the pointer's moves are its own, as they are the
+  // system's sizing loop's on Windows: a corner in the title band must not
+  // also start a move.
+  self->m_sizing = true;
   gtk_window_begin_resize_drag(GTK_WINDOW(self->m_window), edge, static_cast<gint>(event->button), rootX,
                                rootY, event->time);
   return TRUE;
@@ -129,13 +133,18 @@ gboolean GameWindowGtk::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer dat
   const int rootX = static_cast<int>(event->x_root);
   const int rootY = static_cast<int>(event->y_root);
   const Point client{rootX - window.left, rootY - window.top};
+  if (!(event->state & GDK_BUTTON1_MASK)) self->m_sizing = false;
+  if (self->m_sizing) return FALSE;
   const DragDecision drag =
       TitleBandDrag(KeyStateOf(event->state), client, self->m_states.IsMaximized(),
                     self->m_states.IsFullScreen(), self->m_frame.TitleBandHeight(), self->m_dragAnchor);
   if (drag.move) {
     // The window manager moves the window from here until the button is
-    // released, as the Windows window follows the pointer.
-    gtk_window_begin_move_drag(GTK_WINDOW(self->m_window), GDK_BUTTON_PRIMARY, rootX, rootY, event->time);
+    // released, as the Windows window follows the pointer. It is told the
+    // drag began at the anchor, so the first step counts too.
+    gtk_window_begin_move_drag(GTK_WINDOW(self->m_window), GDK_BUTTON_PRIMARY,
+                               window.left + self->m_dragAnchor.x, window.top + self->m_dragAnchor.y,
+                               event->time);
     return TRUE;
   }
   if ((event->state & (GDK_BUTTON1_MASK | GDK_BUTTON2_MASK | GDK_BUTTON3_MASK)) == 0)
