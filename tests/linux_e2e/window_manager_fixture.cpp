@@ -1,3 +1,5 @@
+#include <cstdlib>
+
 #include "window_manager_fixture.h"
 
 bool WithWindowManager::OpenGameWindow(const std::string& page, const std::vector<std::string>& extraGlobal) {
@@ -5,8 +7,22 @@ bool WithWindowManager::OpenGameWindow(const std::string& page, const std::vecto
   m_server.Serve("/game.html", page);
   std::vector<std::string> global{"firstUrl=" + m_server.Origin() + "/game.html"};
   global.insert(global.end(), extraGlobal.begin(), extraGlobal.end());
-  return StartSampleLauncher(m_server.Origin(), m_folder, m_launcher, &m_window, global) &&
-         m_server.WaitForRequest("/game.html");
+  if (!StartSampleLauncher(m_server.Origin(), m_folder, m_launcher, &m_window, global) ||
+      !m_server.WaitForRequest("/game.html"))
+    return false;
+  // The window manager gives the keyboard to the window clicked, as a
+  // player's first click does (in the title band, which does nothing).
+  Desktop().Click(m_window.x + m_window.width / 2, m_window.y + 12);
+  return WaitUntil([&] {
+    return Desktop().Property(m_window.id, "_NET_WM_STATE").find("FOCUSED") != std::string::npos ||
+           ActiveWindow() == m_window.id;
+  });
+}
+
+unsigned long WithWindowManager::ActiveWindow() const {
+  std::string id;
+  RunProgram("xdotool getactivewindow 2>/dev/null", id);
+  return std::strtoul(id.c_str(), nullptr, 10);
 }
 
 bool WithWindowManager::GameWindow(WindowInfo* window) const {

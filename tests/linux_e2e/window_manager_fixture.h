@@ -32,6 +32,7 @@ class WithWindowManager : public ::testing::Test {
   // Waits until the game window has exactly this place and size.
   bool WaitForGeometry(int x, int y, int width, int height, WindowInfo* window = nullptr) const;
   bool HasState(const std::string& state) const;
+  unsigned long ActiveWindow() const;
 
   PageServer m_server{"127.0.0.1"};
   ScratchDir m_folder;

@@ -163,6 +163,26 @@ void XSession::StopTray() {
   WaitUntil([] { return !SelectionOwned("_NET_SYSTEM_TRAY_S0"); });
 }
 
+std::vector<unsigned long> XSession::ShownPopups() const {
+  std::vector<unsigned long> shown;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return shown;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+          attributes.override_redirect && attributes.width > 1 && attributes.height > 1)
+        shown.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return shown;
+}
+
 std::string XSession::Property(unsigned long window, const std::string& name) const {
   std::string out;
   RunProgram("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null", out);

@@ -80,6 +80,10 @@ class XSession {
   bool StartTray();
   void StopTray();
 
+  // The popups (override-redirect windows: menus, tooltips) that show now;
+  // they carry no process id.
+  std::vector<unsigned long> ShownPopups() const;
+
   // What xprop prints for one property of a window ("" when unreadable).
   std::string Property(unsigned long window, const std::string& name) const;
 
