@@ -129,6 +129,12 @@ void GameWindowGtk::ConfirmAndClearCache() {
 }
 
 void GameWindowGtk::HideToTray() {
+  // A desktop without a tray (GNOME without its extension) would leave the
+  // hidden window with no way back: it is minimised instead.
+  if (!TrayAvailable(m_window)) {
+    gtk_window_iconify(GTK_WINDOW(m_window));
+    return;
+  }
   m_tray.Show(m_icon.get(), GbkToUtf8(m_config.GetSettings().notifyTitle),
               [this](TrayIconGtk::Click click) { OnTrayClick(click); });
   gtk_widget_hide(m_window);

@@ -1,5 +1,9 @@
 #include "game/tray_icon_gtk.h"
 
+#include <gdk/gdkx.h>
+
+#include <string>
+
 // GtkStatusIcon is deprecated in GTK 3 for the sake of desktops without an
 // XEmbed tray; on X11 it is still the icon every tray host embeds, and GTK 3
 // keeps it. The deprecation is silenced here only.
@@ -35,6 +39,16 @@ void TrayIconGtk::OnPopupMenu(GtkStatusIcon*, guint, guint, gpointer data) {
 }
 
 G_GNUC_END_IGNORE_DEPRECATIONS
+
+bool TrayAvailable(GtkWidget* onScreenOf) {
+  GdkDisplay* display = gtk_widget_get_display(onScreenOf);
+  if (!GDK_IS_X11_DISPLAY(display)) return false;
+  const std::string selection =
+      "_NET_SYSTEM_TRAY_S" +
+      std::to_string(gdk_x11_screen_get_screen_number(gtk_widget_get_screen(onScreenOf)));
+  Display* x = GDK_DISPLAY_XDISPLAY(display);
+  return XGetSelectionOwner(x, XInternAtom(x, selection.c_str(), False)) != None;
+}
 
 namespace {
 

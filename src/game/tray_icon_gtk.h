@@ -37,4 +37,8 @@ class TrayIconGtk {
 // The one-item menu of the tray icon's right click: `label` (UTF-8) at the
 // pointer. Calls done(true) when the item was chosen, done(false) when the
 // menu closed otherwise; always once, after the menu is gone.
+// Whether the screen has a tray that can take the icon (an XEmbed tray
+// manager owns the screen's tray selection).
+bool TrayAvailable(GtkWidget* onScreenOf);
+
 void PopUpTrayMenu(const std::string& label, std::function<void(bool chosen)> done);

@@ -142,6 +142,14 @@ TEST_F(GameCommands, FunctionKeysRunTheirBindings) {
   EXPECT_TRUE(WaitForQuestion(false));
   EXPECT_TRUE(m_launcher.Running());
   EXPECT_EQ(m_server.CountRequests("/game.html"), 1u);
+
+  // F9, the boss key, with no tray on this desktop: the window is minimised
+  // rather than hidden beyond reach.
+  Desktop().Key("F9");
+  EXPECT_TRUE(WaitUntil([&] { return HasState("_NET_WM_STATE_HIDDEN"); }))
+      << Desktop().Property(m_window.id, "_NET_WM_STATE");
+  EXPECT_TRUE(m_launcher.Running());
+  EXPECT_EQ(m_server.CountRequests("/game.html"), 1u);
 }
 
 TEST_F(GameCommands, ClearingTheCacheAsksAndRemovesTheCookies) {
