@@ -8,9 +8,13 @@
 //      shown with the Windows client's caption and text in a message dialog
 //      (and on standard error, for whoever started us from a terminal);
 //      linkCount below 1 ends start-up without a word;
-//   4. the login window, unless firstUrl (more than 2 bytes) opens the game
-//      window at once; then the game window on the URL the login page handed
-//      over, if any.
+//   4. the desktop entries (desktop_entry_gtk.h);
+//   5. the login window, unless firstUrl (more than 2 bytes) opens the game
+//      window at once, with the update check it starts; then the game window
+//      on the URL the login page handed over, if any;
+//   6. once no window is open: a verified update is installed and its build
+//      starts after this process has ended, in place of a restart the game
+//      page asked for (update_checker_gtk.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does.
 #include <gtk/gtk.h>
@@ -18,7 +22,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <new>
 
+#include "app/desktop_entry_gtk.h"
 #include "browser/extension_directory_gtk.h"
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
@@ -27,11 +34,15 @@
 #include "login/login_window_gtk.h"
 #include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
+#include "update/update_checker_gtk.h"
 #include "update/update_leftovers.h"
 
 namespace {
 
 const char kStartupFailedCaption[] = u8"启动失败";
+// How long the end of the process waits for an update check still running
+// (it stops at its next step, and a blocked transfer is cancelled).
+constexpr uint32_t kUpdateFinishWaitMs = 5000;
 
 void ShowStartupFailure(const char* utf8Text) {
   std::fprintf(stderr, "%s: %s\n", kStartupFailedCaption, utf8Text);
@@ -101,6 +112,9 @@ int main(int argc, char** argv) {
   // error state.
   if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
 
+  // Its outcome never stops start-up.
+  CreateDesktopEntriesIfMissing(config.GetSettings());
+
   ExtensionDirectory extension;
   const bool bridge = extension.Create();
   if (!bridge) std::fprintf(stderr, "launcher: cannot write the script bridge; game pages run without it\n");
@@ -108,18 +122,24 @@ int main(int argc, char** argv) {
   web.Init(ExecutableFileName(), bridge ? extension.Path() : std::string());
 
   bool restart = false;
+  std::unique_ptr<UpdateCheckerGtk> update;
   if (SkipsLoginWindow(config.GetSettings())) {
     restart = RunGameWindow(config, web, config.GetSettings().firstUrl);
   } else {
     std::string gameUrl;
     {
       LoginWindowGtk login(config, skin, web);
+      update.reset(new (std::nothrow) UpdateCheckerGtk(config.GetSettings()));
+      login.SetUpdateCheck(update.get());
       gameUrl = login.Run();
     }
     if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
   }
   if (skin) g_object_unref(skin);
   extension.Remove();
-  if (restart) StartNewInstance();
+  // No window is open any more: a verified update replaces this build now,
+  // never while a game is being played. It takes the place of a restart:
+  // the new build starts on its own, and a second start would race it.
+  if (!FinishUpdate(update, kUpdateFinishWaitMs) && restart) StartNewInstance();
   return 0;
 }

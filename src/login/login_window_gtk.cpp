@@ -11,6 +11,7 @@
 #include "platform/windows_values_gtk.h"
 #include "skin/skin_button_gtk.h"
 #include "skin/skin_rules.h"
+#include "update/update_checker_gtk.h"
 
 namespace {
 
@@ -44,15 +45,26 @@ LoginWindowGtk::~LoginWindowGtk() {
 std::string LoginWindowGtk::Run() {
   Build();
   gtk_widget_show_all(m_window);
+  StartUpdateCheck();
   // The page areas follow once the window is up: they start hidden anyway,
   // and the placeholder shows where the page will be from the first paint.
   g_idle_add(&LoginWindowGtk::BuildAreasLater, this);
   m_loop.Run();
+  // Whatever the check says from now on is for the application's end.
+  if (m_updateCheck) m_updateCheck->SetListener(nullptr);
   gtk_widget_destroy(m_window);
   m_window = nullptr;
   m_views.clear();
   m_buttons.clear();
   return m_gameUrl;
+}
+
+void LoginWindowGtk::StartUpdateCheck() {
+  if (!m_updateCheck) return;
+  m_updateCheck->SetListener([this](UpdateOutcome outcome) {
+    if (outcome == UpdateOutcome::Ready && !m_handedOff) m_loop.Quit();
+  });
+  m_updateCheck->Start();
 }
 
 void LoginWindowGtk::Build() {
@@ -101,7 +113,8 @@ void LoginWindowGtk::Build() {
 
 bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
   GdkPixbuf* normal = nullptr;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) != ArchiveImageResult::Ok)
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
+      ArchiveImageResult::Ok)
     return false;
   SkinButtonGtk* button = SkinButtonGtk::Create(gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
   PlacedLayoutPut(m_layer, button->Widget(), kLoginControlsInset + link.x, kLoginControlsInset + link.y,
@@ -112,7 +125,8 @@ bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
 
   // From here on the button is kept, with or without pictures.
   GdkPixbuf* down = nullptr;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) != ArchiveImageResult::Ok) {
+  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) !=
+      ArchiveImageResult::Ok) {
     cairo_surface_destroy(normalSurface);
     return false;
   }
@@ -217,7 +231,8 @@ gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
   // A modifier's own press counts as held, as the key state Windows reports
   // with that press already has it down.
   const guint key = event->keyval;
-  const bool ctrl = (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
+  const bool ctrl =
+      (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || key == GDK_KEY_Shift_L || key == GDK_KEY_Shift_R;
   return ClassifyLoginKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
 }

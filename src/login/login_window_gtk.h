@@ -17,7 +17,10 @@
 //   - keys: ClassifyLoginKey before the page sees them;
 //   - the hand-off: every navigation of the first html area is matched
 //     against gameheader (HandOffGameUrl); the first that yields a web page
-//     is stopped, its game URL is kept and the window closes.
+//     is stopped, its game URL is kept and the window closes;
+//   - the update check it is given starts when the window shows; an update
+//     ready to install closes the window, unless the page has already
+//     handed over (the update then waits for the game window's end).
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -33,6 +36,7 @@
 
 class LauncherConfig;
 class SkinButtonGtk;
+class UpdateCheckerGtk;
 class WebEnvironment;
 
 class LoginWindowGtk {
@@ -48,6 +52,10 @@ class LoginWindowGtk {
   // login page handed over, or "" when the window was closed without one.
   std::string Run();
 
+  // The update check to start when the window shows; none: no check. Not
+  // owned: the application keeps it past this window.
+  void SetUpdateCheck(UpdateCheckerGtk* checker) { m_updateCheck = checker; }
+
  private:
   void Build();
   void ApplyShape();
@@ -56,6 +64,7 @@ class LoginWindowGtk {
   void ShowPage();
   void AskAndClose();
   void Minimize();
+  void StartUpdateCheck();
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
@@ -85,5 +94,6 @@ class LoginWindowGtk {
   bool m_handedOff = false;
   std::string m_gameUrl;
   ModalLoop m_loop;
+  UpdateCheckerGtk* m_updateCheck = nullptr;
   gulong m_compositedHandler = 0;
 };
