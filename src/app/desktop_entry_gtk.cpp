@@ -10,6 +10,7 @@
 #include "config/launcher_config.h"
 #include "platform/executable_gtk.h"
 #include "platform/text_gtk.h"
+#include "platform/unique_gtk.h"
 
 // The Windows icon file (src/res/launcher.ico), carried inside the launcher
 // (icon_blob_gtk.S).
@@ -26,9 +27,8 @@ constexpr goffset kMaxEntryBytes = 64 * 1024;
 bool NoLeadBytes(unsigned char) { return false; }
 
 std::string Owned(char* text) {
-  std::string out = text ? text : "";
-  g_free(text);
-  return out;
+  const unique_gchars owned(text);
+  return owned ? std::string(owned.get()) : std::string();
 }
 
 bool EndsWith(const char* text, const char* suffix) {
@@ -78,9 +78,9 @@ void WriteEntry(const std::string& path, const std::string& text, bool markTrust
   chmod(path.c_str(), 0755);
   if (!markTrusted) return;
   // Needs GIO's metadata store (gvfs); without it there is nothing to mark.
-  GFile* file = g_file_new_for_path(path.c_str());
-  g_file_set_attribute_string(file, "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr, nullptr);
-  g_object_unref(file);
+  const unique_gobject<GFile> file(g_file_new_for_path(path.c_str()));
+  g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr,
+                              nullptr);
 }
 
 // The largest picture of the client's icon as a PNG file at path.
@@ -91,10 +91,8 @@ bool WriteIcon(const std::string& path) {
                        offset, length)) {
     return false;
   }
-  char* folder = g_path_get_dirname(path.c_str());
-  const bool made = g_mkdir_with_parents(folder, 0755) == 0;
-  g_free(folder);
-  return made &&
+  const unique_gchars folder(g_path_get_dirname(path.c_str()));
+  return g_mkdir_with_parents(folder.get(), 0755) == 0 &&
          g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(launcher_icon_start + offset),
                              static_cast<gssize>(length), nullptr);
 }

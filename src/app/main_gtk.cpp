@@ -10,31 +10,27 @@
 //      linkCount below 1 ends start-up without a word;
 //   4. the desktop entries (desktop_entry_gtk.h);
 //   5. the login window, unless firstUrl (more than 2 bytes) opens the game
-//      window at once, with the update check it starts; then the game window
-//      on the URL the login page handed over, if any;
+//      window at once, with the update check that starts with its pages;
+//      then the game window on the URL the login page handed over, if any;
 //   6. once no window is open: a verified update is installed and its build
 //      starts after this process has ended, in place of a restart the game
-//      page asked for (update_checker_gtk.h).
+//      page asked for (update/update_checker_gtk.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <new>
 
 #include "app/desktop_entry_gtk.h"
-#include "browser/extension_directory_gtk.h"
-#include "browser/web_view_gtk.h"
+#include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
-#include "game/game_window_gtk.h"
 #include "login/login_window_gtk.h"
 #include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
-#include "update/update_checker_gtk.h"
 #include "update/update_leftovers.h"
 
 namespace {
@@ -78,10 +74,9 @@ void RemoveUpdateLeftovers() {
 }
 
 // The game window on url; true when its page asked for a restart.
-bool RunGameWindow(const LauncherConfig& config, WebEnvironment& web, const std::string& url) {
-  GameWindowGtk window(config, web, url);
-  window.Run();
-  return window.RestartRequested();
+bool RunGameWindow(const LauncherConfig& config, WebModuleLoader& web, const std::string& url) {
+  WebModule* module = web.Get();
+  return module && module->RunGameWindow(config, url);
 }
 
 void StartNewInstance() {
@@ -106,7 +101,7 @@ int main(int argc, char** argv) {
   config.SetFailureReporter(&ShowStartupFailure);
   if (!config.OpenSelfArchive()) return 0;
   if (!config.LoadAndParseConfig()) return 0;
-  GdkPixbuf* skin = nullptr;
+  unique_gobject<GdkPixbuf> skin;
   // A picture that does not decode still opens the window, without a
   // picture, as the Windows client's login window opens on an image in an
   // error state.
@@ -115,31 +110,39 @@ int main(int argc, char** argv) {
   // Its outcome never stops start-up.
   CreateDesktopEntriesIfMissing(config.GetSettings());
 
-  ExtensionDirectory extension;
-  const bool bridge = extension.Create();
-  if (!bridge) std::fprintf(stderr, "launcher: cannot write the script bridge; game pages run without it\n");
-  WebEnvironment web;
-  web.Init(ExecutableFileName(), bridge ? extension.Path() : std::string());
+  // The web half loads when the first page is needed: after the login
+  // window's first paint, or at once for firstUrl.
+  WebModuleLoader web;
 
   bool restart = false;
-  std::unique_ptr<UpdateCheckerGtk> update;
+  // The login window while it runs: an update ready to install closes it.
+  LoginWindowGtk* shownLogin = nullptr;
   if (SkipsLoginWindow(config.GetSettings())) {
     restart = RunGameWindow(config, web, config.GetSettings().firstUrl);
   } else {
     std::string gameUrl;
     {
-      LoginWindowGtk login(config, skin, web);
-      update.reset(new (std::nothrow) UpdateCheckerGtk(config.GetSettings()));
-      login.SetUpdateCheck(update.get());
+      // The update check starts with the login window's pages, once the web
+      // half is there, as the Windows login controls start it.
+      LoginWindowGtk login(config, skin.get(), [&web, &config, &shownLogin]() -> LoginPages* {
+        WebModule* module = web.Get();
+        if (module)
+          module->StartUpdateCheck(config, [&shownLogin] {
+            if (shownLogin) shownLogin->CloseForUpdate();
+          });
+        return module;
+      });
+      shownLogin = &login;
       gameUrl = login.Run();
+      shownLogin = nullptr;
     }
     if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
   }
-  if (skin) g_object_unref(skin);
-  extension.Remove();
   // No window is open any more: a verified update replaces this build now,
   // never while a game is being played. It takes the place of a restart:
   // the new build starts on its own, and a second start would race it.
-  if (!FinishUpdate(update, kUpdateFinishWaitMs) && restart) StartNewInstance();
+  WebModule* module = web.Loaded();
+  const bool updated = module && module->FinishUpdate(kUpdateFinishWaitMs);
+  if (!updated && restart) StartNewInstance();
   return 0;
 }

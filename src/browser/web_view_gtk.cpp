@@ -1,6 +1,6 @@
 #include "browser/web_view_gtk.h"
 
-#include "skin/skin_button_gtk.h"
+#include "browser/open_link_gtk.h"
 
 namespace {
 

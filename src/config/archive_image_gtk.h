@@ -7,6 +7,8 @@
 #include <cairo.h>
 #include <gdk-pixbuf/gdk-pixbuf.h>
 
+#include "platform/unique_gtk.h"
+
 class LauncherConfig;
 
 enum class ArchiveImageResult {
@@ -15,14 +17,16 @@ enum class ArchiveImageResult {
   Undecodable,  // the entry is not a picture we can decode; no message
 };
 
-// On Ok, *out receives a new pixbuf with an alpha channel (the caller owns
-// the reference); otherwise *out is null.
-ArchiveImageResult LoadArchivePixbuf(const LauncherConfig& config, const char* name, GdkPixbuf** out);
+// On Ok, *out holds a new pixbuf with an alpha channel; otherwise it is
+// empty.
+ArchiveImageResult LoadArchivePixbuf(const LauncherConfig& config, const char* name,
+                                     unique_gobject<GdkPixbuf>* out);
 
-// A cairo image surface (premultiplied ARGB32) with the pixbuf's pixels; the
-// caller owns it. Null for a null pixbuf.
-cairo_surface_t* SurfaceFromPixbuf(const GdkPixbuf* pixbuf);
+// A cairo image surface (premultiplied ARGB32) with the pixbuf's pixels.
+// Empty for a null pixbuf.
+unique_surface SurfaceFromPixbuf(const GdkPixbuf* pixbuf);
 
 // The rectangle (x, y, width, height) of a pixbuf as a surface of its own;
-// parts outside the picture stay transparent. Null when width or height is 0.
-cairo_surface_t* CutSurface(const GdkPixbuf* pixbuf, int x, int y, int width, int height);
+// parts outside the picture stay transparent. Empty when width or height is
+// 0.
+unique_surface CutSurface(const GdkPixbuf* pixbuf, int x, int y, int width, int height);

@@ -2,12 +2,14 @@
 
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
+#include "config/close_question.h"
 #include "config/launcher_config.h"
+#include "config/windows_values_gtk.h"
 #include "game/game_frame.h"
+#include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
-#include "platform/windows_values_gtk.h"
 #include "skin/skin_button_gtk.h"
 
 namespace {
@@ -36,9 +38,6 @@ GameWindowGtk::GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, 
 GameWindowGtk::~GameWindowGtk() {
   AbandonLookup();
   if (m_window) gtk_widget_destroy(m_window);
-  for (cairo_surface_t* piece : m_pieces)
-    if (piece) cairo_surface_destroy(piece);
-  if (m_logo) cairo_surface_destroy(m_logo);
 }
 
 void GameWindowGtk::Run() {
@@ -92,13 +91,13 @@ bool GameWindowGtk::Build() {
   gtk_window_move(window, work.left, work.top);
   gtk_window_resize(window, workSize.width, workSize.height);
 
-  GdkPixbuf* sheet = nullptr;
+  unique_gobject<GdkPixbuf> sheet;
   if (LoadArchivePixbuf(m_config, "config/style.png", &sheet) != ArchiveImageResult::Ok) return false;
   const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
   for (size_t n = 0; n < pieces.size(); ++n) {
     const FramePiece& piece = pieces[n];
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
-    m_pieces[n] = CutSurface(sheet, piece.source.left, piece.source.top, piece.width, piece.height);
+    m_pieces[n] = CutSurface(sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height);
   }
   m_frame = SizesOf(pieces);
 
@@ -109,9 +108,7 @@ bool GameWindowGtk::Build() {
   g_signal_connect(m_view, "user-message-received", G_CALLBACK(&GameWindowGtk::OnUserMessage), this);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), GbkToUtf8(m_startUrl).c_str());
 
-  const bool buttons = CreateButtons(sheet);
-  g_object_unref(sheet);
-  if (!buttons || !CreateLogo()) return false;
+  if (!CreateButtons(sheet.get()) || !CreateLogo()) return false;
 
   m_titleText = settings.title.substr(0, kTitleTextLimit);
   m_titleOrigin = Point{settings.titlex, settings.titley};
@@ -148,12 +145,11 @@ bool GameWindowGtk::CreateButtons(const GdkPixbuf* sheet) {
 }
 
 bool GameWindowGtk::CreateLogo() {
-  GdkPixbuf* logo = nullptr;
+  unique_gobject<GdkPixbuf> logo;
   if (LoadArchivePixbuf(m_config, "config/logo.png", &logo) != ArchiveImageResult::Ok) return false;
-  m_logoRect =
-      LogoRect(m_config.GetSettings(), Size{gdk_pixbuf_get_width(logo), gdk_pixbuf_get_height(logo)});
-  m_logo = SurfaceFromPixbuf(logo);
-  g_object_unref(logo);
+  m_logoRect = LogoRect(m_config.GetSettings(),
+                        Size{gdk_pixbuf_get_width(logo.get()), gdk_pixbuf_get_height(logo.get())});
+  m_logo = SurfaceFromPixbuf(logo.get());
   return true;
 }
 
@@ -236,7 +232,8 @@ void GameWindowGtk::RunAction(GameAction action) {
 }
 
 void GameWindowGtk::AskAndClose() {
-  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) m_loop.Quit();
+  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
+  if (AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption)) m_loop.Quit();
 }
 
 gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
@@ -247,10 +244,10 @@ gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   const PaintPlan plan = ComputePaintPlan(size, self->m_states.Mode(), self->m_frame);
   for (const PaintStep& step : plan.steps)
     if (step.piece >= 1 && step.piece <= kFramePieceCount)
-      StretchSurface(cr, self->m_pieces[static_cast<size_t>(step.piece - 1)], step.dest);
+      StretchSurface(cr, self->m_pieces[static_cast<size_t>(step.piece - 1)].get(), step.dest);
   if (!plan.drawTitle) return FALSE;
   // The logo, a child control on Windows, lies in the title band.
-  if (self->m_logo) StretchSurface(cr, self->m_logo, self->m_logoRect);
+  if (self->m_logo) StretchSurface(cr, self->m_logo.get(), self->m_logoRect);
   if (!self->m_titleText.empty()) {
     // The desktop's interface font in bold, as the Windows window takes the
     // stock GUI font in bold.

@@ -25,6 +25,7 @@
 #include "game/game_geometry.h"
 #include "game/game_states.h"
 #include "platform/modal_loop_gtk.h"
+#include "platform/unique_gtk.h"
 
 class LauncherConfig;
 class SkinButtonGtk;
@@ -84,9 +85,9 @@ class GameWindowGtk {
   GtkWidget* m_layer = nullptr;  // PlacedLayout over the whole window
   GtkWidget* m_view = nullptr;
   std::vector<SkinButtonGtk*> m_buttons;  // creation order; owned by their widgets
-  std::array<cairo_surface_t*, kFramePieceCount> m_pieces{};
+  std::array<unique_surface, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
-  cairo_surface_t* m_logo = nullptr;
+  unique_surface m_logo;
   Rect m_logoRect;
   std::string m_titleText;  // system code page, at most 255 bytes
   Point m_titleOrigin;

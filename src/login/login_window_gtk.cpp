@@ -1,17 +1,17 @@
 #include "login/login_window_gtk.h"
 
-#include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
+#include "config/close_question.h"
 #include "config/launcher_config.h"
+#include "config/windows_values_gtk.h"
 #include "login/hand_off.h"
 #include "login/login_keys.h"
+#include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
-#include "platform/windows_values_gtk.h"
 #include "skin/skin_button_gtk.h"
 #include "skin/skin_rules.h"
-#include "update/update_checker_gtk.h"
 
 namespace {
 
@@ -25,33 +25,31 @@ void AddRect(cairo_region_t* region, int x, int y, int width, int height) {
 
 }  // namespace
 
-LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web)
-    : m_config(config), m_web(web), m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
+LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin,
+                               std::function<LoginPages*()> loadPages)
+    : m_config(config),
+      m_loadPages(std::move(loadPages)),
+      m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
   if (m_skin) {
-    m_width = gdk_pixbuf_get_width(m_skin);
-    m_height = gdk_pixbuf_get_height(m_skin);
-    m_skinSurface = SurfaceFromPixbuf(m_skin);
+    m_width = gdk_pixbuf_get_width(m_skin.get());
+    m_height = gdk_pixbuf_get_height(m_skin.get());
+    m_skinSurface = SurfaceFromPixbuf(m_skin.get());
   }
   m_gameHeader = HeaderWithParsedScheme(config.GetGameHeader());
 }
 
 LoginWindowGtk::~LoginWindowGtk() {
   if (m_compositedHandler) g_signal_handler_disconnect(gdk_screen_get_default(), m_compositedHandler);
+  if (m_areasSource) g_source_remove(m_areasSource);
   if (m_window) gtk_widget_destroy(m_window);
-  if (m_skinSurface) cairo_surface_destroy(m_skinSurface);
-  if (m_skin) g_object_unref(m_skin);
 }
 
 std::string LoginWindowGtk::Run() {
   Build();
   gtk_widget_show_all(m_window);
-  StartUpdateCheck();
-  // The page areas follow once the window is up: they start hidden anyway,
-  // and the placeholder shows where the page will be from the first paint.
-  g_idle_add(&LoginWindowGtk::BuildAreasLater, this);
+  // The page areas follow once the window has been painted (OnDraw): they
+  // start hidden anyway, and the placeholder shows where the page will be.
   m_loop.Run();
-  // Whatever the check says from now on is for the application's end.
-  if (m_updateCheck) m_updateCheck->SetListener(nullptr);
   gtk_widget_destroy(m_window);
   m_window = nullptr;
   m_views.clear();
@@ -59,12 +57,8 @@ std::string LoginWindowGtk::Run() {
   return m_gameUrl;
 }
 
-void LoginWindowGtk::StartUpdateCheck() {
-  if (!m_updateCheck) return;
-  m_updateCheck->SetListener([this](UpdateOutcome outcome) {
-    if (outcome == UpdateOutcome::Ready && !m_handedOff) m_loop.Quit();
-  });
-  m_updateCheck->Start();
+void LoginWindowGtk::CloseForUpdate() {
+  if (!m_handedOff) m_loop.Quit();
 }
 
 void LoginWindowGtk::Build() {
@@ -105,33 +99,29 @@ void LoginWindowGtk::Build() {
     if (control.kind == LoginControlKind::Button && !AddLinkButton(control)) break;
     if (control.kind == LoginControlKind::HtmlArea) {
       m_pendingAreas.push_back(&control);
-      m_htmlArea = RectFromOriginSize(control.x, control.y, control.width, control.height);
+      m_htmlArea = GdkRectangle{control.x, control.y, control.width, control.height};
     }
   }
   ApplyShape();
 }
 
 bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
-  GdkPixbuf* normal = nullptr;
+  unique_gobject<GdkPixbuf> normal;
   if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
       ArchiveImageResult::Ok)
     return false;
-  SkinButtonGtk* button = SkinButtonGtk::Create(gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+  const int width = gdk_pixbuf_get_width(normal.get()), height = gdk_pixbuf_get_height(normal.get());
+  SkinButtonGtk* button = SkinButtonGtk::Create(width, height);
   PlacedLayoutPut(m_layer, button->Widget(), kLoginControlsInset + link.x, kLoginControlsInset + link.y,
-                  gdk_pixbuf_get_width(normal), gdk_pixbuf_get_height(normal));
+                  width, height);
   m_buttons.push_back(button);
-  cairo_surface_t* normalSurface = SurfaceFromPixbuf(normal);
-  g_object_unref(normal);
 
   // From here on the button is kept, with or without pictures.
-  GdkPixbuf* down = nullptr;
+  unique_gobject<GdkPixbuf> down;
   if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) !=
-      ArchiveImageResult::Ok) {
-    cairo_surface_destroy(normalSurface);
+      ArchiveImageResult::Ok)
     return false;
-  }
-  button->ApplyImages(normalSurface, SurfaceFromPixbuf(down), nullptr);
-  g_object_unref(down);
+  button->ApplyImages(SurfaceFromPixbuf(normal.get()), SurfaceFromPixbuf(down.get()), nullptr);
   button->SetLinkUrl(link.url);
   button->SetLinkType(link.type);
   if (link.type == kLinkMinimize) button->SetOnClick([this] { Minimize(); });
@@ -141,26 +131,28 @@ bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
 
 gboolean LoginWindowGtk::BuildAreasLater(gpointer data) {
   auto* self = static_cast<LoginWindowGtk*>(data);
+  self->m_areasSource = 0;
   if (!self->m_loop.Quitting()) {
-    for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*area);
+    // What has been painted reaches the screen before the web half loads.
+    gdk_display_flush(gtk_widget_get_display(self->m_window));
+    LoginPages* pages = self->m_loadPages ? self->m_loadPages() : nullptr;
+    if (pages) {
+      for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*pages, *area);
+    }
     self->m_pendingAreas.clear();
     self->ApplyShape();
   }
   return G_SOURCE_REMOVE;
 }
 
-void LoginWindowGtk::AddHtmlArea(const LoginControlPlan& link) {
-  GtkWidget* view = CreateWebView(m_web.LoginContext());
+void LoginWindowGtk::AddHtmlArea(LoginPages& pages, const LoginControlPlan& link) {
+  // Only the first area's navigations are matched against gameheader.
+  GtkWidget* view = pages.CreateLoginPage(GbkToUtf8(link.url), m_views.empty() ? this : nullptr);
   // Hidden until the first document of the first area is complete.
   gtk_widget_set_no_show_all(view, TRUE);
   PlacedLayoutPut(m_layer, view, kLoginControlsInset + link.x, kLoginControlsInset + link.y, link.width,
                   link.height);
-  if (m_views.empty()) {
-    g_signal_connect(view, "decide-policy", G_CALLBACK(&LoginWindowGtk::OnDecidePolicy), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(&LoginWindowGtk::OnLoadChanged), this);
-  }
   m_views.push_back(view);
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), GbkToUtf8(link.url).c_str());
 }
 
 void LoginWindowGtk::ShowPage() {
@@ -176,11 +168,11 @@ void LoginWindowGtk::ApplyShape() {
   // compositor blends the rest. Without: the outline is where the picture
   // is at least half opaque, and that is also where the pointer is taken.
   const uint8_t minAlpha = composited ? 1 : kShapeAlpha;
-  cairo_region_t* region = cairo_region_create();
+  unique_region region(cairo_region_create());
   if (m_skin) {
-    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin), m_width, m_height,
-                                        gdk_pixbuf_get_rowstride(m_skin), minAlpha))
-      AddRect(region, run.x, run.y, run.width, 1);
+    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin.get()), m_width, m_height,
+                                        gdk_pixbuf_get_rowstride(m_skin.get()), minAlpha))
+      AddRect(region.get(), run.x, run.y, run.width, 1);
   }
   // The controls lie on a layer of their own on Windows and take the pointer
   // wherever they are, whatever the picture below them.
@@ -189,11 +181,10 @@ void LoginWindowGtk::ApplyShape() {
   for (GtkWidget* control : controls) {
     GdkRectangle rect;
     if (PlacedLayoutGetRect(m_layer, control, &rect))
-      AddRect(region, rect.x, rect.y, rect.width, rect.height);
+      AddRect(region.get(), rect.x, rect.y, rect.width, rect.height);
   }
-  gtk_widget_shape_combine_region(m_window, composited ? nullptr : region);
-  gtk_widget_input_shape_combine_region(m_window, region);
-  cairo_region_destroy(region);
+  gtk_widget_shape_combine_region(m_window, composited ? nullptr : region.get());
+  gtk_widget_input_shape_combine_region(m_window, region.get());
 }
 
 gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
@@ -204,15 +195,21 @@ gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_paint(cr);
   cairo_restore(cr);
   if (self->m_skinSurface) {
-    cairo_set_source_surface(cr, self->m_skinSurface, 0, 0);
+    cairo_set_source_surface(cr, self->m_skinSurface.get(), 0, 0);
     cairo_paint(cr);
   }
-  if (!self->m_pageShown && self->m_htmlArea.Width() > 0 && self->m_htmlArea.Height() > 0) {
+  if (!self->m_pageShown && self->m_htmlArea.width > 0 && self->m_htmlArea.height > 0) {
     SetSourceColorRef(cr, self->m_config.GetSettings().loginCenterColor);
-    cairo_rectangle(cr, kLoginControlsInset + self->m_htmlArea.left,
-                    kLoginControlsInset + self->m_htmlArea.top, self->m_htmlArea.Width(),
-                    self->m_htmlArea.Height());
+    cairo_rectangle(cr, kLoginControlsInset + double(self->m_htmlArea.x),
+                    kLoginControlsInset + double(self->m_htmlArea.y), self->m_htmlArea.width,
+                    self->m_htmlArea.height);
     cairo_fill(cr);
+  }
+  // The first paint is under way: the pages (and the web half they need)
+  // follow once it is done.
+  if (!self->m_areasScheduled && !self->m_pendingAreas.empty()) {
+    self->m_areasScheduled = true;
+    self->m_areasSource = g_idle_add(&LoginWindowGtk::BuildAreasLater, self);
   }
   return FALSE;  // the controls draw on top
 }
@@ -249,42 +246,32 @@ void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
   if (self->m_window) gtk_widget_queue_draw(self->m_window);
 }
 
-gboolean LoginWindowGtk::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
-                                        WebKitPolicyDecisionType type, gpointer data) {
-  auto* self = static_cast<LoginWindowGtk*>(data);
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
-  if (self->m_handedOff) {
-    webkit_policy_decision_ignore(decision);
-    return TRUE;
-  }
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+bool LoginWindowGtk::OnNavigation(const char* uri) {
+  if (m_handedOff) return true;
   std::string gameUrl;
   // Nothing may unwind into GLib's C frames: matching the page's URL
   // allocates; out of memory there leaves the navigation to WebKit.
   bool handOff = false;
   try {
-    handOff = uri && HandOffGameUrl(uri, self->m_gameHeader, gameUrl);
+    handOff = uri && HandOffGameUrl(uri, m_gameHeader, gameUrl);
   } catch (...) {
-    return FALSE;
+    return false;
   }
-  if (!handOff) return FALSE;
+  if (!handOff) return false;
   // The navigation stops here: the marker is no address the page could load.
-  self->m_handedOff = true;
-  self->m_gameUrl = gameUrl;
-  webkit_policy_decision_ignore(decision);
-  self->m_loop.Quit();
-  return TRUE;
+  m_handedOff = true;
+  m_gameUrl = std::move(gameUrl);
+  m_loop.Quit();
+  return true;
 }
 
-void LoginWindowGtk::OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  auto* self = static_cast<LoginWindowGtk*>(data);
-  if (event == WEBKIT_LOAD_FINISHED && !self->m_pageShown) self->ShowPage();
+void LoginWindowGtk::OnLoadFinished() {
+  if (!m_pageShown) ShowPage();
 }
 
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
 void LoginWindowGtk::AskAndClose() {
-  if (AskCloseQuestion(GTK_WINDOW(m_window), m_config.GetSettings())) m_loop.Quit();
+  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
+  if (AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption)) m_loop.Quit();
 }

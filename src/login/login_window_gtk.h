@@ -18,32 +18,32 @@
 //   - the hand-off: every navigation of the first html area is matched
 //     against gameheader (HandOffGameUrl); the first that yields a web page
 //     is stopped, its game URL is kept and the window closes;
-//   - the update check it is given starts when the window shows; an update
-//     ready to install closes the window, unless the page has already
-//     handed over (the update then waits for the game window's end).
+//   - pages: the html areas are made once the window has been painted,
+//     through the web half of the client, which is loaded then (loading
+//     WebKit costs more than starting GTK: the skin shows first);
+//   - an update ready to install closes the window (CloseForUpdate).
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
-#include <webkit2/webkit2.h>
-
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "game/game_geometry.h"
+#include "login/login_pages_gtk.h"
 #include "login/login_plan.h"
 #include "platform/modal_loop_gtk.h"
+#include "platform/unique_gtk.h"
 
 class LauncherConfig;
 class SkinButtonGtk;
-class UpdateCheckerGtk;
-class WebEnvironment;
-
-class LoginWindowGtk {
+class LoginWindowGtk : private LoginPageEvents {
  public:
   // skin: the decoded "config/main1.png" (a reference is taken), or null
   // when it did not decode: the window then has no picture.
-  LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, WebEnvironment& web);
+  // loadPages: called once, when the first html area is made; null: the
+  // pages cannot be shown (the window stays, without them).
+  LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin, std::function<LoginPages*()> loadPages);
   ~LoginWindowGtk();
   LoginWindowGtk(const LoginWindowGtk&) = delete;
   LoginWindowGtk& operator=(const LoginWindowGtk&) = delete;
@@ -52,34 +52,33 @@ class LoginWindowGtk {
   // login page handed over, or "" when the window was closed without one.
   std::string Run();
 
-  // The update check to start when the window shows; none: no check. Not
-  // owned: the application keeps it past this window.
-  void SetUpdateCheck(UpdateCheckerGtk* checker) { m_updateCheck = checker; }
+  // An update is ready to install: the window closes as when the player
+  // closes it, unless the page has already handed over (the update then
+  // waits for the end of the game window).
+  void CloseForUpdate();
 
  private:
   void Build();
   void ApplyShape();
   bool AddLinkButton(const LoginControlPlan& link);
-  void AddHtmlArea(const LoginControlPlan& link);
+  void AddHtmlArea(LoginPages& pages, const LoginControlPlan& link);
   void ShowPage();
   void AskAndClose();
   void Minimize();
-  void StartUpdateCheck();
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnCompositedChanged(GdkScreen* screen, gpointer self);
-  static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
-                                 WebKitPolicyDecisionType type, gpointer self);
-  static void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer self);
   static gboolean BuildAreasLater(gpointer self);
+  bool OnNavigation(const char* uri) override;
+  void OnLoadFinished() override;
 
   const LauncherConfig& m_config;
-  WebEnvironment& m_web;
-  GdkPixbuf* m_skin = nullptr;
-  cairo_surface_t* m_skinSurface = nullptr;
+  std::function<LoginPages*()> m_loadPages;
+  unique_gobject<GdkPixbuf> m_skin;
+  unique_surface m_skinSurface;
   int m_width = 1;
   int m_height = 1;
   std::string m_gameHeader;  // as WebKit reports URLs (HeaderWithParsedScheme)
@@ -89,11 +88,12 @@ class LoginWindowGtk {
   std::vector<GtkWidget*> m_views;        // html areas, in creation order
   LoginPlan m_plan;
   std::vector<const LoginControlPlan*> m_pendingAreas;  // into m_plan
-  Rect m_htmlArea;  // the last html area, painted in loginCenterColor until the page shows
+  GdkRectangle m_htmlArea{};  // the last html area, painted in loginCenterColor until the page shows
   bool m_pageShown = false;
+  bool m_areasScheduled = false;
+  guint m_areasSource = 0;  // BuildAreasLater, while pending
   bool m_handedOff = false;
   std::string m_gameUrl;
   ModalLoop m_loop;
-  UpdateCheckerGtk* m_updateCheck = nullptr;
   gulong m_compositedHandler = 0;
 };

@@ -1,7 +1,5 @@
 #include "platform/message_box_gtk.h"
 
-#include "config/launcher_config.h"
-#include "platform/executable_gtk.h"
 #include "platform/text_gtk.h"
 
 bool ShowMessageDialog(GtkWindow* parent, const std::string& text, const std::string& caption,
@@ -23,8 +21,6 @@ bool ShowMessageDialog(GtkWindow* parent, const std::string& text, const std::st
   return response == GTK_RESPONSE_OK;
 }
 
-bool AskCloseQuestion(GtkWindow* parent, const GlobalSettings& settings) {
-  const std::string caption = ProgramName(settings.initname, ExecutableFileName());
-  return ShowMessageDialog(parent, GbkToUtf8(settings.closeMsg), GbkToUtf8(caption),
-                           MessageButtons::OkCancel);
+bool AskQuestionGbk(GtkWindow* parent, const std::string& gbkText, const std::string& gbkCaption) {
+  return ShowMessageDialog(parent, GbkToUtf8(gbkText), GbkToUtf8(gbkCaption), MessageButtons::OkCancel);
 }

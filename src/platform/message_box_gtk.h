@@ -7,8 +7,6 @@
 
 #include <string>
 
-struct GlobalSettings;
-
 enum class MessageButtons {
   Ok,        // one OK button
   OkCancel,  // OK and Cancel, Cancel preselected: only OK proceeds
@@ -19,7 +17,6 @@ enum class MessageButtons {
 bool ShowMessageDialog(GtkWindow* parent, const std::string& text, const std::string& caption,
                        MessageButtons buttons);
 
-// The close question of both windows: closeMsg under the caption initname
-// (or, without one, the executable's name without its extension), OK and
-// Cancel with Cancel preselected. True: OK.
-bool AskCloseQuestion(GtkWindow* parent, const GlobalSettings& settings);
+// A question whose texts come from the configuration (GBK): OK and Cancel,
+// Cancel preselected. True: OK.
+bool AskQuestionGbk(GtkWindow* parent, const std::string& gbkText, const std::string& gbkCaption);

@@ -1,7 +1,7 @@
 #include "skin/skin_button_gtk.h"
 
-#include "browser/web_origin.h"
-#include "platform/windows_values_gtk.h"
+#include "browser/open_link_gtk.h"
+#include "config/windows_values_gtk.h"
 #include "skin/skin_rules.h"
 
 namespace {
@@ -9,15 +9,6 @@ namespace {
 constexpr char kObjectKey[] = "launcher-skin-button";
 
 }  // namespace
-
-void OpenLinkWithDesktop(GtkWidget* near, const std::string& url) {
-  if (!IsWebLink(url)) return;
-  GtkWidget* top = near ? gtk_widget_get_toplevel(near) : nullptr;
-  GError* error = nullptr;
-  gtk_show_uri_on_window(top && gtk_widget_is_toplevel(top) ? GTK_WINDOW(top) : nullptr, url.c_str(),
-                         GDK_CURRENT_TIME, &error);
-  if (error) g_error_free(error);
-}
 
 SkinButtonGtk* SkinButtonGtk::Create(int width, int height) {
   auto* button = new SkinButtonGtk();
@@ -37,16 +28,12 @@ SkinButtonGtk* SkinButtonGtk::Create(int width, int height) {
   return button;
 }
 
-SkinButtonGtk::~SkinButtonGtk() { ApplyImages(nullptr, nullptr, nullptr); }
-
 void SkinButtonGtk::OnDestroy(gpointer self) { delete static_cast<SkinButtonGtk*>(self); }
 
-void SkinButtonGtk::ApplyImages(cairo_surface_t* normal, cairo_surface_t* down, cairo_surface_t* over) {
-  for (cairo_surface_t* old : {m_normal, m_down, m_over})
-    if (old) cairo_surface_destroy(old);
-  m_normal = normal;
-  m_down = down;
-  m_over = over;
+void SkinButtonGtk::ApplyImages(unique_surface normal, unique_surface down, unique_surface over) {
+  m_normal = std::move(normal);
+  m_down = std::move(down);
+  m_over = std::move(over);
   if (m_widget) gtk_widget_queue_draw(m_widget);
 }
 
@@ -76,13 +63,13 @@ gboolean SkinButtonGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   cairo_surface_t* surface = nullptr;
   switch (picture) {
     case ButtonPicture::Down:
-      surface = self->m_down;
+      surface = self->m_down.get();
       break;
     case ButtonPicture::Over:
-      surface = self->m_over;
+      surface = self->m_over.get();
       break;
     case ButtonPicture::Normal:
-      surface = self->m_normal;
+      surface = self->m_normal.get();
       break;
     case ButtonPicture::Face:
       break;
@@ -102,14 +89,13 @@ gboolean SkinButtonGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     gtk_render_background(style, cr, 0, 0, width, height);
   }
   if (!self->m_caption.empty()) {
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, self->m_caption.c_str());
+    unique_gobject<PangoLayout> layout(gtk_widget_create_pango_layout(widget, self->m_caption.c_str()));
     int textWidth = 0, textHeight = 0;
-    pango_layout_get_pixel_size(layout, &textWidth, &textHeight);
+    pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
     const int shift = self->m_pushed ? 1 : 0;
     SetSourceColorRef(cr, self->m_captionColor);
     cairo_move_to(cr, (width - textWidth) / 2 + shift, (height - textHeight) / 2 + shift);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cr, layout.get());
   }
   return TRUE;
 }

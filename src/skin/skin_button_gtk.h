@@ -16,6 +16,8 @@
 #include <functional>
 #include <string>
 
+#include "platform/unique_gtk.h"
+
 class SkinButtonGtk {
  public:
   // A new button of width x height pixels; put Widget() into a container.
@@ -23,9 +25,8 @@ class SkinButtonGtk {
 
   GtkWidget* Widget() const { return m_widget; }
 
-  // Takes ownership of the surfaces (each may be null), releasing the
-  // previous set.
-  void ApplyImages(cairo_surface_t* normal, cairo_surface_t* down, cairo_surface_t* over);
+  // Replaces the pictures (each may be empty).
+  void ApplyImages(unique_surface normal, unique_surface down, unique_surface over);
   // UTF-8 caption, drawn centred in the caption colour (0x00BBGGRR).
   void SetCaption(const std::string& caption, int32_t color);
   void SetHint(const std::string& utf8Text);
@@ -42,7 +43,7 @@ class SkinButtonGtk {
 
  private:
   SkinButtonGtk() = default;
-  ~SkinButtonGtk();
+  ~SkinButtonGtk() = default;
   SkinButtonGtk(const SkinButtonGtk&) = delete;
   SkinButtonGtk& operator=(const SkinButtonGtk&) = delete;
 
@@ -55,9 +56,9 @@ class SkinButtonGtk {
   bool IsInside(double x, double y) const;
 
   GtkWidget* m_widget = nullptr;
-  cairo_surface_t* m_normal = nullptr;
-  cairo_surface_t* m_down = nullptr;
-  cairo_surface_t* m_over = nullptr;
+  unique_surface m_normal;
+  unique_surface m_down;
+  unique_surface m_over;
   std::string m_caption;
   int32_t m_captionColor = 0;
   std::string m_linkUrl;
@@ -68,9 +69,3 @@ class SkinButtonGtk {
   bool m_pushed = false;         // drawn pressed
   std::function<void()> m_onClick;
 };
-
-// Opens a web link with the desktop's browser (the default handler of its
-// scheme). Only http and https links are handed over (IsWebLink): the
-// default handler of other schemes may as readily run a program or open a
-// local file. Failures are ignored, as the Windows shell's are.
-void OpenLinkWithDesktop(GtkWidget* near, const std::string& url);

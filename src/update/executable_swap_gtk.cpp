@@ -21,6 +21,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "platform/unique_gtk.h"
 #include "update/executable_swap.h"
 
 namespace {
@@ -28,10 +29,9 @@ namespace {
 // The running executable's path; false when it cannot be read or its file
 // has been removed or replaced since the start (the kernel then marks it).
 bool ExecutablePath(std::string& out) {
-  char* target = g_file_read_link("/proc/self/exe", nullptr);
+  const unique_gchars target(g_file_read_link("/proc/self/exe", nullptr));
   if (!target) return false;
-  out = target;
-  g_free(target);
+  out = target.get();
   static const char kDeleted[] = " (deleted)";
   const size_t mark = sizeof(kDeleted) - 1;
   return !(out.size() > mark && out.compare(out.size() - mark, mark, kDeleted) == 0);
@@ -51,13 +51,9 @@ bool MoveFile(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) == 0) return true;
   // Another file system (the current directory elsewhere): GIO copies and
   // removes the original.
-  GFile* source = g_file_new_for_path(from.c_str());
-  GFile* target = g_file_new_for_path(to.c_str());
-  const gboolean moved =
-      g_file_move(source, target, G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr);
-  g_object_unref(target);
-  g_object_unref(source);
-  return moved;
+  const unique_gobject<GFile> source(g_file_new_for_path(from.c_str()));
+  const unique_gobject<GFile> target(g_file_new_for_path(to.c_str()));
+  return g_file_move(source.get(), target.get(), G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr);
 }
 
 // Forks the waiter. Between fork and exec the child of a threaded process may

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "platform/unique_gtk.h"
 #include "update/update_rules.h"
 
 namespace {
@@ -15,15 +16,6 @@ namespace {
 // megabytes arrives in a handful of reads, small enough for any stack of
 // allocations a worker may face (the block lives on the heap).
 constexpr uint32_t kReadBlockBytes = 256 * 1024;
-
-template <typename T>
-struct GObjectUnref {
-  void operator()(T* object) const {
-    if (object) g_object_unref(object);
-  }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref<T>>;
 
 bool WriteAll(int fd, const char* data, size_t size) {
   while (size > 0) {
@@ -61,13 +53,13 @@ bool DownloadToFile(const DownloadRequest& request) {
   if (request.localPath.empty()) return false;
   // Whatever happens below, an older file at this path is not the answer.
   ::unlink(path);
-  GObjectPtr<SoupMessage> message(soup_message_new("GET", request.url.c_str()));
+  unique_gobject<SoupMessage> message(soup_message_new("GET", request.url.c_str()));
   if (!message) return false;  // not a URL libsoup can request
   const guint timeoutSeconds = kReceiveTimeoutMs / 1000;
-  GObjectPtr<SoupSession> session(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout",
-                                                                timeoutSeconds, "user-agent",
-                                                                request.agent.c_str(), nullptr));
-  GObjectPtr<GInputStream> body(
+  unique_gobject<SoupSession> session(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout",
+                                                                    timeoutSeconds, "user-agent",
+                                                                    request.agent.c_str(), nullptr));
+  unique_gobject<GInputStream> body(
       soup_session_send(session.get(), message.get(), request.cancellable, nullptr));
   if (!body) return false;
 

@@ -12,19 +12,19 @@
 #include "config/gbk_text.h"
 #include "config/launcher_config.h"
 #include "platform/executable_gtk.h"
+#include "platform/unique_gtk.h"
 #include "update/http_transfer_gtk.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
 struct UpdateCheckerGtk::Shared {
-  Shared() : cancellable(g_cancellable_new()) {
+  Shared() {
     g_mutex_init(&lock);
     g_cond_init(&changed);
   }
   ~Shared() {
     g_cond_clear(&changed);
     g_mutex_clear(&lock);
-    g_object_unref(cancellable);
   }
   Shared(const Shared&) = delete;
   Shared& operator=(const Shared&) = delete;
@@ -37,8 +37,9 @@ struct UpdateCheckerGtk::Shared {
 
   std::atomic<bool> stop{false};
   std::atomic<bool> ready{false};
-  PreparedSwap swap;          // written by the run before `ready` is set
-  GCancellable* cancellable;  // cancelled with `stop`, to end a blocked transfer
+  PreparedSwap swap;  // written by the run before `ready` is set
+  // Cancelled with `stop`, to end a blocked transfer.
+  const unique_gobject<GCancellable> cancellable{g_cancellable_new()};
 
   // Main thread only.
   std::function<void(UpdateOutcome)> listener;
@@ -79,7 +80,7 @@ class GtkUpdateIo : public UpdateIo {
     request.localPath = localPath;
     request.maxBytes = maxBytes;
     request.agent = m_shared.agent;
-    request.cancellable = m_shared.cancellable;
+    request.cancellable = m_shared.cancellable.get();
     return DownloadToFile(request);
   }
 
@@ -180,9 +181,8 @@ UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(st
   Shared& s = *m_shared;
   // The directory first: it is where this check's files go, whatever the
   // process does with its current directory later.
-  char* dir = g_get_current_dir();
-  if (dir && std::string(dir).size() + 1 <= kMaxPathBytes) s.request.workDir = dir;
-  g_free(dir);
+  const unique_gchars dir(g_get_current_dir());
+  if (dir && std::string(dir.get()).size() + 1 <= kMaxPathBytes) s.request.workDir = dir.get();
   s.request.localVersion = settings.version;
   s.request.versionPath = settings.versionUrl;
   s.request.exePath = settings.exeUrl;
@@ -219,7 +219,7 @@ bool UpdateCheckerGtk::Start() {
 
 void UpdateCheckerGtk::RequestStop() {
   m_shared->stop = true;
-  g_cancellable_cancel(m_shared->cancellable);
+  g_cancellable_cancel(m_shared->cancellable.get());
 }
 
 bool UpdateCheckerGtk::WaitForWorker(uint32_t timeoutMs) {

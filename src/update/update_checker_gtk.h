@@ -2,13 +2,14 @@
 // libsoup downloads (http_transfer_gtk.h), GnuTLS and the executable swap
 // (executable_swap_gtk.cpp), on a worker thread of its own, as the Windows
 // client runs them (update_checker_win.h):
-//   - the login window starts the check when it opens; no check runs when
-//     start-up goes straight to the game window;
+//   - the check starts while the login window is up, with its pages, in the
+//     client's web half (app/web_module_gtk.h: libsoup lives there); no
+//     check runs when start-up goes straight to the game window;
 //   - the worker never ends the process and never touches a window: its
-//     outcome is handed to the main loop, where the listener (the login
-//     window, while it is open) hears of it; a ready update closes the login
-//     window unless it has already handed over to the game;
-//   - the swap starts from main() once no window is open any more
+//     outcome is handed to the main loop, where the listener hears of it; a
+//     ready update closes the login window unless it has already handed over
+//     to the game;
+//   - the swap starts at the end of main() once no window is open any more
 //     (FinishUpdate), so a game in progress is never cut off.
 // The player is told nothing of the check.
 //

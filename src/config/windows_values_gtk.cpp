@@ -1,4 +1,4 @@
-#include "platform/windows_values_gtk.h"
+#include "config/windows_values_gtk.h"
 
 #include "config/virtual_keys.h"
 

@@ -1,0 +1,57 @@
+// The web half's side of app/web_module_gtk.h: built into the module the
+// launcher loads, never into the executable.
+#include <memory>
+#include <new>
+#include <optional>
+
+#include "app/web_module_gtk.h"
+#include "browser/web_view_gtk.h"
+#include "config/launcher_config.h"
+#include "game/game_window_gtk.h"
+#include "login/login_page_gtk.h"
+#include "update/update_checker_gtk.h"
+
+namespace {
+
+class WebModuleImpl final : public WebModule {
+ public:
+  void Init(const std::string& dataName, const std::string& bridgeDirectory) override {
+    m_web.emplace();
+    m_web->Init(dataName, bridgeDirectory);
+  }
+
+  GtkWidget* CreateLoginPage(const std::string& utf8Url, LoginPageEvents* events) override {
+    return CreateLoginPageView(m_web->LoginContext(), utf8Url, events);
+  }
+
+  bool RunGameWindow(const LauncherConfig& config, const std::string& url) override {
+    GameWindowGtk window(config, *m_web, url);
+    window.Run();
+    return window.RestartRequested();
+  }
+
+  void StartUpdateCheck(const LauncherConfig& config, std::function<void()> onReady) override {
+    if (m_update) return;
+    m_update.reset(new (std::nothrow) UpdateCheckerGtk(config.GetSettings()));
+    if (!m_update) return;
+    m_update->SetListener([onReady = std::move(onReady)](UpdateOutcome outcome) {
+      if (outcome == UpdateOutcome::Ready && onReady) onReady();
+    });
+    m_update->Start();
+  }
+
+  bool FinishUpdate(uint32_t waitMs) override { return ::FinishUpdate(m_update, waitMs); }
+
+  void Shutdown() override { m_web.reset(); }
+
+ private:
+  std::optional<WebEnvironment> m_web;
+  std::unique_ptr<UpdateCheckerGtk> m_update;
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) WebModule* launcher_web_module() {
+  static WebModuleImpl module;
+  return &module;
+}

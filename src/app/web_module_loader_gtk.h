@@ -1,0 +1,29 @@
+// Loads the web half of the Linux client (web_module_gtk.h) when it is first
+// needed, and lets go of it at the end.
+#pragma once
+
+#include "app/web_module_gtk.h"
+#include "browser/web_files_gtk.h"
+
+class WebModuleLoader {
+ public:
+  WebModuleLoader() = default;
+  // Shuts the module's web contexts down and removes the written files. The
+  // module itself stays loaded until the process ends: WebKit's threads may
+  // still run its code.
+  ~WebModuleLoader();
+  WebModuleLoader(const WebModuleLoader&) = delete;
+  WebModuleLoader& operator=(const WebModuleLoader&) = delete;
+
+  // The module, written out, loaded and initialised on the first call; null
+  // (said once on standard error) when that fails.
+  WebModule* Get();
+  // The module when it has been loaded already; null otherwise (nothing is
+  // loaded here).
+  WebModule* Loaded() const { return m_module; }
+
+ private:
+  WebFiles m_files;
+  WebModule* m_module = nullptr;
+  bool m_tried = false;
+};

@@ -1,0 +1,33 @@
+#include "login/login_page_gtk.h"
+
+#include "browser/web_view_gtk.h"
+
+namespace {
+
+gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!static_cast<LoginPageEvents*>(data)->OnNavigation(uri)) return FALSE;
+  webkit_policy_decision_ignore(decision);
+  return TRUE;
+}
+
+void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
+  if (event == WEBKIT_LOAD_FINISHED) static_cast<LoginPageEvents*>(data)->OnLoadFinished();
+}
+
+}  // namespace
+
+GtkWidget* CreateLoginPageView(WebKitWebContext* context, const std::string& utf8Url,
+                               LoginPageEvents* events) {
+  GtkWidget* view = CreateWebView(context);
+  if (events) {
+    g_signal_connect(view, "decide-policy", G_CALLBACK(&OnDecidePolicy), events);
+    g_signal_connect(view, "load-changed", G_CALLBACK(&OnLoadChanged), events);
+  }
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), utf8Url.c_str());
+  return view;
+}

@@ -1,0 +1,34 @@
+// How the login window gets its pages without WebKit: the launcher shows the
+// window from GTK alone and loads the web half of the client once the window
+// is on screen (app/web_module_gtk.h); the html areas are made through this
+// interface then.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+// What a login page tells its window, on the main loop.
+class LoginPageEvents {
+ public:
+  // A navigation of the page or of one of its frames to `uri`, as WebKit
+  // reports it (scheme lowercased). True: the window takes it, and the
+  // navigation is stopped. Must not throw.
+  virtual bool OnNavigation(const char* uri) = 0;
+  // The page's first document has been loaded.
+  virtual void OnLoadFinished() = 0;
+
+ protected:
+  ~LoginPageEvents() = default;
+};
+
+class LoginPages {
+ public:
+  // A new view of a login page loading utf8Url, as floating reference (put
+  // it into a container). events (may be null) hears of its navigations and
+  // its load.
+  virtual GtkWidget* CreateLoginPage(const std::string& utf8Url, LoginPageEvents* events) = 0;
+
+ protected:
+  ~LoginPages() = default;
+};
