@@ -56,6 +56,29 @@ bool MoveFile(const std::string& from, const std::string& to) {
   return g_file_move(source.get(), target.get(), G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr);
 }
 
+// True when the file at path is an ELF program for the machine the running
+// one is for: same class, byte order and machine. A signed build for another
+// platform (the operator's Windows build served at the Linux URL, say) reads
+// and verifies like any other, and installed it would leave the player with
+// a launcher that cannot start.
+bool RunsHere(const std::string& path) {
+  // e_ident's magic, class, byte order and version, then e_machine at 18.
+  constexpr size_t kHeadBytes = 20;
+  unsigned char own[kHeadBytes] = {};
+  unsigned char other[kHeadBytes] = {};
+  const auto readHead = [](const char* file, unsigned char* out) {
+    const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    const ssize_t got = ::read(fd, out, kHeadBytes);
+    ::close(fd);
+    return got == static_cast<ssize_t>(kHeadBytes);
+  };
+  static const unsigned char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
+  return readHead("/proc/self/exe", own) && readHead(path.c_str(), other) &&
+         std::memcmp(own, kElfMagic, sizeof(kElfMagic)) == 0 && std::memcmp(own, other, 7) == 0 &&
+         own[18] == other[18] && own[19] == other[19];
+}
+
 // Forks the waiter. Between fork and exec the child of a threaded process may
 // only make async-signal-safe calls: everything it needs is prepared here.
 bool StartAfterExit(const std::string& exePath) {
@@ -99,6 +122,10 @@ SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) 
   if (!ExecutablePath(exePath) || ::stat(exePath.c_str(), &exeInfo) != 0) return SwapPreparation::NotWritten;
   const std::string placed = FolderOf(exePath) + "/" + FileNameOf(downloadPath);
   if (placed == exePath) return SwapPreparation::NotWritten;
+  if (!RunsHere(downloadPath)) {
+    ::unlink(downloadPath.c_str());
+    return SwapPreparation::NotExpressible;
+  }
   // Runnable by whoever may run the current build, and nobody else.
   if (::chmod(downloadPath.c_str(), exeInfo.st_mode & 07777) != 0) return SwapPreparation::NotWritten;
   if (placed != downloadPath && !MoveFile(downloadPath, placed)) return SwapPreparation::NotWritten;

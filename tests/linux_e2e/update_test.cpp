@@ -88,16 +88,20 @@ class LinuxUpdate : public ::testing::Test {
     return StartSampleLauncher(server.Origin(), folder, launcher, &window, UpdateSettings(server));
   }
 
-  // The sample skin at `version`, trusting the operator's key, packed as
-  // `name` under the builds folder; its bytes.
-  std::vector<uint8_t> Build(const std::string& name, const std::string& version) {
+  // The sample skin at `version`, trusting the operator's key, packed onto
+  // `exe` (the Linux launcher unless said otherwise) as `name` under the
+  // builds folder; its bytes.
+  std::vector<uint8_t> Build(const std::string& name, const std::string& version,
+                             const std::string& exe = LAUNCHER_EXE) {
     const std::string skin = m_builds / (name + "-skin");
-    const std::string exe = m_builds / name;
+    const std::string out = m_builds / name;
     std::vector<std::string> settings = UpdateSettings(m_server);
     settings.push_back("version=" + version);
     EXPECT_TRUE(CopySampleSkin(skin, m_server.Origin(), settings));
-    EXPECT_TRUE(PackLauncher(skin, exe));
-    return ReadBytes(exe);
+    EXPECT_EQ(RunCommand(std::string("'") + LAUNCHER_PACK_EXE + "' pack --exe '" + exe + "' --skin '" + skin +
+                         "' -o '" + out + "' >/dev/null 2>&1"),
+              0);
+    return ReadBytes(out);
   }
 
   // launcher-pack sign with one of the keys; the signature file's bytes.
@@ -171,6 +175,11 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
   const std::vector<uint8_t> older = Build("older", "0.9");
   const std::string olderSig = Sign("older", "operator");
   const std::string strangerSig = Sign("newer", "stranger");
+  // A Windows build of the same release, signed with the right key: it reads
+  // and verifies, but cannot run here.
+  WriteBytes(m_builds / "plain.exe", BuildPeImage(PeLayout{}));
+  const std::vector<uint8_t> windows = Build("windows", "1.1", m_builds / "plain.exe");
+  const std::string windowsSig = Sign("windows", "operator");
   struct Case {
     const char* what;
     const std::vector<uint8_t>* exe;
@@ -181,6 +190,7 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
       {"unsigned", &newer, nullptr},
       {"signed with another key", &newer, &strangerSig},
       {"an older signed build", &older, &olderSig},
+      {"a signed build for another system", &windows, &windowsSig},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
