@@ -1,7 +1,6 @@
 // The web half's side of app/web_module_gtk.h: built into the module the
 // launcher loads, never into the executable.
 #include <memory>
-#include <new>
 #include <optional>
 
 #include "app/web_module_gtk.h"
@@ -30,13 +29,19 @@ class WebModuleImpl final : public WebModule {
     return window.RestartRequested();
   }
 
+  // Called from the login window's GTK callbacks: copying the settings
+  // allocates, and out of memory there means no check this time.
   void StartUpdateCheck(const LauncherConfig& config, std::function<void()> onReady) override {
     if (m_update) return;
-    m_update.reset(new (std::nothrow) UpdateCheckerGtk(config.GetSettings()));
-    if (!m_update) return;
-    m_update->SetListener([onReady = std::move(onReady)](UpdateOutcome outcome) {
-      if (outcome == UpdateOutcome::Ready && onReady) onReady();
-    });
+    try {
+      m_update = std::make_unique<UpdateCheckerGtk>(config.GetSettings());
+      m_update->SetListener([onReady = std::move(onReady)](UpdateOutcome outcome) {
+        if (outcome == UpdateOutcome::Ready && onReady) onReady();
+      });
+    } catch (...) {
+      m_update.reset();
+      return;
+    }
     m_update->Start();
   }
 

@@ -136,7 +136,11 @@ struct Outcome {
 // On the main loop: the listener of the moment hears of the outcome.
 gboolean TellListener(gpointer data) {
   std::unique_ptr<Outcome> told(static_cast<Outcome*>(data));
-  if (told->shared->listener) told->shared->listener(told->outcome);
+  // Nothing may unwind into GLib from here.
+  try {
+    if (told->shared->listener) told->shared->listener(told->outcome);
+  } catch (...) {
+  }
   return G_SOURCE_REMOVE;
 }
 
