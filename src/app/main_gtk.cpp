@@ -8,17 +8,23 @@
 //      shown with the Windows client's caption and text in a message dialog
 //      (and on standard error, for whoever started us from a terminal);
 //      linkCount below 1 ends start-up without a word;
-//   4. the login window, unless firstUrl (more than 2 bytes) opens the game
-//      window at once; then the game window on the URL the login page handed
-//      over, if any.
+//   4. the desktop entries (desktop_entry_gtk.h);
+//   5. the login window, unless firstUrl (more than 2 bytes) opens the game
+//      window at once, with the update check that starts with its pages;
+//      then the game window on the URL the login page handed over, if any;
+//   6. once no window is open: a verified update is installed and its build
+//      starts after this process has ended, in place of a restart the game
+//      page asked for (update/update_checker_gtk.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does.
 #include <gtk/gtk.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/desktop_entry_gtk.h"
 #include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
@@ -30,6 +36,9 @@
 namespace {
 
 const char kStartupFailedCaption[] = u8"启动失败";
+// How long the end of the process waits for an update check still running
+// (it stops at its next step, and a blocked transfer is cancelled).
+constexpr uint32_t kUpdateFinishWaitMs = 5000;
 
 void ShowStartupFailure(const char* utf8Text) {
   std::fprintf(stderr, "%s: %s\n", kStartupFailedCaption, utf8Text);
@@ -98,21 +107,42 @@ int main(int argc, char** argv) {
   // error state.
   if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
 
+  // Its outcome never stops start-up.
+  CreateDesktopEntriesIfMissing(config.GetSettings());
+
   // The web half loads when the first page is needed: after the login
   // window's first paint, or at once for firstUrl.
   WebModuleLoader web;
 
   bool restart = false;
+  // The login window while it runs: an update ready to install closes it.
+  LoginWindowGtk* shownLogin = nullptr;
   if (SkipsLoginWindow(config.GetSettings())) {
     restart = RunGameWindow(config, web, config.GetSettings().firstUrl);
   } else {
     std::string gameUrl;
     {
-      LoginWindowGtk login(config, skin.get(), [&web]() -> LoginPages* { return web.Get(); });
+      // The update check starts with the login window's pages, once the web
+      // half is there, as the Windows login controls start it.
+      LoginWindowGtk login(config, skin.get(), [&web, &config, &shownLogin]() -> LoginPages* {
+        WebModule* module = web.Get();
+        if (module)
+          module->StartUpdateCheck(config, [&shownLogin] {
+            if (shownLogin) shownLogin->CloseForUpdate();
+          });
+        return module;
+      });
+      shownLogin = &login;
       gameUrl = login.Run();
+      shownLogin = nullptr;
     }
     if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
   }
-  if (restart) StartNewInstance();
+  // No window is open any more: a verified update replaces this build now,
+  // never while a game is being played. It takes the place of a restart:
+  // the new build starts on its own, and a second start would race it.
+  WebModule* module = web.Loaded();
+  const bool updated = module && module->FinishUpdate(kUpdateFinishWaitMs);
+  if (!updated && restart) StartNewInstance();
   return 0;
 }

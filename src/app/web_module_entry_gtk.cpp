@@ -1,11 +1,14 @@
 // The web half's side of app/web_module_gtk.h: built into the module the
 // launcher loads, never into the executable.
+#include <memory>
 #include <optional>
 
 #include "app/web_module_gtk.h"
 #include "browser/web_view_gtk.h"
+#include "config/launcher_config.h"
 #include "game/game_window_gtk.h"
 #include "login/login_page_gtk.h"
+#include "update/update_checker_gtk.h"
 
 namespace {
 
@@ -26,10 +29,29 @@ class WebModuleImpl final : public WebModule {
     return window.RestartRequested();
   }
 
+  // Called from the login window's GTK callbacks: copying the settings
+  // allocates, and out of memory there means no check this time.
+  void StartUpdateCheck(const LauncherConfig& config, std::function<void()> onReady) override {
+    if (m_update) return;
+    try {
+      m_update = std::make_unique<UpdateCheckerGtk>(config.GetSettings());
+      m_update->SetListener([onReady = std::move(onReady)](UpdateOutcome outcome) {
+        if (outcome == UpdateOutcome::Ready && onReady) onReady();
+      });
+    } catch (...) {
+      m_update.reset();
+      return;
+    }
+    m_update->Start();
+  }
+
+  bool FinishUpdate(uint32_t waitMs) override { return ::FinishUpdate(m_update, waitMs); }
+
   void Shutdown() override { m_web.reset(); }
 
  private:
   std::optional<WebEnvironment> m_web;
+  std::unique_ptr<UpdateCheckerGtk> m_update;
 };
 
 }  // namespace

@@ -12,6 +12,8 @@
 // each GTK type.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "login/login_pages_gtk.h"
@@ -26,6 +28,15 @@ class WebModule : public LoginPages {
   // The game window on url until it closes; true when its page asked for a
   // restart.
   virtual bool RunGameWindow(const LauncherConfig& config, const std::string& url) = 0;
+  // The update check (update/update_checker_gtk.h), once, while the login
+  // window is up: onReady runs on the main loop when a verified update waits
+  // for the end of the process. The check's downloads need libsoup, which
+  // lives in this half.
+  virtual void StartUpdateCheck(const LauncherConfig& config, std::function<void()> onReady) = 0;
+  // The update's part in the end of the process, once no window is open
+  // (FinishUpdate): true when the new build is installed and starts once
+  // this process has ended.
+  virtual bool FinishUpdate(uint32_t waitMs) = 0;
   // Lets go of the web contexts (before the bridge's files are removed).
   virtual void Shutdown() = 0;
 

@@ -18,6 +18,9 @@ class WebModuleLoader {
   // The module, written out, loaded and initialised on the first call; null
   // (said once on standard error) when that fails.
   WebModule* Get();
+  // The module when it has been loaded already; null otherwise (nothing is
+  // loaded here).
+  WebModule* Loaded() const { return m_module; }
 
  private:
   WebFiles m_files;

@@ -57,6 +57,10 @@ std::string LoginWindowGtk::Run() {
   return m_gameUrl;
 }
 
+void LoginWindowGtk::CloseForUpdate() {
+  if (!m_handedOff) m_loop.Quit();
+}
+
 void LoginWindowGtk::Build() {
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(m_window);

@@ -20,7 +20,8 @@
 //     is stopped, its game URL is kept and the window closes;
 //   - pages: the html areas are made once the window has been painted,
 //     through the web half of the client, which is loaded then (loading
-//     WebKit costs more than starting GTK: the skin shows first).
+//     WebKit costs more than starting GTK: the skin shows first);
+//   - an update ready to install closes the window (CloseForUpdate).
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
@@ -50,6 +51,11 @@ class LoginWindowGtk : private LoginPageEvents {
   // Shows the window and runs until it closes. Returns the game URL the
   // login page handed over, or "" when the window was closed without one.
   std::string Run();
+
+  // An update is ready to install: the window closes as when the player
+  // closes it, unless the page has already handed over (the update then
+  // waits for the end of the game window).
+  void CloseForUpdate();
 
  private:
   void Build();

@@ -12,6 +12,10 @@
 //      the backup name, gives the download the executable's name and starts
 //      it. The next start removes the script and the backup
 //      (update_leftovers.h).
+//
+// The Linux client keeps the two steps but needs no script: Linux lets a
+// running program's file be replaced, so step 2 renames the download over it
+// (executable_swap_gtk.cpp).
 #pragma once
 
 #include <string>
@@ -23,8 +27,9 @@ struct PreparedSwap {
 
 enum class SwapPreparation {
   Ready,
-  // A path cannot be written in the script's code page (swap_script.h): the
-  // download is deleted.
+  // A path cannot be written in the script's code page (swap_script.h), or
+  // (Linux) the download is no program for this machine: the download is
+  // deleted.
   NotExpressible,
   // The script could not be written (or the executable's path or the current
   // directory could not be named): the download stays where it was.

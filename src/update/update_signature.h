@@ -49,6 +49,8 @@ std::string FormatSignatureFile(const P256Signature& signature);
 // True only when publicKeyText is a key in the form above, signatureFile (the
 // bytes of a signature file) reads, and the signature verifies over
 // data[0..size) with that key. Anything else, a failure of the system's
-// cryptography included, is false. Win32 only (update_signature_win.cpp).
+// cryptography included, is false. Implemented with the platform's own
+// cryptography: BCrypt on Windows (update_signature_win.cpp), GnuTLS in the
+// Linux client (update_signature_gtk.cpp).
 bool VerifyUpdateSignature(const uint8_t* data, size_t size, const std::string& publicKeyText,
                            const uint8_t* signatureFile, size_t signatureFileSize);

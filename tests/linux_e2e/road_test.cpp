@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <net/if.h>
 
 #include <fstream>
 
@@ -65,24 +66,35 @@ window.external.JsCallClient('1');
 new Image().src = '/ad-called';
 </script></body></html>)";
 
-// The hardware addresses of this machine's network interfaces (not the
-// loopback one), written as the report writes them: 00-1a-2b-3c-4d-5e.
-std::vector<std::string> HardwareAddresses() {
-  std::vector<std::string> found;
+// The hardware address the report must carry, written as the report writes
+// it (00-1a-2b-3c-4d-5e): that of the first network interface in the
+// system's order (by interface index) that is not a loopback one and has a
+// six-byte address; zeros when there is none.
+std::string FirstHardwareAddress() {
+  long firstIndex = -1;
+  std::string first = "00-00-00-00-00-00";
   DIR* dir = opendir("/sys/class/net");
   while (dirent* entry = dir ? readdir(dir) : nullptr) {
     const std::string name = entry->d_name;
-    if (name == "." || name == ".." || name == "lo") continue;
-    std::ifstream in("/sys/class/net/" + name + "/address");
+    if (name == "." || name == "..") continue;
+    const std::string base = "/sys/class/net/" + name + "/";
+    long index = -1;
+    long length = 0;
+    unsigned long flags = 0;
     std::string address;
-    if (!(in >> address) || address.size() != 17) continue;
+    std::ifstream(base + "ifindex") >> index;
+    std::ifstream(base + "addr_len") >> length;
+    std::ifstream(base + "flags") >> std::hex >> flags;
+    std::ifstream(base + "address") >> address;
+    if (index < 0 || length != 6 || (flags & IFF_LOOPBACK) || address.size() != 17) continue;
+    if (firstIndex >= 0 && index > firstIndex) continue;
     for (char& c : address)
       if (c == ':') c = '-';
-    found.push_back(address);
+    firstIndex = index;
+    first = address;
   }
   if (dir) closedir(dir);
-  if (found.empty()) found.push_back("00-00-00-00-00-00");
-  return found;
+  return first;
 }
 
 // The rightmost column of the title band drawn in the title colour.
@@ -130,9 +142,7 @@ TEST(LinuxRoad, FromTheLoginPageToTheBridgeAndOut) {
   std::string got;
   ASSERT_TRUE(server.WaitForRequest("/got?n=1&", &got));
   const std::string args = UrlDecode(got.substr(got.find("args=") + 5));
-  bool known = false;
-  for (const std::string& mac : HardwareAddresses()) known = known || args == "5|" + mac + ",1.2.3.4,sample";
-  EXPECT_TRUE(known) << args;
+  EXPECT_EQ(args, "5|" + FirstHardwareAddress() + ",1.2.3.4,sample");
 
   // The advertising frame called before the click below; the click's own
   // reply comes after everything the frame asked.

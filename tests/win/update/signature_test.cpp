@@ -1,8 +1,11 @@
-// VerifyUpdateSignature against the system's BCrypt, with a payload, keys and
-// signatures written by the native launcher-pack (fixtures/README.md). Every
-// damaged case starts from the good one and changes one thing, so a false
-// result can only come from that change.
+// VerifyUpdateSignature against the platform's cryptography - BCrypt in the
+// Windows builds (under Wine in our runs), GnuTLS in the Linux client's -
+// with a payload, keys and signatures written by the native launcher-pack
+// (fixtures/README.md). Every damaged case starts from the good one and
+// changes one thing, so a false result can only come from that change.
+#ifdef _WIN32
 #include <windows.h>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -18,22 +21,31 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-// Fixtures live in "fixtures" beside this executable.
-Bytes Fixture(const wchar_t* name) {
+// Fixtures live in "fixtures" beside the Windows test program (Wine sees the
+// build tree under another name); the native build names their folder.
+FILE* OpenFixture(const char* name) {
+#ifdef _WIN32
   wchar_t path[MAX_PATH];
   const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
   std::wstring full(path, length);
-  full = full.substr(0, full.find_last_of(L'\\') + 1) + L"fixtures\\" + name;
+  full = full.substr(0, full.find_last_of(L'\\') + 1) + L"fixtures\\";
+  for (const char* c = name; *c; ++c) full += static_cast<wchar_t>(*c);  // ASCII names
+  return _wfopen(full.c_str(), L"rb");
+#else
+  return std::fopen((std::string(SIGNATURE_FIXTURES_DIR) + "/" + name).c_str(), "rb");
+#endif
+}
+
+Bytes Fixture(const char* name) {
   Bytes data;
-  FILE* f = _wfopen(full.c_str(), L"rb");
+  FILE* f = OpenFixture(name);
   if (f == nullptr) {
     ADD_FAILURE() << "missing fixture";
     return data;
   }
   uint8_t buffer[4096];
   size_t n;
-  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0)
-    data.insert(data.end(), buffer, buffer + n);
+  while ((n = std::fread(buffer, 1, sizeof(buffer), f)) > 0) data.insert(data.end(), buffer, buffer + n);
   std::fclose(f);
   return data;
 }
@@ -48,11 +60,11 @@ bool Verify(const Bytes& data, const std::string& key, const Bytes& sig) {
 class UpdateSignature : public ::testing::Test {
  protected:
   void SetUp() override {
-    m_payload = Fixture(L"payload.bin");
-    m_payloadSig = Fixture(L"payload.bin.sig");
-    m_emptySig = Fixture(L"empty.bin.sig");
-    m_keyA = Text(Fixture(L"key_a.pub"));
-    m_keyB = Text(Fixture(L"key_b.pub"));
+    m_payload = Fixture("payload.bin");
+    m_payloadSig = Fixture("payload.bin.sig");
+    m_emptySig = Fixture("empty.bin.sig");
+    m_keyA = Text(Fixture("key_a.pub"));
+    m_keyB = Text(Fixture("key_b.pub"));
     ASSERT_EQ(m_payload.size(), 1505u);
     ASSERT_TRUE(Verify(m_payload, m_keyA, m_payloadSig)) << "the good case must pass first";
   }
@@ -99,9 +111,7 @@ TEST_F(UpdateSignature, RejectsChangedData) {
   EXPECT_FALSE(VerifyUpdateSignature(nullptr, 5, m_keyA, m_payloadSig.data(), m_payloadSig.size()));
 }
 
-TEST_F(UpdateSignature, RejectsTheWrongKey) {
-  EXPECT_FALSE(Verify(m_payload, m_keyB, m_payloadSig));
-}
+TEST_F(UpdateSignature, RejectsTheWrongKey) { EXPECT_FALSE(Verify(m_payload, m_keyB, m_payloadSig)); }
 
 TEST_F(UpdateSignature, RejectsDamagedSignatures) {
   P256Signature good;

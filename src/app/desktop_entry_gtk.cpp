@@ -1,0 +1,136 @@
+#include "app/desktop_entry_gtk.h"
+
+#include <gio/gio.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "app/desktop_entry_rules.h"
+#include "config/launcher_config.h"
+#include "platform/executable_gtk.h"
+#include "platform/text_gtk.h"
+#include "platform/unique_gtk.h"
+
+// The Windows icon file (src/res/launcher.ico), carried inside the launcher
+// (icon_blob_gtk.S).
+extern "C" const uint8_t launcher_icon_start[];
+extern "C" const uint8_t launcher_icon_end[];
+
+namespace {
+
+// As many entries as the Windows client examines among a desktop's links.
+constexpr int kMaxEntriesExamined = 1001;
+// An entry is a few hundred bytes; a larger file is not read.
+constexpr goffset kMaxEntryBytes = 64 * 1024;
+
+bool NoLeadBytes(unsigned char) { return false; }
+
+std::string Owned(char* text) {
+  const unique_gchars owned(text);
+  return owned ? std::string(owned.get()) : std::string();
+}
+
+bool EndsWith(const char* text, const char* suffix) {
+  const size_t length = strlen(text);
+  const size_t suffixLength = strlen(suffix);
+  return length >= suffixLength && strcmp(text + length - suffixLength, suffix) == 0;
+}
+
+// True when the entry at path starts exePath.
+bool EntryStarts(const std::string& path, const std::string& exePath) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size > kMaxEntryBytes) return false;
+  GKeyFile* file = g_key_file_new();
+  bool starts = false;
+  if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr)) {
+    std::string program;
+    starts = DesktopExecProgram(Owned(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP,
+                                                            G_KEY_FILE_DESKTOP_KEY_EXEC, nullptr)),
+                                program) &&
+             program == exePath;
+  }
+  g_key_file_free(file);
+  return starts;
+}
+
+bool FolderHasEntryFor(const std::string& folder, const std::string& exePath) {
+  GDir* dir = g_dir_open(folder.c_str(), 0, nullptr);
+  if (!dir) return false;
+  bool found = false;
+  int examined = 0;
+  while (const char* name = g_dir_read_name(dir)) {
+    if (!EndsWith(name, ".desktop")) continue;
+    if (EntryStarts(folder + "/" + name, exePath)) {
+      found = true;
+      break;
+    }
+    if (++examined >= kMaxEntriesExamined) break;
+  }
+  g_dir_close(dir);
+  return found;
+}
+
+void WriteEntry(const std::string& path, const std::string& text, bool markTrusted) {
+  // Written whole under a temporary name and renamed: a reader (the menu)
+  // never sees half an entry.
+  if (!g_file_set_contents(path.c_str(), text.data(), static_cast<gssize>(text.size()), nullptr)) return;
+  chmod(path.c_str(), 0755);
+  if (!markTrusted) return;
+  // Needs GIO's metadata store (gvfs); without it there is nothing to mark.
+  const unique_gobject<GFile> file(g_file_new_for_path(path.c_str()));
+  g_file_set_attribute_string(file.get(), "metadata::trusted", "true", G_FILE_QUERY_INFO_NONE, nullptr,
+                              nullptr);
+}
+
+// The largest picture of the client's icon as a PNG file at path.
+bool WriteIcon(const std::string& path) {
+  size_t offset = 0;
+  size_t length = 0;
+  if (!LargestPngInIco(launcher_icon_start, static_cast<size_t>(launcher_icon_end - launcher_icon_start),
+                       offset, length)) {
+    return false;
+  }
+  const unique_gchars folder(g_path_get_dirname(path.c_str()));
+  return g_mkdir_with_parents(folder.get(), 0755) == 0 &&
+         g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(launcher_icon_start + offset),
+                             static_cast<gssize>(length), nullptr);
+}
+
+}  // namespace
+
+void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
+  const std::string exePath = Owned(g_file_read_link("/proc/self/exe", nullptr));
+  if (exePath.empty() || EndsWith(exePath.c_str(), " (deleted)")) return;
+  // initname is GBK like every setting; the file name and the shown name are
+  // UTF-8. The executable's own name is UTF-8 already and has no lead bytes.
+  const std::string name = ProgramName(GbkToUtf8(settings.initname), ExecutableFileName(), &NoLeadBytes);
+  std::string fileName;
+  if (!BuildDesktopEntryFileName(name, fileName)) return;
+
+  const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
+  const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
+  const std::string current = Owned(g_get_current_dir());
+  struct Place {
+    std::string folder;
+    bool desktop;
+  };
+  const Place places[] = {{applications, false}, {desktop ? desktop : "", true}};
+
+  DesktopEntryFields fields;
+  fields.name = name;
+  fields.exePath = exePath;
+  fields.workDir = Owned(g_path_get_dirname(exePath.c_str()));
+  fields.iconPath = std::string(g_get_user_data_dir()) + "/icons/" + name + ".png";
+  bool iconWritten = false;
+  for (const Place& place : places) {
+    if (place.folder.empty() || (place.desktop && place.folder == current)) continue;
+    if (!place.desktop && g_mkdir_with_parents(place.folder.c_str(), 0755) != 0) continue;
+    if (!g_file_test(place.folder.c_str(), G_FILE_TEST_IS_DIR) || FolderHasEntryFor(place.folder, exePath))
+      continue;
+    // The icon goes with the first entry written; an entry without it still
+    // starts the game (the desktop shows a generic icon).
+    if (!iconWritten) iconWritten = WriteIcon(fields.iconPath);
+    WriteEntry(place.folder + "/" + fileName, DesktopEntryText(fields), place.desktop);
+  }
+}

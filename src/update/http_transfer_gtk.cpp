@@ -1,0 +1,86 @@
+#include "update/http_transfer_gtk.h"
+
+#include <fcntl.h>
+#include <libsoup/soup.h>
+#include <unistd.h>
+
+#include <memory>
+#include <new>
+
+#include "platform/unique_gtk.h"
+#include "update/update_rules.h"
+
+namespace {
+
+// Bodies are read in blocks of this size: large enough that a build of a few
+// megabytes arrives in a handful of reads, small enough for any stack of
+// allocations a worker may face (the block lives on the heap).
+constexpr uint32_t kReadBlockBytes = 256 * 1024;
+
+bool WriteAll(int fd, const char* data, size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd, data, size);
+    if (written < 0) return false;
+    data += written;
+    size -= static_cast<size_t>(written);
+  }
+  return true;
+}
+
+// Reads the body into fd; false when it breaks off, is cancelled, runs past
+// maxBytes or cannot be written, or is shorter than an announced length.
+bool ReceiveBody(GInputStream* body, int fd, const DownloadRequest& request, bool hasLength,
+                 uint64_t announced) {
+  std::unique_ptr<char[]> block(new (std::nothrow) char[kReadBlockBytes]);
+  if (!block) return false;
+  uint64_t received = 0;
+  for (;;) {
+    const uint32_t want = NextReadSize(received, request.maxBytes, kReadBlockBytes);
+    if (want == 0) return false;  // past the limit
+    const gssize read = g_input_stream_read(body, block.get(), want, request.cancellable, nullptr);
+    if (read < 0) return false;
+    if (read == 0) break;
+    if (!WriteAll(fd, block.get(), static_cast<size_t>(read))) return false;
+    received += static_cast<uint64_t>(read);
+  }
+  return received <= request.maxBytes && (!hasLength || announced == received);
+}
+
+}  // namespace
+
+bool DownloadToFile(const DownloadRequest& request) {
+  const char* const path = request.localPath.c_str();
+  if (request.localPath.empty()) return false;
+  // Whatever happens below, an older file at this path is not the answer.
+  ::unlink(path);
+  unique_gobject<SoupMessage> message(soup_message_new("GET", request.url.c_str()));
+  if (!message) return false;  // not a URL libsoup can request
+  const guint timeoutSeconds = kReceiveTimeoutMs / 1000;
+  unique_gobject<SoupSession> session(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout",
+                                                                    timeoutSeconds, "user-agent",
+                                                                    request.agent.c_str(), nullptr));
+  unique_gobject<GInputStream> body(
+      soup_session_send(session.get(), message.get(), request.cancellable, nullptr));
+  if (!body) return false;
+
+  // Decided before the file is made: an error status or a body announced
+  // above the limit leaves nothing behind.
+  const guint status = soup_message_get_status(message.get());
+  SoupMessageHeaders* headers = soup_message_get_response_headers(message.get());
+  const bool hasLength = soup_message_headers_get_encoding(headers) == SOUP_ENCODING_CONTENT_LENGTH;
+  const uint64_t announced =
+      hasLength ? static_cast<uint64_t>(soup_message_headers_get_content_length(headers)) : 0;
+  bool ok = status >= 200 && status < 300 && (!hasLength || announced <= request.maxBytes);
+  if (ok) {
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ok = fd >= 0;
+    if (ok) {
+      ok = ReceiveBody(body.get(), fd, request, hasLength, announced);
+      // Closing can report a failed write too.
+      ok = ::close(fd) == 0 && ok;
+      if (!ok) ::unlink(path);
+    }
+  }
+  g_input_stream_close(body.get(), nullptr, nullptr);
+  return ok;
+}

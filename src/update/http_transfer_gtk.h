@@ -1,0 +1,31 @@
+// One HTTP download into a local file for the Linux client's update worker,
+// over libsoup's blocking API on the worker's own session. It keeps the
+// contract of the Windows downloader (http_transfer.h) on what a failure
+// leaves on disk, since the update steps decide from it what to clean up:
+// only a complete body, within the size limit and as long as an announced
+// Content-Length says, returns true; every other outcome leaves no file at
+// the local path (an older file there is removed too).
+//
+// Limits: libsoup's I/O timeout (connecting, sending, each wait for bytes)
+// is the Windows receive limit; the size limit is checked against
+// Content-Length before anything is written and against the bytes received
+// (at most one byte past it is read). Redirects are followed and the
+// system's proxy settings apply (libsoup's defaults); the session has no
+// cache, so every request goes to the server.
+#pragma once
+
+#include <gio/gio.h>
+
+#include <cstdint>
+#include <string>
+
+struct DownloadRequest {
+  std::string url;                      // an http URL (BuildServerUrl)
+  std::string localPath;                // where the body goes
+  uint64_t maxBytes = 0;                // the most the body may have
+  std::string agent;                    // the user-agent text
+  GCancellable* cancellable = nullptr;  // cancelled: the download fails
+};
+
+// Blocks the calling thread until the transfer ends.
+bool DownloadToFile(const DownloadRequest& request);
