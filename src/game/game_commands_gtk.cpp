@@ -147,13 +147,18 @@ void GameWindowGtk::OnTrayClick(TrayIconGtk::Click click) {
       gtk_window_present(GTK_WINDOW(m_window));
       break;
     case TrayResponse::CloseMenu:
-      PopUpTrayMenu(GbkToUtf8(m_config.GetSettings().notifyCloseTitle), [this](bool chosen) {
-        m_tray.Remove();
-        if (chosen)
-          AskAndClose();
-        else if (!gtk_widget_get_visible(m_window))
-          gtk_widget_show(m_window);  // a hidden window with no icon would be lost to the player
-      });
+      // The menu answers later, from the main loop: by then the page may
+      // have ended the window (command 1), and the answer finds nothing.
+      PopUpTrayMenu(
+          GbkToUtf8(m_config.GetSettings().notifyCloseTitle),
+          [this, alive = std::weak_ptr<int>(m_alive)](bool chosen) {
+            if (alive.expired() || !m_window) return;
+            m_tray.Remove();
+            if (chosen)
+              AskAndClose();
+            else if (!gtk_widget_get_visible(m_window))
+              gtk_widget_show(m_window);  // a hidden window with no icon would be lost to the player
+          });
       break;
     case TrayResponse::NotOurs:
     case TrayResponse::Nothing:

@@ -25,6 +25,7 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -141,6 +142,8 @@ class GameWindowGtk {
   unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
   unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
   TrayIconGtk m_tray;
+  std::shared_ptr<int> m_alive =
+      std::make_shared<int>(0);  // expires with the window; late callbacks check it
   ModalLoop m_loop;
 
   // Command 7: the external address is looked up once per window; replies

@@ -211,6 +211,11 @@ TEST_F(GameCommands, TheBossKeyHidesToTheTrayAndAClickShows) {
   EXPECT_TRUE(WaitUntil([&] { return !GameWindowShown(); }));
   ASSERT_TRUE(WaitUntil([&] { return trayWidth() > emptyWidth; })) << "no icon in the tray";
 
+  // The pointer on it brings its tooltip (notityTitle; X11 shows a popup,
+  // its text is not readable from outside).
+  EXPECT_TRUE(OpenMenu([&] { Desktop().MoveTo(tray.x + tray.width - 8, tray.y + tray.height / 2); }))
+      << "no tooltip";
+
   // A left click on it: the window is back, the icon stays.
   Desktop().Click(tray.x + tray.width - 8, tray.y + tray.height / 2);
   EXPECT_TRUE(WaitForGeometry(0, 0, kScreenWidth, kScreenHeight));
