@@ -141,8 +141,7 @@ void GameWindowGtk::OnBridgeCall(const std::string& frameUri, GVariant* args) {
       m_loop.Quit();
       break;
     case ScriptAction::Restart:
-      m_restartRequested = true;
-      m_loop.Quit();
+      RequestRestart();
       break;
     case ScriptAction::SetButtonLink:
       if (SkinButtonGtk* button = FindButtonByType(kButtonScriptLink)) button->SetLinkUrl(command.payload);

@@ -2,12 +2,9 @@
 
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
-#include "config/close_question.h"
 #include "config/launcher_config.h"
 #include "config/windows_values_gtk.h"
 #include "game/game_frame.h"
-#include "platform/executable_gtk.h"
-#include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
 #include "skin/skin_button_gtk.h"
@@ -37,27 +34,46 @@ GameWindowGtk::GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, 
 
 GameWindowGtk::~GameWindowGtk() {
   AbandonLookup();
-  if (m_window) gtk_widget_destroy(m_window);
+  DestroyWidgets();
 }
 
 void GameWindowGtk::Run() {
   Build();
   gtk_widget_show_all(m_window);
+  ShowStateButtons();
   m_loop.Run();
-  gtk_widget_destroy(m_window);
+  DestroyWidgets();
+}
+
+void GameWindowGtk::DestroyWidgets() {
+  // The icon goes with its window, whichever way the window ends.
+  m_tray.Remove();
+  if (m_menu) gtk_widget_destroy(m_menu.get());
+  m_menu.reset();
+  if (m_window) gtk_widget_destroy(m_window);
   m_window = nullptr;
   m_view = nullptr;
   m_buttons.clear();
 }
 
-Rect GameWindowGtk::WorkArea() const {
-  GdkRectangle work{0, 0, 800, 600};
+namespace {
+
+// The primary monitor's work area (without panels) or whole area.
+Rect MonitorArea(bool workArea) {
+  GdkRectangle area{0, 0, 800, 600};
   GdkDisplay* display = gdk_display_get_default();
   GdkMonitor* monitor = gdk_display_get_primary_monitor(display);
   if (!monitor) monitor = gdk_display_get_monitor(display, 0);
-  if (monitor) gdk_monitor_get_workarea(monitor, &work);
-  return RectFromOriginSize(work.x, work.y, work.width, work.height);
+  if (monitor && workArea) gdk_monitor_get_workarea(monitor, &area);
+  if (monitor && !workArea) gdk_monitor_get_geometry(monitor, &area);
+  return RectFromOriginSize(area.x, area.y, area.width, area.height);
 }
+
+}  // namespace
+
+Rect GameWindowGtk::WorkArea() const { return MonitorArea(true); }
+
+Rect GameWindowGtk::ScreenRect() const { return MonitorArea(false); }
 
 Size GameWindowGtk::WindowSize() const {
   int width = 0, height = 0;
@@ -76,6 +92,7 @@ bool GameWindowGtk::Build() {
   g_signal_connect(m_window, "configure-event", G_CALLBACK(&GameWindowGtk::OnConfigure), this);
   g_signal_connect(m_window, "key-press-event", G_CALLBACK(&GameWindowGtk::OnKeyPress), this);
   g_signal_connect(m_window, "delete-event", G_CALLBACK(&GameWindowGtk::OnDelete), this);
+  ConnectFrameEvents();
   m_layer = PlacedLayoutNew(1, 1);
   gtk_container_add(GTK_CONTAINER(m_window), m_layer);
 
@@ -114,6 +131,7 @@ bool GameWindowGtk::Build() {
   m_titleOrigin = Point{settings.titlex, settings.titley};
   m_titleColor = settings.titleColor;
   m_shortcuts = BindShortcutKeys(m_config.GetGameButtons(), m_config.GetMenus());
+  BuildSettingsMenu();
   m_initialised = true;
   Maximize();
   return true;
@@ -150,6 +168,8 @@ bool GameWindowGtk::CreateLogo() {
   m_logoRect = LogoRect(m_config.GetSettings(),
                         Size{gdk_pixbuf_get_width(logo.get()), gdk_pixbuf_get_height(logo.get())});
   m_logo = SurfaceFromPixbuf(logo.get());
+  gtk_window_set_icon(GTK_WINDOW(m_window), logo.get());
+  m_icon = std::move(logo);
   return true;
 }
 
@@ -177,65 +197,6 @@ void GameWindowGtk::LayoutChildren() {
   gtk_widget_queue_draw(m_window);
 }
 
-void GameWindowGtk::ShowStateButtons() {
-  // Maximize and restore share a place; only the one that applies shows.
-  for (SkinButtonGtk* button : m_buttons) {
-    if (button->LinkType() == kButtonMaximize)
-      gtk_widget_set_visible(button->Widget(), !m_states.IsMaximized());
-    if (button->LinkType() == kButtonRestore)
-      gtk_widget_set_visible(button->Widget(), m_states.IsMaximized());
-  }
-}
-
-void GameWindowGtk::Maximize() {
-  const Rect work = WorkArea();
-  m_states.Maximize(Placement{}, work);
-  ShowStateButtons();
-  gtk_window_move(GTK_WINDOW(m_window), work.left, work.top);
-  gtk_window_resize(GTK_WINDOW(m_window), work.Width(), work.Height());
-  LayoutChildren();
-}
-
-void GameWindowGtk::Restore() {
-  const GlobalSettings& s = m_config.GetSettings();
-  const Rect normal = m_states.Restore(WorkArea(), s.minGameWidth, s.minGameHeight);
-  ShowStateButtons();
-  gtk_window_move(GTK_WINDOW(m_window), normal.left, normal.top);
-  gtk_window_resize(GTK_WINDOW(m_window), normal.Width(), normal.Height());
-  LayoutChildren();
-}
-
-void GameWindowGtk::RunAction(GameAction action) {
-  switch (action) {
-    case GameAction::Close:
-      AskAndClose();
-      break;
-    case GameAction::Maximize:
-      Maximize();
-      break;
-    case GameAction::Restore:
-      Restore();
-      break;
-    case GameAction::Minimize:
-      gtk_window_iconify(GTK_WINDOW(m_window));
-      break;
-    case GameAction::None:
-    case GameAction::HideToTray:
-    case GameAction::SettingsMenu:
-    case GameAction::Restart:
-    case GameAction::ClearCache:
-    case GameAction::ToggleFullScreen:
-      // The tray, the settings menu and its commands, and full screen are
-      // not part of the Linux window yet.
-      break;
-  }
-}
-
-void GameWindowGtk::AskAndClose() {
-  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
-  if (AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption)) m_loop.Quit();
-}
-
 gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   auto* self = static_cast<GameWindowGtk*>(data);
   const Size size{gtk_widget_get_allocated_width(widget), gtk_widget_get_allocated_height(widget)};
@@ -251,16 +212,16 @@ gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
   if (!self->m_titleText.empty()) {
     // The desktop's interface font in bold, as the Windows window takes the
     // stock GUI font in bold.
-    PangoLayout* layout = gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str());
-    PangoFontDescription* font =
-        pango_font_description_copy(pango_context_get_font_description(pango_layout_get_context(layout)));
+    const unique_gobject<PangoLayout> layout(
+        gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str()));
+    PangoFontDescription* font = pango_font_description_copy(
+        pango_context_get_font_description(pango_layout_get_context(layout.get())));
     pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
-    pango_layout_set_font_description(layout, font);
+    pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
     SetSourceColorRef(cr, self->m_titleColor);
     cairo_move_to(cr, self->m_titleOrigin.x, self->m_titleOrigin.y);
-    pango_cairo_show_layout(cr, layout);
-    g_object_unref(layout);
+    pango_cairo_show_layout(cr, layout.get());
   }
   return FALSE;  // the buttons and the page draw on top
 }

@@ -4,6 +4,14 @@
 // button and browser places: game_geometry.h), carries the title-bar buttons,
 // the logo and the title text, and hosts a web view on the game URL.
 //
+// The frame (game_frame_gtk.cpp): the portable hit test decides where the
+// pointer is; edges and corners hand a resize to the window manager, the
+// title band a move, a double click in the band switches maximized and
+// normal; the three states are the portable state model's. The commands
+// (game_commands_gtk.cpp): buttons, the settings menu, function keys, the
+// close question, restart, cache clearing and the boss key's tray icon
+// (tray_icon_gtk.h).
+//
 // The game page's script bridge (game_script_gtk.cpp): window.external.
 // JsCallClient of every frame reaches this window as a message from the web
 // process with the calling frame's URI (web_extension_gtk.cpp); calls from
@@ -17,6 +25,7 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,6 +33,7 @@
 #include "game/game_commands.h"
 #include "game/game_geometry.h"
 #include "game/game_states.h"
+#include "game/tray_icon_gtk.h"
 #include "platform/modal_loop_gtk.h"
 #include "platform/unique_gtk.h"
 
@@ -49,17 +59,44 @@ class GameWindowGtk {
   // False when building stopped early; the window then stays with what was
   // built, as the Windows window does.
   bool Build();
+  void DestroyWidgets();
   bool CreateButtons(const GdkPixbuf* sheet);
   bool CreateLogo();
   Size WindowSize() const;
   Rect WorkArea() const;
   void LayoutChildren();
+  SkinButtonGtk* FindButtonByType(int32_t type) const;
+
+  // The frame and the states (game_frame_gtk.cpp).
+  void ConnectFrameEvents();
+  Rect WindowRect() const;
+  Rect ScreenRect() const;
+  void MoveWindowTo(const Rect& r);
   void Maximize();
   void Restore();
   void ShowStateButtons();
-  SkinButtonGtk* FindButtonByType(int32_t type) const;
+  void ShowChildrenForFullScreen(bool show);
+  void EnterFullScreen();
+  void LeaveFullScreen();
+  void ToggleFullScreen();
+  void SetPointerCursor(int hitCode);
+  static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
+  static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
+
+  // The commands (game_commands_gtk.cpp).
+  void BuildSettingsMenu();
+  void ShowSettingsMenu();
   void RunAction(GameAction action);
+  // The close question; true: OK.
+  bool PlayerConfirmsClose();
   void AskAndClose();
+  void ConfirmAndRestart();
+  // Ends the window once and marks it for a restart; later requests do
+  // nothing, so a page that asks many times still gets one new instance.
+  void RequestRestart();
+  void ConfirmAndClearCache();
+  void HideToTray();
+  void OnTrayClick(TrayIconGtk::Click click);
 
   // The script bridge (game_script_gtk.cpp).
   void OnBridgeCall(const std::string& frameUri, GVariant* args);
@@ -98,6 +135,15 @@ class GameWindowGtk {
   bool m_initialised = false;
   bool m_restartRequested = false;
   Size m_laidOut;
+  Point m_dragAnchor;     // the title-band drag's last point while not dragging
+  bool m_sizing = false;  // a resize was handed to the window manager; the button is still down
+  int m_cursorHit = -1;   // the hit code whose cursor shows now
+  std::array<unique_gobject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
+  unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
+  unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
+  TrayIconGtk m_tray;
+  std::shared_ptr<int> m_alive =
+      std::make_shared<int>(0);  // expires with the window; late callbacks check it
   ModalLoop m_loop;
 
   // Command 7: the external address is looked up once per window; replies

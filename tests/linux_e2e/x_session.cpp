@@ -110,7 +110,84 @@ bool Composited(bool expected) {
   return reached;
 }
 
+// Whether a property of the root window is set (to anything).
+bool RootHasProperty(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  Atom type = None;
+  int format = 0;
+  unsigned long items = 0, after = 0;
+  unsigned char* data = nullptr;
+  const bool set =
+      XGetWindowProperty(display, DefaultRootWindow(display), XInternAtom(display, name, False), 0, 1, False,
+                         AnyPropertyType, &type, &format, &items, &after, &data) == Success &&
+      type != None;
+  if (data) XFree(data);
+  XCloseDisplay(display);
+  return set;
+}
+
+bool SelectionOwned(const char* name) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  const bool owned = XGetSelectionOwner(display, XInternAtom(display, name, False)) != None;
+  XCloseDisplay(display);
+  return owned;
+}
+
 }  // namespace
+
+bool XSession::StartWindowManager() {
+  if (m_windowManager <= 0) m_windowManager = Spawn({"openbox", "--sm-disable"});
+  return WaitUntil([] { return RootHasProperty("_NET_SUPPORTING_WM_CHECK") && SelectionOwned("WM_S0"); });
+}
+
+void XSession::StopWindowManager() {
+  StopProcess(m_windowManager);
+  // A manager that ends leaves its check window's property behind; the next
+  // one replaces it.
+}
+
+bool XSession::StartTray() {
+  // Docked at the bottom without reserving room, so that the work area stays
+  // the whole screen.
+  if (m_tray <= 0)
+    m_tray =
+        Spawn({"trayer", "--edge", "bottom", "--align", "right", "--SetDockType", "true", "--SetPartialStrut",
+               "false", "--expand", "false", "--widthtype", "request", "--height", "24"});
+  return WaitUntil([] { return SelectionOwned("_NET_SYSTEM_TRAY_S0"); });
+}
+
+void XSession::StopTray() {
+  StopProcess(m_tray);
+  WaitUntil([] { return !SelectionOwned("_NET_SYSTEM_TRAY_S0"); });
+}
+
+std::vector<unsigned long> XSession::ShownPopups() const {
+  std::vector<unsigned long> shown;
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return shown;
+  Window root = 0, parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count; ++i) {
+      XWindowAttributes attributes;
+      if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
+          attributes.override_redirect && attributes.width > 1 && attributes.height > 1)
+        shown.push_back(children[i]);
+    }
+  }
+  if (children) XFree(children);
+  XCloseDisplay(display);
+  return shown;
+}
+
+std::string XSession::Property(unsigned long window, const std::string& name) const {
+  std::string out;
+  RunProgram("xprop -id " + std::to_string(window) + " " + name + " 2>/dev/null", out);
+  return out;
+}
 
 bool XSession::StartCompositor() {
   if (m_compositor <= 0) m_compositor = Spawn({"xcompmgr", "-n"});
@@ -132,6 +209,8 @@ void XSession::SetDesktopColour(Pixel colour) const {
 }
 
 void XSession::Stop() {
+  StopProcess(m_tray);
+  StopProcess(m_windowManager);
   StopProcess(m_compositor);
   StopProcess(m_xvfb);
 }
@@ -193,5 +272,31 @@ void XSession::Press(int x, int y) const {
 }
 
 void XSession::Release() const { RunCommand("xdotool mouseup 1"); }
+
+bool XSession::Drag(int x, int y, int toX, int toY, const std::function<bool()>& reached) const {
+  Press(x, y);
+  // Past the drag threshold first, then to the end in steps.
+  const auto at = [](int from, int to, int step) { return std::to_string(from + (to - from) * step / 4); };
+  for (int step = 1; step <= 4; ++step)
+    RunCommand("xdotool mousemove " + at(x, toX, step) + " " + at(y, toY, step));
+  bool nudge = false;
+  const bool done = WaitUntil([&] {
+    nudge = !nudge;
+    MoveTo(toX + (nudge ? 1 : 0), toY);
+    if (nudge) MoveTo(toX, toY);
+    return reached();
+  });
+  Release();
+  return done;
+}
+
+void XSession::DoubleClick(int x, int y) const {
+  RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) +
+             " click --repeat 2 --delay 80 1");
+}
+
+void XSession::RightClick(int x, int y) const {
+  RunCommand("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 3");
+}
 
 void XSession::Key(const std::string& key) const { RunCommand("xdotool key " + key); }

@@ -71,11 +71,33 @@ class XSession {
   // Waits for a window of pid whose title is `title`.
   bool WaitForWindow(pid_t pid, const std::string& title, WindowInfo* found) const;
 
+  // A window manager (openbox, which honours _NET_WM_STATE and undecorated
+  // windows) and an XEmbed tray host (trayer), for the tests of states,
+  // minimising and the tray only: the other tests run on a bare display.
+  // Each start waits until the screen says the program has taken over.
+  bool StartWindowManager();
+  void StopWindowManager();
+  bool StartTray();
+  void StopTray();
+
+  // The popups (override-redirect windows: menus, tooltips) that show now;
+  // they carry no process id.
+  std::vector<unsigned long> ShownPopups() const;
+
+  // What xprop prints for one property of a window ("" when unreadable).
+  std::string Property(unsigned long window, const std::string& name) const;
+
   // Input through the XTEST extension (xdotool).
   void MoveTo(int x, int y) const;
   void Click(int x, int y) const;
   void Press(int x, int y) const;
   void Release() const;
+  // A left-button drag from (x, y) to (toX, toY), held until `reached` says
+  // the window manager has followed (the last motion is repeated meanwhile,
+  // in case it came before the manager took the pointer); true when it did.
+  bool Drag(int x, int y, int toX, int toY, const std::function<bool()>& reached) const;
+  void DoubleClick(int x, int y) const;
+  void RightClick(int x, int y) const;
   // A key as xdotool names it ("Return", "Escape", "alt+o", "F5"), typed at
   // the window under the pointer (no window manager: focus follows it).
   void Key(const std::string& key) const;
@@ -83,6 +105,8 @@ class XSession {
  private:
   pid_t m_xvfb = -1;
   pid_t m_compositor = -1;
+  pid_t m_windowManager = -1;
+  pid_t m_tray = -1;
 };
 
 // The session of the running test program (e2e_main.cpp).
