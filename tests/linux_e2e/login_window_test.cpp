@@ -217,4 +217,25 @@ TEST_F(LinuxLoginWindow, TheCloseQuestionKeepsTheWindowOnCancelAndEndsItOnOk) {
   EXPECT_EQ(code, 0);
 }
 
+// Minimising needs a window manager to take the window off the screen.
+class LinuxLoginWindowManaged : public LinuxLoginWindow {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(Desktop().StartWindowManager()) << "openbox did not take the screen";
+    LinuxLoginWindow::SetUp();
+  }
+  void TearDown() override { Desktop().StopWindowManager(); }
+};
+
+TEST_F(LinuxLoginWindowManaged, TheMinimizeButtonIconifiesAndAsksNothing) {
+  const Box minimize = kControls[1];
+  Desktop().Click(m_window.x + minimize.x + minimize.width / 2, m_window.y + minimize.y + minimize.height / 2);
+  EXPECT_TRUE(WaitUntil([&] {
+    return Desktop().Property(m_window.id, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") != std::string::npos;
+  })) << Desktop().Property(m_window.id, "_NET_WM_STATE");
+  EXPECT_TRUE(m_launcher.Running());
+  // No question came with it: no other window of the launcher shows.
+  for (const WindowInfo& w : Desktop().WindowsOf(m_launcher.Pid())) EXPECT_EQ(w.id, m_window.id);
+}
+
 }  // namespace
