@@ -152,6 +152,24 @@ TEST_F(GameCommands, FunctionKeysRunTheirBindings) {
   EXPECT_EQ(m_server.CountRequests("/game.html"), 1u);
 }
 
+TEST_F(GameCommands, TheCloseButtonAsksAndEndsOnlyOnOk) {
+  ASSERT_TRUE(OpenGameWindow(kQuietPage)) << m_launcher.StandardError();
+  ASSERT_TRUE(WaitForGeometry(0, 0, kScreenWidth, kScreenHeight, &m_window));
+  // The close button: 28 pixels left of the right edge, 2 below the top.
+  const int x = kScreenWidth - 28 + 14, y = 2 + 11;
+  Desktop().Click(x, y);
+  ASSERT_TRUE(WaitForQuestion(true)) << "no close question";
+  Desktop().Key("Escape");
+  ASSERT_TRUE(WaitForQuestion(false));
+  EXPECT_TRUE(m_launcher.Running());
+  Desktop().Click(x, y);
+  ASSERT_TRUE(WaitForQuestion(true)) << "no close question the second time";
+  Desktop().Key("alt+o");
+  int code = -1;
+  ASSERT_TRUE(m_launcher.WaitForExit(&code));
+  EXPECT_EQ(code, 0);
+}
+
 TEST_F(GameCommands, ClearingTheCacheAsksAndRemovesTheCookies) {
   ASSERT_TRUE(OpenGameWindow(kCookiePage)) << m_launcher.StandardError();
   ASSERT_TRUE(m_server.WaitForRequest("/cookie?seen=1"));
