@@ -84,3 +84,9 @@ bool DownloadToFile(const DownloadRequest& request) {
   g_input_stream_close(body.get(), nullptr, nullptr);
   return ok;
 }
+
+void PrepareHttpTypes() {
+  for (const GType type : {G_TYPE_TASK, G_TYPE_CANCELLABLE, G_TYPE_SOCKET_CLIENT, G_TYPE_SOCKET_CONNECTION,
+                           G_TYPE_MEMORY_OUTPUT_STREAM, SOUP_TYPE_SESSION, SOUP_TYPE_MESSAGE})
+    g_type_class_unref(g_type_class_ref(type));
+}

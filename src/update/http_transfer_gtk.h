@@ -29,3 +29,12 @@ struct DownloadRequest {
 
 // Blocks the calling thread until the transfer ends.
 bool DownloadToFile(const DownloadRequest& request);
+
+// Makes, on the calling thread, the GLib types a download uses (GTask,
+// libsoup's session and message and what their classes need). Call it on the
+// main thread before the worker starts: GLib 2.74's type system deadlocks
+// when one thread registers a type while another initialises a class whose
+// set-up needs that type - seen here as the main thread's first web view
+// registering GTask while the worker's first request initialised a class
+// that waited for it, both stuck for good.
+void PrepareHttpTypes();

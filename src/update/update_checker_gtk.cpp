@@ -207,6 +207,7 @@ void UpdateCheckerGtk::SetListener(std::function<void(UpdateOutcome)> listener) 
 
 bool UpdateCheckerGtk::Start() {
   if (m_started) return false;
+  PrepareHttpTypes();
   auto* reference = new (std::nothrow) SharedPtr(m_shared);
   if (!reference) return false;
   GThread* thread = g_thread_try_new("update", &UpdateThreadProc, reference, nullptr);
