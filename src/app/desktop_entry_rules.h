@@ -19,7 +19,7 @@ constexpr size_t kMaxFileNameBytes = 255;
 // '/' or a NUL in it, or more than kMaxFileNameBytes bytes in all.
 bool BuildDesktopEntryFileName(const std::string& name, std::string& fileName);
 
-// One argument of an Exec line, quoted as the specification asks: always in
+// One argument of an Exec line, quoted as the desktop entry format asks: always in
 // double quotes, with '"', '`', '$' and '\' escaped by a backslash, and '%'
 // doubled (a single '%' would be a field code).
 std::string QuoteDesktopExecArgument(const std::string& argument);
