@@ -19,10 +19,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
 
 #include "platform/unique_gtk.h"
 #include "update/executable_swap.h"
+#include "update/program_machine.h"
 
 namespace {
 
@@ -56,27 +56,21 @@ bool MoveFile(const std::string& from, const std::string& to) {
   return g_file_move(source.get(), target.get(), G_FILE_COPY_OVERWRITE, nullptr, nullptr, nullptr, nullptr);
 }
 
-// True when the file at path is an ELF program for the machine the running
-// one is for: same class, byte order and machine. A signed build for another
-// platform (the operator's Windows build served at the Linux URL, say) reads
-// and verifies like any other, and installed it would leave the player with
-// a launcher that cannot start.
+// True when the file at path is a program for the machine the running one
+// is for (SameElfMachine).
 bool RunsHere(const std::string& path) {
-  // e_ident's magic, class, byte order and version, then e_machine at 18.
-  constexpr size_t kHeadBytes = 20;
-  unsigned char own[kHeadBytes] = {};
-  unsigned char other[kHeadBytes] = {};
-  const auto readHead = [](const char* file, unsigned char* out) {
+  uint8_t own[kProgramHeadBytes] = {};
+  uint8_t other[kProgramHeadBytes] = {};
+  const auto readHead = [](const char* file, uint8_t* out) -> size_t {
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const ssize_t got = ::read(fd, out, kHeadBytes);
+    if (fd < 0) return 0;
+    const ssize_t got = ::read(fd, out, kProgramHeadBytes);
     ::close(fd);
-    return got == static_cast<ssize_t>(kHeadBytes);
+    return got > 0 ? static_cast<size_t>(got) : 0;
   };
-  static const unsigned char kElfMagic[4] = {0x7F, 'E', 'L', 'F'};
-  return readHead("/proc/self/exe", own) && readHead(path.c_str(), other) &&
-         std::memcmp(own, kElfMagic, sizeof(kElfMagic)) == 0 && std::memcmp(own, other, 7) == 0 &&
-         own[18] == other[18] && own[19] == other[19];
+  const size_t ownSize = readHead("/proc/self/exe", own);
+  const size_t otherSize = readHead(path.c_str(), other);
+  return SameElfMachine(own, ownSize, other, otherSize);
 }
 
 // Forks the waiter. Between fork and exec the child of a threaded process may
