@@ -11,8 +11,13 @@ bool WithWindowManager::OpenGameWindow(const std::string& page, const std::vecto
       !m_server.WaitForRequest("/game.html"))
     return false;
   // The window manager gives the keyboard to the window clicked, as a
-  // player's first click does (in the title band, which does nothing).
-  Desktop().Click(m_window.x + m_window.width / 2, m_window.y + 12);
+  // player's first click does (in the title band, which does nothing). Not
+  // where the tests double-click the band (its middle): on a fast machine a
+  // double click there follows this click within GTK's double-click time,
+  // and the first of its clicks would complete a double click with this one
+  // (the window restored early, the second click landing on the desktop,
+  // which takes the keyboard away).
+  Desktop().Click(m_window.x + m_window.width / 4, m_window.y + 12);
   return WaitUntil([&] {
     return Desktop().Property(m_window.id, "_NET_WM_STATE").find("FOCUSED") != std::string::npos ||
            ActiveWindow() == m_window.id;
