@@ -1,5 +1,7 @@
 // The web half's side of app/web_module_gtk.h: built into the module the
 // launcher loads, never into the executable.
+#include <cstdio>
+
 #include <memory>
 #include <optional>
 
@@ -36,6 +38,8 @@ class WebModuleImpl final : public WebModule {
     try {
       m_update = std::make_unique<UpdateCheckerGtk>(config.GetSettings());
       m_update->SetListener([onReady = std::move(onReady)](UpdateOutcome outcome) {
+        // The operator's only window on a check that players never see.
+        std::fprintf(stderr, "launcher: %s\n", UpdateOutcomeText(outcome));
         if (outcome == UpdateOutcome::Ready && onReady) onReady();
       });
     } catch (...) {

@@ -84,3 +84,18 @@ bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message) {
   }
   return false;
 }
+
+const char* UpdateOutcomeText(UpdateOutcome outcome) {
+  switch (outcome) {
+    case UpdateOutcome::VersionFetchFailed: return "no update: the version file could not be fetched";
+    case UpdateOutcome::VersionReadFailed: return "no update: the version file is not major.minor";
+    case UpdateOutcome::NotNewer: return "no update: the server announces nothing newer";
+    case UpdateOutcome::ExeFetchFailed: return "no update: the new build could not be fetched";
+    case UpdateOutcome::SignatureFailed:
+      return "update refused: the signature does not verify or the build is not the announced newer one";
+    case UpdateOutcome::Stopped: return "no update: the check was stopped";
+    case UpdateOutcome::ScriptFailed: return "no update: the swap could not be prepared";
+    case UpdateOutcome::Ready: return "update ready: a verified build replaces this one at exit";
+  }
+  return "no update";
+}

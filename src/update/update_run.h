@@ -65,3 +65,7 @@ UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, Prepare
 // The message an outcome is reported with (update_messages.h); Stopped has
 // none (nobody is left to tell), which gives false.
 bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message);
+
+// A short English line for an outcome, for the operator's eyes (standard
+// error of the Linux client): what the check decided, never a player's text.
+const char* UpdateOutcomeText(UpdateOutcome outcome);

@@ -86,6 +86,17 @@ std::map<std::string, long> XResourcesOf(unsigned long window) {
   return found;
 }
 
+// The X resources the leak check counts (xrestop's names).
+const std::vector<std::string> kResourceKinds{"windows", "GCs", "pixmaps", "pictures", "cursors", "colormaps"};
+
+// Whether a count grew with the work: over the second run (secondUnits of
+// work, twice the first's) by more than over the first, and by at least one
+// for every ten units. A leak of one object per resize or per title passes
+// both; a fixed extra or a few objects in flight pass neither.
+bool GrowsWithWork(long first, long second, long secondUnits) {
+  return second > first && second >= secondUnits / 10;
+}
+
 class GameCommands : public WithWindowManager {
  protected:
   // A menu carries no process id: it is the popup that `open` brings that
@@ -302,25 +313,45 @@ setInterval(function () {
     }
   };
 
-  // Warm up: everything the window makes once is made.
-  resize(60);
-  ASSERT_TRUE(m_server.WaitForRequest("/titles?600"));
-  const std::map<std::string, long> before = XResourcesOf(m_window.id);
-  const size_t fdsBefore = OpenDescriptors(m_launcher.Pid());
-  ASSERT_FALSE(before.empty()) << "xrestop does not see the launcher";
+  // The launcher's X resources by kind, and its open descriptors.
+  const auto sample = [&] {
+    const std::map<std::string, long> x = XResourcesOf(m_window.id);
+    std::map<std::string, long> counts;
+    for (const std::string& kind : kResourceKinds)
+      if (x.count(kind)) counts[kind] = x.at(kind);
+    counts["descriptors"] = static_cast<long>(OpenDescriptors(m_launcher.Pid()));
+    return counts;
+  };
+  // Titles run on their own clock; the page reports every hundredth.
+  const auto titles = [&](size_t hundreds) {
+    ASSERT_TRUE(m_server.WaitForRequest("/titles?", nullptr, m_server.CountRequests("/titles?") + hundreds));
+  };
 
-  resize(100);
-  ASSERT_TRUE(m_server.WaitForRequest("/titles?2000"));
-  const std::map<std::string, long> after = XResourcesOf(m_window.id);
-  // A few may be in flight at either moment; a leak per resize or title
-  // would be a hundred or more.
-  constexpr long kSlack = 6;
-  for (const char* kind : {"windows", "GCs", "pixmaps", "pictures", "cursors", "colormaps"}) {
+  // Warm up: everything the window makes once is made. Then a run of work
+  // and a second run of twice as much. A leak grows with the work: the
+  // second run adds about twice what the first did, at least one for every
+  // ten resizes. What a machine adds once (its thread pools, WebKit's
+  // processes and their pipes, more on more cores) comes in one of the runs,
+  // not in both in proportion, and a few objects may be in flight at any
+  // sample.
+  resize(40);
+  titles(4);
+  const std::map<std::string, long> start = sample();
+  ASSERT_EQ(start.size(), 1u + kResourceKinds.size()) << "xrestop does not see the launcher";
+  constexpr int kFirstRun = 50;
+  resize(kFirstRun);
+  titles(5);
+  const std::map<std::string, long> middle = sample();
+  resize(2 * kFirstRun);
+  titles(10);
+  const std::map<std::string, long> end = sample();
+  for (const auto& [kind, before] : start) {
     SCOPED_TRACE(kind);
-    ASSERT_TRUE(after.count(kind));
-    EXPECT_LE(after.at(kind), before.at(kind) + kSlack) << "before " << before.at(kind);
+    ASSERT_TRUE(middle.count(kind) && end.count(kind));
+    const long first = middle.at(kind) - before, second = end.at(kind) - middle.at(kind);
+    EXPECT_FALSE(GrowsWithWork(first, second, 2 * kFirstRun))
+        << before << " -> " << middle.at(kind) << " -> " << end.at(kind);
   }
-  EXPECT_LE(OpenDescriptors(m_launcher.Pid()), fdsBefore + kSlack) << "before " << fdsBefore;
 }
 
 }  // namespace

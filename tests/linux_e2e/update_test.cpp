@@ -13,7 +13,6 @@
 #include <functional>
 #include <set>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "launcher_process.h"
@@ -210,7 +209,14 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
       return FilesIn(folder.Path()) == std::set<std::string>{"game", "stderr.txt"};
     })) << "left: "
         << FilesIn(folder.Path()).size() << " files";
-    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    // The check tells its decision on standard error once it has been taken
+    // on the main loop: after it nothing more is to come.
+    EXPECT_TRUE(WaitUntil([&] {
+      const std::string said = launcher.StandardError();
+      return said.find("launcher: update refused") != std::string::npos ||
+             said.find("launcher: no update") != std::string::npos;
+    })) << launcher.StandardError();
+    EXPECT_EQ(launcher.StandardError().find("update ready"), std::string::npos);
     EXPECT_TRUE(launcher.Running());
     EXPECT_EQ(Desktop().WindowsOf(launcher.Pid()).size(), 1u);
     EXPECT_TRUE(ReadBytes(folder / "game") == running) << "the running build was changed";
