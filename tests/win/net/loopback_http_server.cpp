@@ -223,9 +223,10 @@ void LoopbackHttpServer::Answer(SOCKET connection) {
     case HttpReply::Delivery::CutReset:
       head += "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n";
       if (SendAll(connection, head)) SendAll(connection, body.data(), half);
-      // Give the client time to read the first half before the end comes,
-      // so that the break is seen in the middle of the body.
-      ::Sleep(200);
+      // The end comes right behind the first half. After an orderly close
+      // the client reads the half, then the end; a reset may take the part
+      // it has not read yet with it. Either way the download must fail and
+      // leave no file.
       if (reply.delivery == HttpReply::Delivery::CutClose) {
         CloseGracefully(connection);
       } else {
@@ -255,7 +256,6 @@ void LoopbackHttpServer::Answer(SOCKET connection) {
       std::snprintf(promised, sizeof(promised), "%zx\r\n", rest);
       const std::string start = head + size + body.substr(0, half) + "\r\n" + promised;
       if (SendAll(connection, start)) SendAll(connection, body.data() + half, rest / 2);
-      ::Sleep(200);
       CloseGracefully(connection);
       break;
     }
