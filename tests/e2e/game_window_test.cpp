@@ -31,6 +31,9 @@
 
 namespace {
 
+// Generous: the machines are shared, and every wait ends as soon as what it
+// waits for is there.
+constexpr DWORD kTimeoutMs = 20000;
 constexpr int kTitleBand = 27;  // h2 of the sample skin
 constexpr char kGameUrl[] = "http://game.test/play";
 constexpr char kGate[] = "$GATE";          // in a scenario: the path of GameWindowTest::GatePath()
@@ -142,13 +145,13 @@ class GameWindowTest : public ::testing::Test {
     for (DWORD pid : ProcessesRunning(m_exe, m_process.Pid())) KillProcess(pid);
   }
 
-  bool LogHas(const std::string& text, DWORD timeoutMs = 5000) {
+  bool LogHas(const std::string& text, DWORD timeoutMs = kTimeoutMs) {
     return WaitUntil([&] { return ReadText(m_log).find(text) != std::string::npos; }, timeoutMs);
   }
 
   // Presses a key with the game window in front.
   void Press(WORD key, std::vector<WORD> modifiers = {}) {
-    MakeForeground(m_game, 3000);
+    ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
     ASSERT_TRUE(SendKeyStrokes({KeyStroke{key, std::move(modifiers)}}));
   }
 
@@ -175,7 +178,7 @@ class GameWindowTest : public ::testing::Test {
   void Restore() {
     SendMessageW(m_game, WM_COMMAND, MAKEWPARAM(190, BN_CLICKED), 0);
     ASSERT_TRUE(
-        WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, 3000));
+        WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, kTimeoutMs));
   }
 
   std::string m_dir, m_exe, m_log;
@@ -269,7 +272,7 @@ TEST_F(GameWindowTest, HitTestAnswersAtTheSamplePoints) {
   EXPECT_EQ(SendMessageW(m_game, WM_NCHITTEST, 0, MAKELPARAM(1, 1)), HTCLIENT);
   Restore();
   MoveWindow(m_game, 100, 100, 1000, 630, TRUE);
-  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).left == 100; }, 2000));
+  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).left == 100; }, kTimeoutMs));
   struct {
     int x, y;
     LRESULT code;
@@ -284,10 +287,10 @@ TEST_F(GameWindowTest, DraggingTheTitleBandMovesTheWindow) {
   Launch("page http://game.test/play\n");
   Restore();
   const RECT before = WindowRectOf(m_game);
-  MakeForeground(m_game, 3000);
+  ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
   ASSERT_TRUE(
       DragFromTo(POINT{before.left + 300, before.top + 15}, POINT{before.left + 260, before.top + 55}));
-  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).top - before.top == 40; }, 3000))
+  ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).top - before.top == 40; }, kTimeoutMs))
       << Describe(WindowRectOf(m_game));
   const RECT after = WindowRectOf(m_game);
   EXPECT_EQ(after.left - before.left, -40);
@@ -304,25 +307,25 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
     const RECT before = WindowRectOf(m_game);
     Press(VK_F11);
     // The skin's children go away; the browser alone covers the screen.
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }, 3000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }, kTimeoutMs));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh});
         },
-        3000))
+        kTimeoutMs))
         << Describe(WindowRectOf(m_game));
     EXPECT_TRUE(WaitUntil(
         [&] {
           return SameRect(ChildRect(m_game, 170), RECT{0, 0, sw, sh});
         },
-        3000))
+        kTimeoutMs))
         << Describe(ChildRect(m_game, 170));
-    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, kTimeoutMs));
     Press(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }, 3000));
-    ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, 3000))
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }, kTimeoutMs));
+    ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, kTimeoutMs))
         << Describe(WindowRectOf(m_game));
-    EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, 3000));
+    EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, kTimeoutMs));
     // The state's own button: restore shown when maximized, maximize when
     // normal; both seen at the same moment, so a passing state in between
     // cannot pass for the end state.
@@ -333,7 +336,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
           maximizeShown = IsWindowVisible(GetDlgItem(m_game, 186)) != FALSE;
           return restoreShown == !normal && maximizeShown == normal;
         },
-        3000))
+        kTimeoutMs))
         << "restore button shown " << restoreShown << ", maximize button shown " << maximizeShown;
     EXPECT_EQ(SameRect(before, work), !normal);
   }
@@ -354,10 +357,10 @@ TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
 TEST_F(GameWindowTest, BossKeyHidesAndTrayClickShows) {
   Launch("page http://game.test/play\n");
   Press(VK_F9);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(m_game); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(m_game); }, kTimeoutMs));
   // The icon's callback, as the notification area sends it for a click.
   SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, 3000));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, kTimeoutMs));
 }
 
 TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
@@ -365,26 +368,26 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // Esc asks nothing. The boss key right behind it in the same input queue
   // shows when Esc has been handled: the window hides. Had Esc asked, the
   // question would hold the input and the window would stay.
-  ASSERT_TRUE(MakeForeground(m_game, 3000));
+  ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
   ASSERT_TRUE(SendKeyStrokes({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}}));
-  const bool hidden = WaitUntil([&] { return !IsWindowVisible(m_game); }, 5000);
+  const bool hidden = WaitUntil([&] { return !IsWindowVisible(m_game); }, kTimeoutMs);
   MessageBoxInfo box;
   EXPECT_FALSE(m_process.WaitForMessageBox(0, &box)) << "Esc asked " << box.text;
   ASSERT_TRUE(hidden) << "the boss key after Esc was not handled";
   SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
-  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, kTimeoutMs));
   // The close button and Alt+F4 both ask; Cancel keeps the window.
   PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(185, BN_CLICKED), 0);
-  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   EXPECT_EQ(box.text, u8"确定要退出游戏吗？");
   EXPECT_EQ(box.caption, u8"星陨传说");
   AnswerMessageBox(box.hwnd, IDCANCEL);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 3000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, kTimeoutMs));
   // Still running; the question Alt+F4 asks next shows it went on after
   // the Cancel.
   EXPECT_FALSE(m_process.HasExited());
   Press(VK_F4, {VK_MENU});
-  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);
   DWORD code = 99;
   ASSERT_TRUE(m_process.WaitForExit(10000, &code));
@@ -395,7 +398,7 @@ TEST_F(GameWindowTest, RestartStartsASecondProcess) {
   Launch("page http://game.test/play\n");
   Press(VK_F5);
   MessageBoxInfo box;
-  ASSERT_TRUE(m_process.WaitForMessageBox(3000, &box));
+  ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);
   DWORD code = 99;
   ASSERT_TRUE(m_process.WaitForExit(10000, &code));
@@ -533,7 +536,7 @@ TEST_F(GameWindowTest, IdentityLookupNeverFreezesTheWindow) {
   OpenGate();
   ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
   const DWORD asked = GetTickCount();
-  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, 3000))
+  ASSERT_TRUE(WaitUntil([&] { return ReadScreen(title, after) && after != before; }, kTimeoutMs))
       << "the title was not redrawn while the lookup waited";
   EXPECT_EQ(ReadText(m_log).find("ClientCallJs(\"5\""), std::string::npos)
       << "replied before the lookup ended";
@@ -591,11 +594,11 @@ TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
   const auto openMenus = [&](int n) {
     for (int i = 0; i < n; ++i) {
       PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(191, BN_CLICKED), 0);
-      if (!WaitUntil(menuOpen, 3000)) return false;
+      if (!WaitUntil(menuOpen, kTimeoutMs)) return false;
       // Ends the menu's loop, as the system does when another window takes
       // the input.
       SendMessageW(m_game, WM_CANCELMODE, 0, 0);
-      if (!WaitUntil([&] { return !menuOpen(); }, 3000)) return false;
+      if (!WaitUntil([&] { return !menuOpen(); }, kTimeoutMs)) return false;
     }
     return true;
   };
@@ -698,14 +701,14 @@ TEST_P(ScriptLinkTest, PressOpensOnlyAWebLink) {
   ASSERT_TRUE(recorder.ok());
   Launch(std::string("page http://game.test/play\nfunction ClientCallJs\nexternal JsCallClient \"4\" \"") +
          c.pageText + "\" \"\"\n");
-  ASSERT_TRUE(LogHas("external-done top http://game.test/play JsCallClient", 5000)) << ReadText(m_log);
+  ASSERT_TRUE(LogHas("external-done top http://game.test/play JsCallClient", kTimeoutMs)) << ReadText(m_log);
 
   HWND button = GetDlgItem(m_game, 192);
   ASSERT_NE(button, nullptr);
   RECT r = WindowRectOf(button);
   const POINT centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  ASSERT_TRUE(MakeForeground(m_game, 3000));
-  ASSERT_TRUE(WaitUntil([&] { return WindowFromPoint(centre) == button; }, 5000));
+  ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
+  ASSERT_TRUE(WaitUntil([&] { return WindowFromPoint(centre) == button; }, kTimeoutMs));
   ASSERT_TRUE(ClickAt(centre));
   ASSERT_TRUE(WaitUntil([&] { return !ReadText(links).empty(); }, 10000)) << "nothing was opened";
   EXPECT_EQ(ReadText(links), std::string(c.opened) + "\n");
@@ -735,7 +738,7 @@ TEST_F(GameWindowTest, ScriptTitleCommandRedrawsTheTitle) {
   OpenGate();
   ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
   ASSERT_TRUE(WaitUntil(
-      [&] { return ReadScreen(title, after) && after != before && TitleColouredPixels(after) > 0; }, 5000))
+      [&] { return ReadScreen(title, after) && after != before && TitleColouredPixels(after) > 0; }, kTimeoutMs))
       << "the drawn title did not change";
   EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
 }
@@ -792,7 +795,7 @@ TEST_P(ClearCacheTest, AsksAndOnlyOkEmptiesTheCache) {
   EXPECT_EQ(box.caption, u8"清理缓存");
   EXPECT_EQ(box.text, u8"清理浏览器缓存后需要重新下载游戏资源，确定要清理吗？");
   AnswerMessageBox(box.hwnd, c.answer);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, kTimeoutMs));
   if (c.entryRemains) {
     // The cache is emptied, if at all, on the window's thread before the
     // question's answer returns; the same question asked again shows the
@@ -801,10 +804,10 @@ TEST_P(ClearCacheTest, AsksAndOnlyOkEmptiesTheCache) {
     ASSERT_TRUE(m_process.WaitForMessageBox(5000, &box));
     EXPECT_TRUE(cached());
     AnswerMessageBox(box.hwnd, IDCANCEL);
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, 5000));
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, kTimeoutMs));
     DeleteUrlCacheEntryA(url.c_str());
   } else {
-    EXPECT_TRUE(WaitUntil([&] { return !cached(); }, 5000));
+    EXPECT_TRUE(WaitUntil([&] { return !cached(); }, kTimeoutMs));
   }
   EXPECT_FALSE(m_process.HasExited());
 }

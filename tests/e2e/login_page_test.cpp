@@ -224,7 +224,7 @@ TEST_F(LoginPageTest, PlaceholderUntilTheFirstDocumentThenBothAreasAppear) {
   SetWindowPos(controls, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   const POINT centre{(probe.left + probe.right) / 2, (probe.top + probe.bottom) / 2};
   HWND atCentre = nullptr;
-  ASSERT_TRUE(WaitUntil([&] { return (atCentre = WindowFromPoint(centre)) == controls; }, 3000))
+  ASSERT_TRUE(WaitUntil([&] { return (atCentre = WindowFromPoint(centre)) == controls; }, kTimeoutMs))
       << "covered by " << ClassNameOf(atCentre) << " \"" << WindowTextUtf8(atCentre) << "\"";
   std::vector<uint32_t> pixels;
   bool placeholder = false;
@@ -247,13 +247,13 @@ TEST_F(LoginPageTest, PlaceholderUntilTheFirstDocumentThenBothAreasAppear) {
   ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(first) != FALSE; }, kTimeoutMs));
   // Shown one after the other by the same event; the second area's own page
   // never completes.
-  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(other) != FALSE; }, 2000));
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(other) != FALSE; }, kTimeoutMs));
   EXPECT_EQ(ReadText(m_log).find("complete top http://login.test/side.html"), std::string::npos);
   EXPECT_TRUE(WaitUntil(
       [&] {
         return ReadScreen(probe, pixels) && !pixels.empty() && Near(pixels[pixels.size() / 2], 0xFFFFFF, 8);
       },
-      5000))
+      kTimeoutMs))
       << "centre pixel 0x" << std::hex << (pixels.empty() ? 0 : pixels[pixels.size() / 2]);
 }
 
