@@ -15,6 +15,7 @@
 #include <wininet.h>
 
 #include <algorithm>
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,10 +150,30 @@ class GameWindowTest : public ::testing::Test {
     return WaitUntil([&] { return ReadText(m_log).find(text) != std::string::npos; }, timeoutMs);
   }
 
-  // Presses a key with the game window in front.
-  void Press(WORD key, std::vector<WORD> modifiers = {}) {
-    ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
-    ASSERT_TRUE(SendKeyStrokes({KeyStroke{key, std::move(modifiers)}}));
+  // Types `strokes` with the game window in front until `tookEffect` says
+  // they arrived. Wine without a window manager may take the foreground
+  // away again after the window was brought to front: an X focus change of
+  // an earlier state change (full screen, a window of the last test gone)
+  // that the launcher handles only later. The keys then reach nobody. They
+  // are typed again only when the launcher, idle once more, shows no effect
+  // of them: a key it handled has had its effect by then.
+  bool TypeUntil(const std::vector<KeyStroke>& strokes, const std::function<bool()>& tookEffect) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < kTimeoutMs) {
+      if (!MakeForeground(m_game, kTimeoutMs) || !SendKeyStrokes(strokes)) return false;
+      if (WaitUntil([&] { return tookEffect() || GetForegroundWindow() != m_game; }, kTimeoutMs) && tookEffect())
+        return true;
+      m_process.WaitForInputIdle(kTimeoutMs);
+      if (tookEffect()) return true;
+    }
+    return false;
+  }
+  bool PressUntil(WORD key, const std::function<bool()>& tookEffect, std::vector<WORD> modifiers = {}) {
+    return TypeUntil({KeyStroke{key, std::move(modifiers)}}, tookEffect);
+  }
+  bool MessageBoxShows() const {
+    MessageBoxInfo box;
+    return m_process.WaitForMessageBox(0, &box);
   }
 
   // The sample's title box, (37, 7), 400 x 16 in the window's own
@@ -305,9 +326,8 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
   for (bool normal : {false, true}) {
     if (normal) Restore();
     const RECT before = WindowRectOf(m_game);
-    Press(VK_F11);
     // The skin's children go away; the browser alone covers the screen.
-    ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }, kTimeoutMs));
+    ASSERT_TRUE(PressUntil(VK_F11, [&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh});
@@ -321,8 +341,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
         kTimeoutMs))
         << Describe(ChildRect(m_game, 170));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, kTimeoutMs));
-    Press(VK_F11);
-    ASSERT_TRUE(WaitUntil([&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }, kTimeoutMs));
+    ASSERT_TRUE(PressUntil(VK_F11, [&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }));
     ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, kTimeoutMs))
         << Describe(WindowRectOf(m_game));
     EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, kTimeoutMs));
@@ -347,17 +366,17 @@ TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
   // Focus into the page first, as a player would.
   const RECT page = WindowRectOf(GetDlgItem(m_game, 170));
   ASSERT_TRUE(ClickAt(POINT{(page.left + page.right) / 2, (page.top + page.bottom) / 2}));
-  Press(VK_F3);
-  Press('A');
-  ASSERT_TRUE(LogHas("keydown 0x00000041"));
+  // F3, then A in the same input queue: once A has reached the page, F3 has
+  // been handled.
+  ASSERT_TRUE(TypeUntil({KeyStroke{VK_F3, {}}, KeyStroke{'A', {}}},
+                        [&] { return ReadText(m_log).find("keydown 0x00000041") != std::string::npos; }));
   // Neither the control's accelerators nor its window saw F3.
   EXPECT_EQ(ReadText(m_log).find("0x00000072"), std::string::npos) << ReadText(m_log);
 }
 
 TEST_F(GameWindowTest, BossKeyHidesAndTrayClickShows) {
   Launch("page http://game.test/play\n");
-  Press(VK_F9);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindowVisible(m_game); }, kTimeoutMs));
+  ASSERT_TRUE(PressUntil(VK_F9, [&] { return !IsWindowVisible(m_game); }));
   // The icon's callback, as the notification area sends it for a click.
   SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, kTimeoutMs));
@@ -368,9 +387,9 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // Esc asks nothing. The boss key right behind it in the same input queue
   // shows when Esc has been handled: the window hides. Had Esc asked, the
   // question would hold the input and the window would stay.
-  ASSERT_TRUE(MakeForeground(m_game, kTimeoutMs));
-  ASSERT_TRUE(SendKeyStrokes({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}}));
-  const bool hidden = WaitUntil([&] { return !IsWindowVisible(m_game); }, kTimeoutMs);
+  const bool hidden = TypeUntil({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}},
+                                [&] { return !IsWindowVisible(m_game) || MessageBoxShows(); }) &&
+                      !IsWindowVisible(m_game);
   MessageBoxInfo box;
   EXPECT_FALSE(m_process.WaitForMessageBox(0, &box)) << "Esc asked " << box.text;
   ASSERT_TRUE(hidden) << "the boss key after Esc was not handled";
@@ -386,7 +405,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // Still running; the question Alt+F4 asks next shows it went on after
   // the Cancel.
   EXPECT_FALSE(m_process.HasExited());
-  Press(VK_F4, {VK_MENU});
+  ASSERT_TRUE(PressUntil(VK_F4, [&] { return MessageBoxShows(); }, {VK_MENU}));
   ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);
   DWORD code = 99;
@@ -396,7 +415,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
 
 TEST_F(GameWindowTest, RestartStartsASecondProcess) {
   Launch("page http://game.test/play\n");
-  Press(VK_F5);
+  ASSERT_TRUE(PressUntil(VK_F5, [&] { return MessageBoxShows(); }));
   MessageBoxInfo box;
   ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);

@@ -33,6 +33,9 @@ class DrivenProcess {
 
   DWORD Pid() const { return m_info.dwProcessId; }
   bool HasExited(DWORD waitMs = 0) const;
+  // Waits until the process has handled all its queued input and waits for
+  // more (WaitForInputIdle); false on time-out.
+  bool WaitForInputIdle(DWORD timeoutMs) const { return ::WaitForInputIdle(m_info.hProcess, timeoutMs) == 0; }
   // Exit code once the process has ended within `timeoutMs`; false on time-out.
   bool WaitForExit(DWORD timeoutMs, DWORD* exitCode);
 
