@@ -25,6 +25,7 @@
 #include <cstdlib>
 
 #include "app/desktop_entry_gtk.h"
+#include "app/input_method_rules.h"
 #include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
@@ -63,6 +64,22 @@ void ChooseDisplayBackends() {
   g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
+// After gtk_init: the desktop's gtk-im-module setting has arrived by then,
+// and no window has made an input method context yet
+// (input_method_rules.h says what is chosen and why).
+void ChooseInputMethod() {
+  GtkSettings* settings = gtk_settings_get_default();
+  if (!settings) return;
+  gchar* setting = nullptr;
+  g_object_get(settings, "gtk-im-module", &setting, nullptr);
+  const char* environment = g_getenv("GTK_IM_MODULE");
+  const char* xmodifiers = g_getenv("XMODIFIERS");
+  const std::string module = InputMethodOverride(environment ? environment : "", setting ? setting : "",
+                                                 xmodifiers ? xmodifiers : "");
+  g_free(setting);
+  if (!module.empty()) g_object_set(settings, "gtk-im-module", module.c_str(), nullptr);
+}
+
 void RemoveUpdateLeftovers() {
   char* current = g_get_current_dir();
   char* exe = g_file_read_link("/proc/self/exe", nullptr);
@@ -95,6 +112,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "launcher: cannot open the display\n");
     return 1;
   }
+  ChooseInputMethod();
   RemoveUpdateLeftovers();
 
   LauncherConfig config;

@@ -55,8 +55,17 @@ void GameWindowGtk::ShowSettingsMenu() {
   // key bound through such an entry does nothing.
   SkinButtonGtk* anchor = FindButtonByType(kButtonSettings);
   if (!anchor || !m_menu || !gtk_widget_get_visible(anchor->Widget())) return;
-  gtk_menu_popup_at_widget(GTK_MENU(m_menu.get()), anchor->Widget(), GDK_GRAVITY_SOUTH_WEST,
-                           GDK_GRAVITY_NORTH_WEST, nullptr);
+  // The menu hangs from the button's rectangle in the window's own GdkWindow.
+  // gtk_menu_popup_at_widget would pair the button's allocation (which
+  // counts from the window) with the button's own GdkWindow (a drawing area
+  // has one, already at that place), so the button's offset counted twice:
+  // the menu went past the screen's right edge and GTK slid it back there,
+  // which only looked right while the window was maximised.
+  GtkWidget* button = anchor->Widget();
+  GdkRectangle rect{0, 0, gtk_widget_get_allocated_width(button), gtk_widget_get_allocated_height(button)};
+  if (!gtk_widget_translate_coordinates(button, m_window, 0, 0, &rect.x, &rect.y)) return;
+  gtk_menu_popup_at_rect(GTK_MENU(m_menu.get()), gtk_widget_get_window(m_window), &rect,
+                         GDK_GRAVITY_SOUTH_WEST, GDK_GRAVITY_NORTH_WEST, nullptr);
 }
 
 void GameWindowGtk::RunAction(GameAction action) {

@@ -30,6 +30,15 @@ document.onclick = function () { report('/cookie?' + document.cookie); };
 
 const char kQuietPage[] = R"(<html><body style="margin:0;height:100%;background:#102030"></body></html>)";
 
+// The sample skin's game window: its normal place (centred on the 1280 x 800
+// work area), the settings button (gamebutton6, picture 13) and the right
+// frame edge.
+constexpr int kNormalX = (kScreenWidth - kMinimumWidth) / 2;
+constexpr int kNormalY = (kScreenHeight - kMinimumHeight) / 2;
+constexpr int kSettingsButtonX = -140, kSettingsButtonY = 2;
+constexpr int kSettingsButtonWidth = 28, kSettingsButtonHeight = 22;
+constexpr int kRightEdge = 3;
+
 // The processes running the executable at `path` (their /proc/PID/exe).
 std::vector<pid_t> ProcessesOf(const std::string& path) {
   std::vector<pid_t> found;
@@ -128,6 +137,27 @@ class GameCommands : public WithWindowManager {
     WindowInfo window;
     return GameWindow(&window) && window.width >= kMinimumWidth;
   }
+  // Opens the settings menu of `window` by its key, the pointer on the page
+  // (where no button's tooltip can show and be taken for the menu), and
+  // expects it below the settings button (x counts from the right edge,
+  // less the right frame edge in the normal state); then leaves the menu.
+  void ExpectMenuUnderSettingsButton(const WindowInfo& window, int rightEdge) {
+    const int left = window.x + window.width + kSettingsButtonX - rightEdge;
+    const int top = window.y + kSettingsButtonY;
+    Desktop().MoveTo(window.x + window.width / 2, window.y + window.height / 2);
+    ASSERT_TRUE(OpenMenu([] { Desktop().Key("F2"); })) << "no settings menu";
+    WindowInfo menu;
+    ASSERT_TRUE(Desktop().PopupPlace(m_menu, &menu));
+    // Below the button and across it: opened to the right, or flipped or
+    // slid left where the screen's edge is near.
+    const std::string where = "menu at " + std::to_string(menu.x) + "," + std::to_string(menu.y) +
+                              ", window at " + std::to_string(window.x) + "," + std::to_string(window.y);
+    EXPECT_LE(menu.x, left) << where;
+    EXPECT_GE(menu.x + menu.width, left + kSettingsButtonWidth) << where;
+    EXPECT_EQ(menu.y, top + kSettingsButtonHeight) << where;
+    Desktop().Key("Escape");
+    EXPECT_TRUE(MenuGone());
+  }
   // The settings menu by keys: F2 opens it, Down moves to the item.
   void ChooseMenuItem(int item) {
     ASSERT_TRUE(OpenMenu([] { Desktop().Key("F2"); })) << "no settings menu";
@@ -161,6 +191,25 @@ TEST_F(GameCommands, FunctionKeysRunTheirBindings) {
       << Desktop().Property(m_window.id, "_NET_WM_STATE");
   EXPECT_TRUE(m_launcher.Running());
   EXPECT_EQ(m_server.CountRequests("/game.html"), 1u);
+}
+
+// The settings menu opens under its button, its top on the button's bottom
+// edge, wherever the window is: maximised, then in the normal state after the
+// title band moved the window away from where it opened.
+TEST_F(GameCommands, TheSettingsMenuOpensUnderItsButton) {
+  ASSERT_TRUE(OpenGameWindow(kQuietPage)) << m_launcher.StandardError();
+  ASSERT_TRUE(WaitForGeometry(0, 0, kScreenWidth, kScreenHeight, &m_window));
+  ExpectMenuUnderSettingsButton(m_window, 0);
+
+  Desktop().DoubleClick(kScreenWidth / 2, 12);
+  WindowInfo normal;
+  ASSERT_TRUE(WaitForGeometry(kNormalX, kNormalY, kMinimumWidth, kMinimumHeight, &normal));
+  const int x = kNormalX + 500, y = kNormalY + 12;
+  ASSERT_TRUE(Desktop().Drag(
+      x, y, x - 100, y + 40,
+      [&] { return GameWindow(&normal) && normal.x == kNormalX - 100 && normal.y == kNormalY + 40; }))
+      << "at " << normal.x << "," << normal.y;
+  ExpectMenuUnderSettingsButton(normal, kRightEdge);
 }
 
 TEST_F(GameCommands, TheCloseButtonAsksAndEndsOnlyOnOk) {

@@ -1,8 +1,8 @@
 // The game window's frame under a window manager: the three states with
 // their places, paints and _NET_WM_STATE, the double click in the title
 // band, minimising, resizing from every edge and corner down to the minimum
-// size, and the title band's drag. Watched from outside: geometry through
-// xdotool, states through xprop, paints as screen pixels.
+// size, the title band's drag, and a page that focuses a field painting. Watched from outside: geometry
+// through xdotool, states through xprop, paints as screen pixels.
 #include "window_manager_fixture.h"
 
 namespace {
@@ -132,6 +132,18 @@ TEST_F(WithWindowManager, EdgesAndCornersResizeDownToTheMinimum) {
         << "shrunk to " << shrunk.width << "x" << shrunk.height;
     EXPECT_TRUE(WaitForGeometry(start.x, start.y, kMinimumWidth, kMinimumHeight));
   }
+}
+
+// A game page that puts the caret into a field while it loads paints, in
+// the players' locale (where GTK's default input method is XIM) as in any.
+TEST_F(WithWindowManager, AGamePageFocusingAFieldPaints) {
+  ASSERT_TRUE(OpenGameWindow(R"(<html><body style="margin:0;height:100%;background:#102030">)"
+                             R"(<input id="name" style="position:absolute;left:300px;top:300px">)"
+                             R"(<script>document.getElementById('name').focus();</script></body></html>)"))
+      << m_launcher.StandardError();
+  ASSERT_TRUE(WaitForGeometry(0, 0, kScreenWidth, kScreenHeight));
+  EXPECT_TRUE(PixelBecomes(100, 400, kPageColour));
+  EXPECT_TRUE(PixelBecomes(kScreenWidth - 100, kScreenHeight - 100, kPageColour));
 }
 
 TEST_F(WithWindowManager, TheTitleBandMovesTheWindow) {

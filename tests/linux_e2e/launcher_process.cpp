@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -52,6 +53,13 @@ bool PackLauncher(const std::string& skin, const std::string& out) {
   return RunCommand(command) == 0;
 }
 
+std::string LocaleTestName(const std::string& locale) {
+  std::string name = locale;
+  for (char& c : name)
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  return name;
+}
+
 LauncherProcess::~LauncherProcess() {
   if (m_pid > 0 && !m_exited) {
     kill(m_pid, SIGKILL);
@@ -78,7 +86,13 @@ bool LauncherProcess::Start(const std::string& exe, const ScratchDir& folder) {
     setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
     setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
-    setenv("LANG", "C.UTF-8", 1);
+    // The locale as a player's session sets it, with the input method GTK
+    // chooses for it: nothing of the test runner's own choice.
+    setenv("LANG", m_locale.c_str(), 1);
+    unsetenv("LC_ALL");
+    unsetenv("LC_CTYPE");
+    unsetenv("GTK_IM_MODULE");
+    unsetenv("XMODIFIERS");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
     execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
     _exit(127);

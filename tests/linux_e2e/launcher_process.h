@@ -21,9 +21,18 @@ bool CopySampleSkin(const std::string& folder, const std::string& origin,
 // launcher-pack pack of the built launcher with a skin folder.
 bool PackLauncher(const std::string& skin, const std::string& out);
 
+// The players' locale, which the launcher runs in unless a test asks for
+// another, and the plain one a few cases run in too.
+constexpr char kPlayersLocale[] = "zh_CN.UTF-8";
+constexpr char kPlainLocale[] = "C.UTF-8";
+// A locale as a test's name takes it: "zh_CN_UTF_8".
+std::string LocaleTestName(const std::string& locale);
+
 class LauncherProcess {
  public:
   ~LauncherProcess();
+  // The locale the launcher runs in (LANG), from the next Start on.
+  void SetLocale(const std::string& locale) { m_locale = locale; }
   // Starts exe in folder (its current directory and home).
   bool Start(const std::string& exe, const ScratchDir& folder);
   pid_t Pid() const { return m_pid; }
@@ -37,6 +46,7 @@ class LauncherProcess {
   bool m_exited = false;
   int m_code = -1;
   std::string m_errorFile;
+  std::string m_locale = kPlayersLocale;
 };
 
 struct WindowInfo;

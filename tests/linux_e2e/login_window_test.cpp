@@ -40,10 +40,24 @@ class LinuxLoginWindow : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(m_skin.Load(std::string(SAMPLE_SKIN_DIR) + "/main1.png"));
-    m_server.Serve("/login.html",
-                   std::string("<html><body style='margin:0;background:") + kPageColour + "'></body></html>");
+    m_server.Serve("/login.html", std::string("<html><body style='margin:0;background:") + kPageColour +
+                                      "'>" + PageBody() + "</body></html>");
+    m_launcher.SetLocale(Locale());
     ASSERT_TRUE(StartSampleLauncher(m_server.Origin(), m_folder, m_launcher, &m_window))
         << m_launcher.StandardError();
+  }
+  // What the login page holds besides its colour, and the launcher's locale.
+  virtual std::string PageBody() const { return ""; }
+  virtual std::string Locale() const { return kPlayersLocale; }
+
+  // Waits until the page's colour shows at the page area's four corners.
+  bool WaitForPageColour(std::string* report) {
+    const Box& a = kPageArea;
+    return WaitForPixels({{{a.x + 1, a.y + 1}, kPage},
+                          {{a.x + a.width - 2, a.y + 1}, kPage},
+                          {{a.x + 1, a.y + a.height - 2}, kPage},
+                          {{a.x + a.width - 2, a.y + a.height - 2}, kPage}},
+                         4, report);
   }
 
   // Waits until every (picture point, expected colour) shows on screen.
@@ -217,6 +231,28 @@ TEST_F(LinuxLoginWindow, TheCloseQuestionKeepsTheWindowOnCancelAndEndsItOnOk) {
   EXPECT_EQ(code, 0);
 }
 
+// Most login pages put the caret into their first field while they load;
+// the page must paint then too, in the players' locale (whose default input
+// method GTK picks for it) and in the plain one.
+class LoginPageFocusingAField : public LinuxLoginWindow, public ::testing::WithParamInterface<const char*> {
+ protected:
+  std::string PageBody() const override {
+    return "<input id='name' style='position:absolute;left:60px;top:100px;width:100px'>"
+           "<script>document.getElementById('name').focus();</script>";
+  }
+  std::string Locale() const override { return GetParam(); }
+};
+
+TEST_P(LoginPageFocusingAField, Paints) {
+  std::string report;
+  EXPECT_TRUE(WaitForPageColour(&report)) << report << m_launcher.StandardError();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, LoginPageFocusingAField, ::testing::Values(kPlayersLocale, kPlainLocale),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return LocaleTestName(info.param);
+                         });
+
 // Minimising needs a window manager to take the window off the screen.
 class LinuxLoginWindowManaged : public LinuxLoginWindow {
  protected:
@@ -229,7 +265,8 @@ class LinuxLoginWindowManaged : public LinuxLoginWindow {
 
 TEST_F(LinuxLoginWindowManaged, TheMinimizeButtonIconifiesAndAsksNothing) {
   const Box minimize = kControls[1];
-  Desktop().Click(m_window.x + minimize.x + minimize.width / 2, m_window.y + minimize.y + minimize.height / 2);
+  Desktop().Click(m_window.x + minimize.x + minimize.width / 2,
+                  m_window.y + minimize.y + minimize.height / 2);
   EXPECT_TRUE(WaitUntil([&] {
     return Desktop().Property(m_window.id, "_NET_WM_STATE").find("_NET_WM_STATE_HIDDEN") != std::string::npos;
   })) << Desktop().Property(m_window.id, "_NET_WM_STATE");

@@ -106,7 +106,10 @@ int TitleExtent(const Screenshot& shot, const WindowInfo& window) {
   return right;
 }
 
-TEST(LinuxRoad, FromTheLoginPageToTheBridgeAndOut) {
+// In the players' locale and in the plain one.
+class LinuxRoad : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LinuxRoad, FromTheLoginPageToTheBridgeAndOut) {
   PageServer server("127.0.0.1");
   PageServer adServer("127.0.0.2");
   ASSERT_NE(server.Port(), 0);
@@ -122,6 +125,7 @@ TEST(LinuxRoad, FromTheLoginPageToTheBridgeAndOut) {
   ASSERT_TRUE(CopySampleSkin(folder / "skin", server.Origin(), {"ipLookupUrl=" + server.Origin() + "/ip"}));
   ASSERT_TRUE(PackLauncher(folder / "skin", folder / "game"));
   LauncherProcess launcher;
+  launcher.SetLocale(GetParam());
   ASSERT_TRUE(launcher.Start(folder / "game", folder));
 
   // The hand-off: the game page is opened on exactly the handed URL, in a
@@ -178,5 +182,10 @@ TEST(LinuxRoad, FromTheLoginPageToTheBridgeAndOut) {
   if (run) closedir(run);
   EXPECT_EQ(left, 0) << "the bridge module's folder stayed";
 }
+
+INSTANTIATE_TEST_SUITE_P(Locales, LinuxRoad, ::testing::Values(kPlayersLocale, kPlainLocale),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                           return LocaleTestName(info.param);
+                         });
 
 }  // namespace

@@ -174,13 +174,34 @@ std::vector<unsigned long> XSession::ShownPopups() const {
     for (unsigned int i = 0; i < count; ++i) {
       XWindowAttributes attributes;
       if (XGetWindowAttributes(display, children[i], &attributes) && attributes.map_state == IsViewable &&
-          attributes.override_redirect && attributes.width > 1 && attributes.height > 1)
+          attributes.override_redirect && attributes.width > 1 && attributes.height > 1 &&
+          attributes.x + attributes.width > 0 && attributes.y + attributes.height > 0)
         shown.push_back(children[i]);
     }
   }
   if (children) XFree(children);
   XCloseDisplay(display);
   return shown;
+}
+
+bool XSession::PopupPlace(unsigned long popup, WindowInfo* place) const {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  // A popup may go between the caller's look and this one; Xlib's default
+  // handler would end the tests on the BadWindow that follows.
+  const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+  XWindowAttributes attributes;
+  const bool shown = XGetWindowAttributes(display, popup, &attributes) && attributes.map_state == IsViewable;
+  XSync(display, False);
+  XSetErrorHandler(quiet);
+  XCloseDisplay(display);
+  if (!shown) return false;
+  place->id = popup;
+  place->x = attributes.x;
+  place->y = attributes.y;
+  place->width = attributes.width;
+  place->height = attributes.height;
+  return true;
 }
 
 std::string XSession::Property(unsigned long window, const std::string& name) const {

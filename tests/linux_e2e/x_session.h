@@ -80,9 +80,13 @@ class XSession {
   bool StartTray();
   void StopTray();
 
-  // The popups (override-redirect windows: menus, tooltips) that show now;
-  // they carry no process id.
+  // The popups (override-redirect windows: menus, tooltips) that show now,
+  // on the screen (not GTK's helper windows parked at -100,-100); they carry
+  // no process id.
   std::vector<unsigned long> ShownPopups() const;
+  // Where a popup shows on the screen (popups are children of the root, so
+  // their place is the screen's); false once it is gone.
+  bool PopupPlace(unsigned long popup, WindowInfo* place) const;
 
   // What xprop prints for one property of a window ("" when unreadable).
   std::string Property(unsigned long window, const std::string& name) const;
