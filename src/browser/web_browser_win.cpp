@@ -80,6 +80,9 @@ BOOL CWebBrowserEx::AttachUIController(BOOL scrollBars) {
       !browser) {
     return FALSE;
   }
+  // A file or link dropped on the control would replace the page with it
+  // (a local file in place of the game): the control takes no drops.
+  browser->put_RegisterAsDropTarget(VARIANT_FALSE);
   m_uiController.SetBorder3D(FALSE);
   if (!scrollBars) m_uiController.SetScrollBars(FALSE);
   // The controller takes its own reference and advises the control's

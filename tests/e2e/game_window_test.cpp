@@ -339,6 +339,16 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
   }
 }
 
+// A file dropped on the game: the control is not a drop target, so the game
+// page stays.
+TEST_F(GameWindowTest, AFileDroppedOnThePageDoesNotReplaceIt) {
+  const std::string dropped = "file:///C:/users/player/dropped.html";
+  Launch(std::string("page ") + kGameUrl + "\ndrop-file " + dropped + "\n");
+  ASSERT_TRUE(LogHas("drop-refused top " + dropped)) << ReadText(m_log);
+  EXPECT_EQ(ReadText(m_log).find("navigate top " + dropped), std::string::npos) << ReadText(m_log);
+  EXPECT_FALSE(m_process.HasExited());
+}
+
 TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
   Launch("page http://game.test/play\n");
   // Focus into the page first, as a player would.

@@ -123,6 +123,10 @@ class Control final : public BrowserBase,
   void LoadPage(BrowserBase* target);
   void QueryHostInfo(BrowserBase* target);
   void CallExternal(BrowserBase* target, const PageAction& action);
+  // A file dropped on the control, as the real one takes it while it is
+  // registered as a drop target: it navigates the control (the top page)
+  // to the file's URL; otherwise the drop is refused.
+  void DropFile(const std::wstring& url);
 
   bool FireBeforeNavigate2(BrowserBase* target, const std::wstring& url);
   void FireUrlEvent(DISPID id, BrowserBase* target, const std::wstring& url);

@@ -125,6 +125,8 @@ void Control::LoadPage(BrowserBase* target) {
     if (m_closed || !target->OwnerControl() || target->Url() != url) return;
     if (action.kind == PageAction::Kind::Navigate)
       RequestNavigation(target, action.target);
+    else if (action.kind == PageAction::Kind::DropFile)
+      DropFile(action.target);
     else
       CallExternal(target, action);
   }
@@ -142,6 +144,15 @@ void Control::QueryHostInfo(BrowserBase* target) {
   info.cbSize = sizeof(info);
   const HRESULT hr = handler->GetHostInfo(&info);
   Log(L"hostinfo " + where + L" hr=" + Hex(static_cast<unsigned long>(hr)) + L" flags=" + Hex(info.dwFlags));
+}
+
+void Control::DropFile(const std::wstring& url) {
+  if (!RegisteredAsDropTarget()) {
+    Log(L"drop-refused top " + url);
+    return;
+  }
+  Log(L"drop top " + url);
+  RequestNavigation(this, url);
 }
 
 // window.external.<name>(args) as page script would call it: through the UI
