@@ -8,6 +8,11 @@ constexpr DISPID kDispIdNavigate = 104;
 constexpr DISPID kDispIdDocument = 203;
 constexpr DISPID kDispIdSilent = 551;
 
+// CGID_DocHostCommandHandler (mshtmhst.h), the group of the commands the
+// browser's documents send their host; no import library defines it.
+constexpr GUID kDocHostCommands = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
 // Owns a BSTR made from text in the system code page.
 class AnsiBstr {
  public:
@@ -71,6 +76,11 @@ HRESULT CWebBrowser::SetSilent(BOOL silent) {
 }
 
 CWebBrowserEx::~CWebBrowserEx() { DestroyControl(); }
+
+HRESULT CWebBrowserEx::OnHostCommand(const GUID* group, DWORD id) {
+  if (!group || !::IsEqualGUID(*group, kDocHostCommands)) return CWebBrowser::OnHostCommand(group, id);
+  return id == OLECMDID_SHOWPRINT ? S_OK : OLECMDERR_E_NOTSUPPORTED;
+}
 
 BOOL CWebBrowserEx::AttachUIController(BOOL scrollBars) {
   IUnknown* control = GetControlUnknown();

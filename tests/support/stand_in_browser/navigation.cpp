@@ -127,6 +127,8 @@ void Control::LoadPage(BrowserBase* target) {
       RequestNavigation(target, action.target);
     else if (action.kind == PageAction::Kind::DropFile)
       DropFile(action.target);
+    else if (action.kind == PageAction::Kind::Print)
+      Print(target);
     else
       CallExternal(target, action);
   }
@@ -153,6 +155,21 @@ void Control::DropFile(const std::wstring& url) {
   }
   Log(L"drop top " + url);
   RequestNavigation(this, url);
+}
+
+void Control::Print(BrowserBase* target) {
+  static const GUID kDocHostCommands = {
+      0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+  const std::wstring where = target->Name() + L" " + target->Url();
+  Ref<IOleCommandTarget> commands;
+  HRESULT hr = E_NOINTERFACE;
+  if (m_clientSite &&
+      SUCCEEDED(
+          m_clientSite->QueryInterface(IID_IOleCommandTarget, reinterpret_cast<void**>(commands.out()))) &&
+      commands) {
+    hr = commands->Exec(&kDocHostCommands, OLECMDID_SHOWPRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+  }
+  Log(hr == S_OK ? L"print " + where + L" host" : L"print-dialog " + where);
 }
 
 // window.external.<name>(args) as page script would call it: through the UI

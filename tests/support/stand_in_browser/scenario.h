@@ -28,7 +28,7 @@ struct PageFunction {
 };
 
 struct PageAction {
-  enum class Kind { Navigate, CallExternal, DropFile };
+  enum class Kind { Navigate, CallExternal, DropFile, Print };
   Kind kind = Kind::Navigate;
   std::wstring target;  // Navigate, DropFile: the URL; CallExternal: the method name
   std::vector<ScriptValue> args;
