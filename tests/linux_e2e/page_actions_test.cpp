@@ -164,7 +164,7 @@ TEST(LinuxPageActions, AFileDroppedOnThePageDoesNotReplaceIt) {
     int x = 0, y = 0;
     run.PageCentre(host.game, &x, &y);
     DropOutcome outcome;
-    ASSERT_TRUE(DropUriList(run.m_window.id, x, y, "file://" + dropped + "\r\n", &outcome));
+    ASSERT_TRUE(DropData(run.m_window.id, x, y, "text/uri-list", "file://" + dropped + "\r\n", &outcome));
     EXPECT_TRUE(outcome.statusSeen) << "the drop never reached the window";
     // The window says it took nothing; the page goes on and the file never
     // runs.
@@ -174,6 +174,31 @@ TEST(LinuxPageActions, AFileDroppedOnThePageDoesNotReplaceIt) {
     EXPECT_EQ(run.m_site.CountRequests("/dropped-page-ran"), 0u);
     EXPECT_TRUE(run.m_launcher.Running());
   }
+}
+
+// What the refusal leaves alone: plain text dragged from another program
+// into a text field of the page.
+TEST(LinuxPageActions, PlainTextDroppedIntoATextFieldReachesThePage) {
+  PageServer server("127.0.0.1");
+  server.Serve("/game.html", R"page(<html><body style="margin:0;height:100%">
+<textarea style="width:100%;height:100%;border:0"
+  oninput="new Image().src = '/text?' + encodeURIComponent(this.value)"></textarea></body></html>)page");
+  ScratchDir folder;
+  LauncherProcess launcher;
+  WindowInfo window;
+  ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window,
+                                  {"firstUrl=" + server.Origin() + "/game.html"}))
+      << launcher.StandardError();
+  ASSERT_TRUE(server.WaitForRequest("/game.html"));
+  DropOutcome outcome;
+  // The page may still be loading when the first drop comes: drop again
+  // until the page has its text.
+  EXPECT_TRUE(WaitUntil([&] {
+    DropData(window.id, window.x + window.width / 2, window.y + window.height / 2, "text/plain;charset=utf-8",
+             "dropped words", &outcome);
+    return server.CountRequests("/text?dropped%20words") > 0;
+  })) << "the page got no text";
+  EXPECT_TRUE(outcome.accepted && outcome.succeeded);
 }
 
 }  // namespace

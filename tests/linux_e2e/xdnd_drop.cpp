@@ -14,7 +14,8 @@ constexpr long kXdndVersion = 5;
 
 class DragSource {
  public:
-  explicit DragSource(Display* display) : m_display(display) {
+  DragSource(Display* display, const std::string& type, const std::string& data)
+      : m_display(display), m_type(XInternAtom(display, type.c_str(), False)), m_data(data) {
     m_source = XCreateSimpleWindow(display, DefaultRootWindow(display), -10, -10, 1, 1, 0, 0, 0);
     XSelectInput(display, m_source, PropertyChangeMask);
   }
@@ -51,8 +52,7 @@ class DragSource {
 
   // Handles events until `type` (an XDND message to the source) arrives;
   // its data in `message`. Requests for the selection are answered meanwhile.
-  bool WaitFor(const char* type, const std::string& uriList, XClientMessageEvent* message,
-               DropOutcome* outcome) {
+  bool WaitFor(const char* type, XClientMessageEvent* message, DropOutcome* outcome) {
     const Atom wanted = Intern(type);
     const auto deadline = std::chrono::steady_clock::now() + kWaitLimit;
     while (std::chrono::steady_clock::now() < deadline) {
@@ -64,7 +64,7 @@ class DragSource {
       XEvent event;
       XNextEvent(m_display, &event);
       if (event.type == SelectionRequest) {
-        Answer(event.xselectionrequest, uriList, outcome);
+        Answer(event.xselectionrequest, outcome);
       } else if (event.type == ClientMessage && event.xclient.message_type == wanted) {
         *message = event.xclient;
         return true;
@@ -74,9 +74,10 @@ class DragSource {
   }
 
   Window Source() const { return m_source; }
+  Atom Type() const { return m_type; }
 
  private:
-  void Answer(const XSelectionRequestEvent& request, const std::string& uriList, DropOutcome* outcome) {
+  void Answer(const XSelectionRequestEvent& request, DropOutcome* outcome) {
     XEvent reply{};
     reply.xselection.type = SelectionNotify;
     reply.xselection.requestor = request.requestor;
@@ -85,10 +86,9 @@ class DragSource {
     reply.xselection.time = request.time;
     reply.xselection.property = None;
     const Atom property = request.property != None ? request.property : request.target;
-    if (request.target == Intern("text/uri-list")) {
+    if (request.target == m_type) {
       XChangeProperty(m_display, request.requestor, property, request.target, 8, PropModeReplace,
-                      reinterpret_cast<const unsigned char*>(uriList.data()),
-                      static_cast<int>(uriList.size()));
+                      reinterpret_cast<const unsigned char*>(m_data.data()), static_cast<int>(m_data.size()));
       reply.xselection.property = property;
       outcome->dataAsked = true;
     }
@@ -97,32 +97,34 @@ class DragSource {
   }
 
   Display* m_display;
+  Atom m_type;
+  std::string m_data;
   Window m_source;
 };
 
 }  // namespace
 
-bool DropUriList(unsigned long window, int x, int y, const std::string& uriList, DropOutcome* outcome) {
+bool DropData(unsigned long window, int x, int y, const std::string& type, const std::string& data,
+              DropOutcome* outcome) {
   Display* display = XOpenDisplay(nullptr);
   if (!display) return false;
   bool answered = false;
   {
-    DragSource source(display);
+    DragSource source(display, type, data);
     const Time time = source.Now();
     XSetSelectionOwner(display, source.Intern("XdndSelection"), source.Source(), time);
-    source.Send(window, "XdndEnter", kXdndVersion << 24, static_cast<long>(source.Intern("text/uri-list")),
-                None, None);
+    source.Send(window, "XdndEnter", kXdndVersion << 24, static_cast<long>(source.Type()), None, None);
     source.Send(window, "XdndPosition", 0, (static_cast<long>(x) << 16) | y, static_cast<long>(time),
                 static_cast<long>(source.Intern("XdndActionCopy")));
     XClientMessageEvent message{};
-    if (source.WaitFor("XdndStatus", uriList, &message, outcome)) {
+    if (source.WaitFor("XdndStatus", &message, outcome)) {
       outcome->statusSeen = true;
       outcome->accepted = (message.data.l[1] & 1) != 0;
     }
     // Dropped even when refused: a careless or hostile source may, and the
     // target must still not navigate.
     source.Send(window, "XdndDrop", 0, static_cast<long>(time), 0, 0);
-    if (source.WaitFor("XdndFinished", uriList, &message, outcome)) {
+    if (source.WaitFor("XdndFinished", &message, outcome)) {
       outcome->finished = true;
       outcome->succeeded = (message.data.l[1] & 1) != 0;
     }
