@@ -8,6 +8,11 @@ constexpr DISPID kDispIdNavigate = 104;
 constexpr DISPID kDispIdDocument = 203;
 constexpr DISPID kDispIdSilent = 551;
 
+// CGID_DocHostCommandHandler (mshtmhst.h), the group of the commands the
+// browser's documents send their host; no import library defines it.
+constexpr GUID kDocHostCommands = {
+    0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+
 // Owns a BSTR made from text in the system code page.
 class AnsiBstr {
  public:
@@ -72,6 +77,11 @@ HRESULT CWebBrowser::SetSilent(BOOL silent) {
 
 CWebBrowserEx::~CWebBrowserEx() { DestroyControl(); }
 
+HRESULT CWebBrowserEx::OnHostCommand(const GUID* group, DWORD id) {
+  if (!group || !::IsEqualGUID(*group, kDocHostCommands)) return CWebBrowser::OnHostCommand(group, id);
+  return id == OLECMDID_SHOWPRINT ? S_OK : OLECMDERR_E_NOTSUPPORTED;
+}
+
 BOOL CWebBrowserEx::AttachUIController(BOOL scrollBars) {
   IUnknown* control = GetControlUnknown();
   if (!control) return FALSE;
@@ -80,6 +90,9 @@ BOOL CWebBrowserEx::AttachUIController(BOOL scrollBars) {
       !browser) {
     return FALSE;
   }
+  // A file or link dropped on the control would replace the page with it
+  // (a local file in place of the game): the control takes no drops.
+  browser->put_RegisterAsDropTarget(VARIANT_FALSE);
   m_uiController.SetBorder3D(FALSE);
   if (!scrollBars) m_uiController.SetScrollBars(FALSE);
   // The controller takes its own reference and advises the control's

@@ -78,6 +78,10 @@ class CWebBrowserEx : public CWebBrowser {
 
  protected:
   void OnDestroyingControl() override { DetachUIController(); }
+  // The print dialog a page asks for (window.print(), from any frame, with
+  // or without a click) is taken as shown: nothing opens. Every other
+  // command is left to the control.
+  HRESULT OnHostCommand(const GUID* group, DWORD id) override;
 
  private:
   CWebUIController m_uiController;

@@ -1,6 +1,7 @@
 #include "browser/web_view_gtk.h"
 
 #include "browser/open_link_gtk.h"
+#include "browser/page_policies_gtk.h"
 
 namespace {
 
@@ -53,6 +54,8 @@ void WebEnvironment::Init(const std::string& name, const std::string& extensionD
   g_free(cookies);
   m_login = webkit_web_context_new_with_website_data_manager(m_data);
   m_game = webkit_web_context_new_with_website_data_manager(m_data);
+  RefuseDownloads(m_login);
+  RefuseDownloads(m_game);
   if (!extensionDirectory.empty())
     webkit_web_context_set_web_extensions_directory(m_game, extensionDirectory.c_str());
 }
@@ -68,6 +71,7 @@ GtkWidget* CreateWebView(WebKitWebContext* context) {
   g_object_unref(content);
   g_signal_connect(view, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
   g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
+  RefusePageActions(view);
   return view;
 }
 

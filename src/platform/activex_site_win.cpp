@@ -88,6 +88,16 @@ class SiteAmbient final : public SiteFace<IDispatch> {
                       UINT*) override;
 };
 
+// Commands the control sends its container: each goes to the window.
+class SiteCommands final : public SiteFace<IOleCommandTarget> {
+ public:
+  using SiteFace::SiteFace;
+  STDMETHODIMP QueryStatus(const GUID* group, ULONG, OLECMD*, OLECMDTEXT*) override {
+    return group ? OLECMDERR_E_UNKNOWNGROUP : OLECMDERR_E_NOTSUPPORTED;
+  }
+  STDMETHODIMP Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT*) override;
+};
+
 // The sink of the control's events. A separate identity: its
 // QueryInterface answers for itself (IDispatch and the events interface),
 // not for the site's other faces.
@@ -116,6 +126,7 @@ class ActiveXSite {
         m_inPlace(this),
         m_frame(this),
         m_ambient(this),
+        m_commands(this),
         m_events(this) {}
   ActiveXSite(const ActiveXSite&) = delete;
   ActiveXSite& operator=(const ActiveXSite&) = delete;
@@ -130,6 +141,8 @@ class ActiveXSite {
       *ppv = static_cast<IOleInPlaceFrame*>(&m_frame);
     } else if (riid == IID_IDispatch) {
       *ppv = static_cast<IDispatch*>(&m_ambient);
+    } else if (riid == IID_IOleCommandTarget) {
+      *ppv = static_cast<IOleCommandTarget*>(&m_commands);
     } else {
       *ppv = nullptr;
       return E_NOINTERFACE;
@@ -156,6 +169,10 @@ class ActiveXSite {
   HRESULT FireEvent(DISPID id, DISPPARAMS* params) {
     return m_pWindow ? m_pWindow->OnControlEvent(id, params) : S_OK;
   }
+  HRESULT HostCommand(const GUID* group, DWORD id) {
+    if (m_pWindow) return m_pWindow->OnHostCommand(group, id);
+    return group ? OLECMDERR_E_UNKNOWNGROUP : OLECMDERR_E_NOTSUPPORTED;
+  }
   const IID& eventsIid() const { return m_eventsIid; }
   IOleClientSite* client() { return &m_client; }
   IOleInPlaceFrame* frame() { return &m_frame; }
@@ -171,6 +188,7 @@ class ActiveXSite {
   SiteInPlace m_inPlace;
   SiteFrame m_frame;
   SiteAmbient m_ambient;
+  SiteCommands m_commands;
   SiteEvents m_events;
 };
 
@@ -189,6 +207,10 @@ template <typename Interface>
 STDMETHODIMP_(ULONG)
 SiteFace<Interface>::Release() {
   return m_site->Release();
+}
+
+STDMETHODIMP SiteCommands::Exec(const GUID* group, DWORD id, DWORD, VARIANT*, VARIANT*) {
+  return m_site->HostCommand(group, id);
 }
 
 HWND RootOf(HWND hwnd) { return hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr; }

@@ -1,12 +1,12 @@
 // ActiveX controls hosted as child windows, without ATL.
 //
-// Design (after SumatraPDF's HtmlWindow). An ActiveXWindow is a child
-// window of our own class, with a control id, in which the control is
-// activated in place; the control's own windows cover its client area and
-// follow its size. The container side of OLE is one COM object, the site
-// (ActiveXSite, activex_site_win.cpp), which owns the reference count; one small
-// class per interface the control asks of its container (client site,
-// in-place site, in-place frame, ambient properties, event sink) forwards
+// Design (after SumatraPDF's HtmlWindow). An ActiveXWindow is a child window
+// of our own class, with a control id, in which the control is activated in
+// place; the control's own windows cover its client area and follow its
+// size. The container side of OLE is one COM object, the site (ActiveXSite,
+// activex_site_win.cpp), which owns the reference count; one small class per
+// interface the control asks of its container (client site, in-place site,
+// in-place frame, ambient properties, command target, event sink) forwards
 // IUnknown to the site. The window holds one reference on the site, the
 // control others while it lives. Teardown (DestroyControl) cuts the site's
 // way back to the window, so a control that keeps a reference too long finds
@@ -25,6 +25,7 @@
 // it decides which ones go on to the default processing.
 #pragma once
 
+#include <docobj.h>
 #include <ocidl.h>
 #include <ole2.h>
 
@@ -88,6 +89,13 @@ class ActiveXWindow : public Window {
   virtual void OnDestroyingControl() {}
   // An event of the control. Default: the parent's event sink map.
   virtual HRESULT OnControlEvent(DISPID dispId, DISPPARAMS* params);
+  // A command the control asks its container to carry out
+  // (IOleCommandTarget::Exec on the site; group null: the standard group).
+  // Default: no group is ours, so the control does what it would without a
+  // container that handles commands.
+  virtual HRESULT OnHostCommand(const GUID* group, DWORD /*id*/) {
+    return group ? OLECMDERR_E_UNKNOWNGROUP : OLECMDERR_E_NOTSUPPORTED;
+  }
 
  private:
   friend class ActiveXSite;

@@ -361,6 +361,29 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
   }
 }
 
+// A file dropped on the game: the control is not a drop target, so the game
+// page stays.
+TEST_F(GameWindowTest, AFileDroppedOnThePageDoesNotReplaceIt) {
+  const std::string dropped = "file:///C:/users/player/dropped.html";
+  Launch(std::string("page ") + kGameUrl + "\ndrop-file " + dropped + "\n");
+  ASSERT_TRUE(LogHas("drop-refused top " + dropped)) << ReadText(m_log);
+  EXPECT_EQ(ReadText(m_log).find("navigate top " + dropped), std::string::npos) << ReadText(m_log);
+  EXPECT_FALSE(m_process.HasExited());
+}
+
+// window.print() from an ad's frame, again and again, and from the page: the
+// host takes each request, so no print dialog opens.
+TEST_F(GameWindowTest, PrintFromThePageOrAFrameOpensNoDialog) {
+  Launch(std::string("page ") + kGameUrl +
+         "\nframe ad http://ad.test/banner\nprint\n"
+         "page http://ad.test/banner\nprint\nprint\n");
+  // The page's own actions come after its frames have loaded.
+  ASSERT_TRUE(LogHas(std::string("print top ") + kGameUrl + " host")) << ReadText(m_log);
+  const std::string log = ReadText(m_log);
+  EXPECT_EQ(CountOf(log, "print ad http://ad.test/banner host"), 2u) << log;
+  EXPECT_EQ(log.find("print-dialog"), std::string::npos) << log;
+}
+
 TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
   Launch("page http://game.test/play\n");
   // Focus into the page first, as a player would.

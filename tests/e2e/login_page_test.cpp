@@ -156,6 +156,48 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
   EXPECT_EQ(urls[1], c.gameUrl);
 }
 
+// A file dropped on the login page's area: the control is not a drop
+// target, so the page stays.
+TEST_F(LoginPageTest, AFileDroppedOnThePageDoesNotReplaceIt) {
+  const std::string dropped = "file:///C:/users/player/dropped.html";
+  const std::string scenario = std::string("page ") + kLoginPage + "\ndrop-file " + dropped + "\n";
+  std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
+  const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+  const size_t at = config.find(sampleLoginUrl);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+  ASSERT_TRUE(Launch("login_drop", config, scenario));
+
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(m_log).find("drop-refused top " + dropped) != std::string::npos; }, kTimeoutMs))
+      << ReadText(m_log);
+  EXPECT_EQ(ReadText(m_log).find("navigate top " + dropped), std::string::npos) << ReadText(m_log);
+  EXPECT_TRUE(LoginWindowOpen());
+}
+
+// window.print() from a frame of the login page: no print dialog opens.
+TEST_F(LoginPageTest, PrintFromAFrameOpensNoDialog) {
+  const std::string scenario = std::string("page ") + kLoginPage +
+                               "\nframe ad http://ad.test/banner\nnavigate " + kAfterPage +
+                               "\npage http://ad.test/banner\nprint\nprint\n";
+  std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
+  const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+  const size_t at = config.find(sampleLoginUrl);
+  ASSERT_NE(at, std::string::npos);
+  config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+  ASSERT_TRUE(Launch("login_print", config, scenario));
+
+  // The login page goes on to its next page once its frame has printed.
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(m_log).find(std::string("complete top ") + kAfterPage) != std::string::npos; },
+      kTimeoutMs))
+      << ReadText(m_log);
+  const std::string log = ReadText(m_log);
+  EXPECT_NE(log.find("print ad http://ad.test/banner host"), std::string::npos) << log;
+  EXPECT_EQ(log.find("print-dialog"), std::string::npos) << log;
+  EXPECT_TRUE(LoginWindowOpen());
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Urls, HandOff,
     ::testing::Values(HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7",

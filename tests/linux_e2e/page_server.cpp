@@ -33,9 +33,10 @@ PageServer::~PageServer() {
   if (m_listen >= 0) close(m_listen);
 }
 
-void PageServer::Serve(const std::string& path, std::string body) {
+void PageServer::Serve(const std::string& path, std::string body, std::string headers) {
   std::lock_guard<std::mutex> hold(m_lock);
   m_pages[path] = std::move(body);
+  m_headers[path] = std::move(headers);
 }
 
 std::vector<std::string> PageServer::Requests() const {
@@ -84,6 +85,7 @@ void PageServer::Answer(int client) {
   const std::string target = request.substr(start, request.find(' ', start) - start);
   const std::string path = target.substr(0, target.find('?'));
   std::string body = "not here";
+  std::string headers;
   int status = 404;
   {
     std::lock_guard<std::mutex> hold(m_lock);
@@ -91,6 +93,7 @@ void PageServer::Answer(int client) {
     const auto page = m_pages.find(path);
     if (page != m_pages.end()) {
       body = page->second;
+      headers = m_headers[path];
       status = 200;
     }
   }
@@ -102,10 +105,11 @@ void PageServer::Answer(int client) {
   const char* type = endsWith(".html")  ? "text/html; charset=utf-8"
                      : endsWith(".png") ? "image/png"
                      : endsWith(".css") ? "text/css"
+                     : endsWith(".bin") ? "application/octet-stream"
                                         : "text/plain; charset=utf-8";
   const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                             "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n\r\n" + body;
+                             "\r\nCache-Control: no-store\r\n" + headers +
+                             "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   for (size_t sent = 0; sent < answer.size();) {
     n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;

@@ -25,9 +25,10 @@ class PageServer {
   int Port() const { return m_port; }  // 0: could not listen
   std::string Origin() const { return "http://" + m_address + ":" + std::to_string(m_port); }
 
-  // Content types follow the path's extension (.html, .css, .png; text
-  // otherwise). Unknown paths answer 404.
-  void Serve(const std::string& path, std::string body);
+  // Content types follow the path's extension (.html, .css, .png, .bin as
+  // application/octet-stream; text otherwise). Unknown paths answer 404.
+  // headers: more header lines for this path, each ending in "\r\n".
+  void Serve(const std::string& path, std::string body, std::string headers = {});
 
   std::vector<std::string> Requests() const;
   // Waits for a request whose target starts with prefix; its target.
@@ -45,6 +46,7 @@ class PageServer {
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::map<std::string, std::string> m_pages;
+  std::map<std::string, std::string> m_headers;
   std::vector<std::string> m_requests;
   std::thread m_thread;
 };

@@ -184,6 +184,18 @@ STDMETHODIMP BrowserBase::put_Silent(VARIANT_BOOL silent) {
   return S_OK;
 }
 
+STDMETHODIMP BrowserBase::get_RegisterAsDropTarget(VARIANT_BOOL* registered) {
+  if (!registered) return E_POINTER;
+  *registered = m_dropTarget ? VARIANT_TRUE : VARIANT_FALSE;
+  return S_OK;
+}
+
+STDMETHODIMP BrowserBase::put_RegisterAsDropTarget(VARIANT_BOOL registered) {
+  m_dropTarget = registered != VARIANT_FALSE;
+  Log(L"droptarget " + m_name + (m_dropTarget ? L" true" : L" false"));
+  return S_OK;
+}
+
 STDMETHODIMP FrameBrowser::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   if (riid == IID_IUnknown || riid == IID_IDispatch || riid == IID_IWebBrowser ||

@@ -1,7 +1,7 @@
 // IWebBrowser2 as the stand-in implements it, for the control itself and for
 // the browser of each frame: navigation requests go to the control's
-// navigation queue (control.h); the document, location and Silent
-// properties come from the browser's own state. Members a host does not use
+// navigation queue (control.h); the document, location, Silent and
+// RegisterAsDropTarget properties come from the browser's own state. Members a host does not use
 // answer E_NOTIMPL.
 #pragma once
 
@@ -60,6 +60,10 @@ class BrowserBase : public IWebBrowser2 {
   STDMETHODIMP get_ReadyState(READYSTATE* state) override;
   STDMETHODIMP get_Silent(VARIANT_BOOL* silent) override;
   STDMETHODIMP put_Silent(VARIANT_BOOL silent) override;
+  STDMETHODIMP get_RegisterAsDropTarget(VARIANT_BOOL* registered) override;
+  STDMETHODIMP put_RegisterAsDropTarget(VARIANT_BOOL registered) override;
+  // Whether a file dropped on it navigates it (true until a host says not).
+  bool RegisteredAsDropTarget() const { return m_dropTarget; }
 
   // IWebBrowser2: not used by hosts
 #define STAND_IN_STUB(name, ...) \
@@ -108,8 +112,6 @@ class BrowserBase : public IWebBrowser2 {
   STAND_IN_STUB(put_Offline, VARIANT_BOOL)
   STAND_IN_STUB(get_RegisterAsBrowser, VARIANT_BOOL*)
   STAND_IN_STUB(put_RegisterAsBrowser, VARIANT_BOOL)
-  STAND_IN_STUB(get_RegisterAsDropTarget, VARIANT_BOOL*)
-  STAND_IN_STUB(put_RegisterAsDropTarget, VARIANT_BOOL)
   STAND_IN_STUB(get_TheaterMode, VARIANT_BOOL*)
   STAND_IN_STUB(put_TheaterMode, VARIANT_BOOL)
   STAND_IN_STUB(get_AddressBar, VARIANT_BOOL*)
@@ -130,6 +132,7 @@ class BrowserBase : public IWebBrowser2 {
   std::shared_ptr<const Scenario> m_scenario;
   std::wstring m_url;
   bool m_silent = false;
+  bool m_dropTarget = true;
   Ref<ScriptWindow> m_window;
   Ref<Document> m_document;
   std::vector<Ref<FrameBrowser>> m_frames;

@@ -123,6 +123,15 @@ class Control final : public BrowserBase,
   void LoadPage(BrowserBase* target);
   void QueryHostInfo(BrowserBase* target);
   void CallExternal(BrowserBase* target, const PageAction& action);
+  // A file dropped on the control, as the real one takes it while it is
+  // registered as a drop target: it navigates the control (the top page)
+  // to the file's URL; otherwise the drop is refused.
+  void DropFile(const std::wstring& url);
+  // window.print() of the page in target: as the real control, the document
+  // first offers the print dialog to its host (CGID_DocHostCommandHandler,
+  // OLECMDID_SHOWPRINT through the client site's IOleCommandTarget); a host
+  // that answers S_OK has dealt with it, otherwise the dialog would open.
+  void Print(BrowserBase* target);
 
   bool FireBeforeNavigate2(BrowserBase* target, const std::wstring& url);
   void FireUrlEvent(DISPID id, BrowserBase* target, const std::wstring& url);

@@ -125,6 +125,10 @@ void Control::LoadPage(BrowserBase* target) {
     if (m_closed || !target->OwnerControl() || target->Url() != url) return;
     if (action.kind == PageAction::Kind::Navigate)
       RequestNavigation(target, action.target);
+    else if (action.kind == PageAction::Kind::DropFile)
+      DropFile(action.target);
+    else if (action.kind == PageAction::Kind::Print)
+      Print(target);
     else
       CallExternal(target, action);
   }
@@ -142,6 +146,30 @@ void Control::QueryHostInfo(BrowserBase* target) {
   info.cbSize = sizeof(info);
   const HRESULT hr = handler->GetHostInfo(&info);
   Log(L"hostinfo " + where + L" hr=" + Hex(static_cast<unsigned long>(hr)) + L" flags=" + Hex(info.dwFlags));
+}
+
+void Control::DropFile(const std::wstring& url) {
+  if (!RegisteredAsDropTarget()) {
+    Log(L"drop-refused top " + url);
+    return;
+  }
+  Log(L"drop top " + url);
+  RequestNavigation(this, url);
+}
+
+void Control::Print(BrowserBase* target) {
+  static const GUID kDocHostCommands = {
+      0xf38bc242, 0xb950, 0x11d1, {0x89, 0x18, 0x00, 0xc0, 0x4f, 0xc2, 0xc8, 0x36}};
+  const std::wstring where = target->Name() + L" " + target->Url();
+  Ref<IOleCommandTarget> commands;
+  HRESULT hr = E_NOINTERFACE;
+  if (m_clientSite &&
+      SUCCEEDED(
+          m_clientSite->QueryInterface(IID_IOleCommandTarget, reinterpret_cast<void**>(commands.out()))) &&
+      commands) {
+    hr = commands->Exec(&kDocHostCommands, OLECMDID_SHOWPRINT, OLECMDEXECOPT_DODEFAULT, nullptr, nullptr);
+  }
+  Log(hr == S_OK ? L"print " + where + L" host" : L"print-dialog " + where);
 }
 
 // window.external.<name>(args) as page script would call it: through the UI

@@ -191,6 +191,17 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
       action.kind = PageAction::Kind::Navigate;
       action.target = tokens[1].text;
       page.actions.push_back(std::move(action));
+    } else if (directive == L"print") {
+      if (argc != 0) return fail(L"print takes nothing");
+      PageAction action;
+      action.kind = PageAction::Kind::Print;
+      page.actions.push_back(std::move(action));
+    } else if (directive == L"drop-file") {
+      if (argc != 1) return fail(L"drop-file takes one URL");
+      PageAction action;
+      action.kind = PageAction::Kind::DropFile;
+      action.target = tokens[1].text;
+      page.actions.push_back(std::move(action));
     } else {
       return fail(L"unknown directive '" + directive + L"'");
     }
