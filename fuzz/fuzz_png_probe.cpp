@@ -1,10 +1,13 @@
 // A skin picture as `check` probes it and `preview` decodes it. Besides the
 // sanitizers' findings: a picture decodes only behind the PNG signature,
 // with a size of at least one pixel, the same for the probe and the
-// preview; a picture that does not decode has a printable reason.
+// preview; a picture that does not decode has a printable reason; nothing
+// over the launcher's size limit decodes, and the header's size is the one
+// decoded.
 #include <cstddef>
 #include <cstdint>
 
+#include "config/picture_limit.h"
 #include "fuzz_check.h"
 #include "png_probe.h"
 #include "preview_canvas.h"
@@ -22,6 +25,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;
   }
   FUZZ_CHECK(probe.signatureOk && probe.width > 0 && probe.height > 0);
+  FUZZ_CHECK(!probe.overLimit);
+  uint32_t width = 0, height = 0;
+  FUZZ_CHECK(ReadPngHeaderSize(data, size, width, height));
+  FUZZ_CHECK(width == static_cast<uint32_t>(probe.width) && height == static_cast<uint32_t>(probe.height));
+  FUZZ_CHECK(PictureSizeAllowed(width, height));
   Canvas canvas;
   std::string why;
   FUZZ_CHECK(DecodePng(bytes, canvas, why));

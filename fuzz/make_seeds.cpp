@@ -168,6 +168,14 @@ void PictureSeeds(const fs::path& dir, const fs::path& skin) {
     std::copy(k30000, k30000 + 4, huge.begin() + 16);
     std::copy(k30000, k30000 + 4, huge.begin() + 20);
     Write(dir, "claims-30000x30000", huge);
+    // Either side of the launcher's size limit of 16384 pixels a side.
+    const uint8_t k16384[4] = {0x00, 0x00, 0x40, 0x00}, k16385[4] = {0x00, 0x00, 0x40, 0x01},
+                  k1[4] = {0, 0, 0, 1};
+    std::copy(k16384, k16384 + 4, huge.begin() + 16);
+    std::copy(k1, k1 + 4, huge.begin() + 20);
+    Write(dir, "claims-16384x1", huge);
+    std::copy(k16385, k16385 + 4, huge.begin() + 16);
+    Write(dir, "claims-16385x1", huge);
   }
 }
 

@@ -5,12 +5,15 @@
 #include <vector>
 
 #include "config/launcher_config.h"
+#include "config/picture_limit.h"
 
 ArchiveImageResult LoadArchivePixbuf(const LauncherConfig& config, const char* name,
                                      unique_gobject<GdkPixbuf>* out) {
   out->reset();
   std::vector<uint8_t> bytes;
-  if (!config.ReadArchiveEntry(name, bytes)) {
+  // A picture over the size limit is refused before the decoder sees it,
+  // with the message of a missing one.
+  if (!config.ReadArchiveEntry(name, bytes) || PngOverPictureLimit(bytes.data(), bytes.size())) {
     config.ReportFailure(u8"读取图片失败");
     return ArchiveImageResult::Missing;
   }

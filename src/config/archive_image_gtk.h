@@ -13,7 +13,8 @@ class LauncherConfig;
 
 enum class ArchiveImageResult {
   Ok,
-  Missing,      // no such entry: reported as u8"读取图片失败" (when asked to)
+  Missing,      // no such entry, or a PNG whose header claims a size over the
+                // limit (config/picture_limit.h): reported as u8"读取图片失败"
   Undecodable,  // the entry is not a picture we can decode; no message
 };
 

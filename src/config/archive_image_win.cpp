@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/launcher_config.h"
+#include "config/picture_limit.h"
 #include "platform/com_ptr_win.h"
 #include "platform/gdi_win.h"
 
@@ -45,6 +46,14 @@ ComPtr<IStream> StreamOverCopy(const void* data, size_t length) {
   size.QuadPart = length;
   stream->SetSize(size);
   return stream;
+}
+
+// The entry's bytes, unless it is missing or a PNG whose header claims a
+// size over the limit: both are reported alike, before anything is decoded.
+bool ReadArchivePicture(const LauncherConfig& config, const char* name, std::vector<uint8_t>& bytes) {
+  if (config.ReadArchiveEntry(name, bytes) && !PngOverPictureLimit(bytes.data(), bytes.size())) return true;
+  config.ReportFailure(kImageReadFailed);
+  return false;
 }
 
 struct TargetFormat {
@@ -197,10 +206,7 @@ bool LoadImageFromMemory(DibImage& image, const void* data, size_t length) {
 
 bool LoadArchiveImage(const LauncherConfig& config, const char* name, DibImage& image) {
   std::vector<uint8_t> bytes;
-  if (!config.ReadArchiveEntry(name, bytes)) {
-    config.ReportFailure(kImageReadFailed);
-    return false;
-  }
+  if (!ReadArchivePicture(config, name, bytes)) return false;
   return LoadImageFromMemory(image, bytes.data(), bytes.size());
 }
 
@@ -208,10 +214,7 @@ bool LoadArchiveGdiImage(const LauncherConfig& config, const char* name, Gdiplus
   ComPtr<IStream> stream;
   {
     std::vector<uint8_t> bytes;
-    if (!config.ReadArchiveEntry(name, bytes)) {
-      config.ReportFailure(kImageReadFailed);
-      return false;
-    }
+    if (!ReadArchivePicture(config, name, bytes)) return false;
     stream = StreamOverCopy(bytes.data(), bytes.size());
   }
   if (!stream) return false;

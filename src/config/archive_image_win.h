@@ -65,14 +65,15 @@ class DibImage {
 // (ScopedGdiplus; the application starts it once for the whole process).
 bool LoadImageFromMemory(DibImage& image, const void* data, size_t length);
 
-// The entry `name` of the self-archive as a DibImage. A missing entry is
-// reported (config.ReportFailure, u8"读取图片失败"); bytes that do not decode
-// only make it return false.
+// The entry `name` of the self-archive as a DibImage. A missing entry, and a
+// PNG whose header claims a size over the limit (config/picture_limit.h),
+// are reported (config.ReportFailure, u8"读取图片失败"); bytes that do not
+// decode only make it return false.
 bool LoadArchiveImage(const LauncherConfig& config, const char* name, DibImage& image);
 
 // The entry `name` as a new GDI+ image owned by the caller, read from a
-// stream that the image keeps for as long as it lives. A missing entry is
-// reported as above and gives false; bytes that do not decode still give
+// stream that the image keeps for as long as it lives. A missing entry or
+// one over the size limit is reported as above and gives false; bytes that do not decode still give
 // true, with an image whose GetLastStatus() is an error. `*image` is only
 // written on success. Relies on GDI+ having been started by the caller.
 bool LoadArchiveGdiImage(const LauncherConfig& config, const char* name, Gdiplus::Image** image);

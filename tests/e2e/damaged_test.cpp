@@ -312,6 +312,17 @@ std::vector<DamageCase> Cases() {
              GoodSkin(), [](Bytes& b, size_t base) { ClaimSize(b, base, "config/main1.png", 0x80000000u); });
        },
        Outcome::Message, kNoPicture},
+      // Over the size limit, judged from the header: refused as a missing
+      // picture, before anything is decoded.
+      {"background_over_limit", [] { return Packed(SkinWith("config/main1.png", Png(16385, 1))); },
+       Outcome::Message, kNoPicture},
+      {"background_claims_65535_square",
+       [] {
+         std::string png = Png(2, 2);
+         for (size_t at : {16u, 20u}) png[at + 2] = png[at + 3] = '\xFF';
+         return Packed(SkinWith("config/main1.png", png));
+       },
+       Outcome::Message, kNoPicture},
       // Bytes that do not decode still make a (broken) picture: start-up
       // goes on to the login window without a message.
       {"background_not_a_png", [] { return Packed(SkinWith("config/main1.png", "GIF89a, not a PNG")); },

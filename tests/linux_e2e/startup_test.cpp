@@ -1,7 +1,8 @@
 // Start-up of the packed Linux launcher, watched from outside: each kind of
-// bad package shows the Windows client's caption and text and ends cleanly
-// once answered; linkCount below 1 ends without a word; firstUrl opens the
-// game window at once.
+// bad package (a login picture over the size limit among them) shows the
+// Windows client's caption and text and ends cleanly once answered;
+// linkCount below 1 ends without a word; firstUrl opens the game window at
+// once.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -32,6 +33,19 @@ std::string WriteLauncher(const ScratchDir& folder, const std::vector<uint8_t>& 
   return path;
 }
 
+// A login picture over the launcher's size limit: a real one a pixel too
+// wide, and a header alone that claims 65535 x 65535 (what a packed
+// `--force` skin can carry).
+std::vector<uint8_t> OverLimitLoginPicture() {
+  return Archive({{"config/cg.txt", ToBytes(kGoodConfig)}, {"config/main1.png", MakePng(16385, 1)}});
+}
+
+std::vector<uint8_t> HugeClaimLoginPicture() {
+  std::vector<uint8_t> png = MakePng(2, 2);
+  for (size_t at : {16u, 20u}) png[at + 2] = png[at + 3] = 0xFF;
+  return Archive({{"config/cg.txt", ToBytes(kGoodConfig)}, {"config/main1.png", png}});
+}
+
 struct FailureCase {
   const char* name;
   std::vector<uint8_t> (*overlay)();
@@ -53,6 +67,8 @@ const FailureCase kFailures[] = {
        return Archive({{"config/cg.txt", ToBytes(kGoodConfig)}});
      },
      u8"读取图片失败"},
+    {"LoginPictureOverLimit", OverLimitLoginPicture, u8"读取图片失败"},
+    {"LoginPictureClaimsHugeSize", HugeClaimLoginPicture, u8"读取图片失败"},
 };
 
 class LinuxStartupFailure : public ::testing::TestWithParam<FailureCase> {};

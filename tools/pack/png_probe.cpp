@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "config/picture_limit.h"
+
 // The tool's only copy of the decoder: `check` probes with it and
 // `preview` decodes with it (DecodePngRgba).
 #define STBI_ONLY_PNG
@@ -29,31 +31,43 @@ uint32_t ReadBigEndian32(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | uint32_t(p[3]);
 }
 
-// stb_image copies an empty IDAT chunk that comes before any image data
-// into a buffer it has not allocated yet: memcpy to a null pointer, which
-// is undefined behaviour even for no bytes (and lets the compiler drop the
-// decoder's later checks of that pointer). Empty IDAT chunks carry nothing,
-// so the same picture without them is decoded instead. Chunks are walked
-// only as long as their lengths fit; the rest is passed on as it is.
-bool WithoutEmptyImageData(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& cleaned) {
+// The chunk walk the bytes must pass before stb_image sees them. stb_image
+// trusts the chunk frames more than it should: an empty IDAT chunk that
+// comes before any image data is copied into a buffer not yet allocated
+// (memcpy to a null pointer: undefined behaviour, even for no bytes, and it
+// lets the compiler drop the decoder's later checks of that pointer), and it
+// reads such a chunk even when the file ends inside it. So every chunk up to
+// IEND must lie whole inside the file (length, type, data and CRC), and the
+// empty IDAT chunks, which carry nothing, are left out of what is decoded.
+// Returns the reason the bytes are refused, empty when they pass; `cleaned`
+// is filled only when a chunk was left out (`dropped`).
+std::string WalkChunks(const std::vector<uint8_t>& bytes, std::vector<uint8_t>& cleaned, bool& dropped) {
   constexpr size_t kSignature = 8, kFrame = 12;  // length, type, ..., CRC
-  bool dropped = false;
+  dropped = false;
   size_t at = kSignature, copied = 0;
-  while (at + kFrame <= bytes.size()) {
+  for (;;) {
+    if (bytes.size() - at < kFrame) return at == bytes.size() ? "no IEND chunk" : "cut short inside a chunk";
     const uint32_t length = ReadBigEndian32(&bytes[at]);
-    if (length > bytes.size() - at - kFrame) break;
-    if (length == 0 && std::memcmp(&bytes[at + 4], "IDAT", 4) == 0) {
-      if (!dropped) cleaned.clear();
+    if (length > bytes.size() - at - kFrame) return "cut short inside a chunk";
+    const uint8_t* type = &bytes[at + 4];
+    if (length == 0 && std::memcmp(type, "IDAT", 4) == 0) {
       cleaned.insert(cleaned.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied),
                      bytes.begin() + static_cast<std::ptrdiff_t>(at));
       copied = at + kFrame;
       dropped = true;
     }
     at += kFrame + length;
+    if (std::memcmp(type, "IEND", 4) == 0) break;
   }
   if (dropped)
     cleaned.insert(cleaned.end(), bytes.begin() + static_cast<std::ptrdiff_t>(copied), bytes.end());
-  return dropped;
+  return std::string();
+}
+
+std::string OverLimitReason(uint32_t width, uint32_t height) {
+  return std::to_string(width) + " x " + std::to_string(height) + " pixels, over the limit of " +
+         std::to_string(kSkinPictureMaxSide) + " pixels a side and " + std::to_string(kSkinPictureMaxPixels) +
+         " pixels in all";
 }
 
 }  // namespace
@@ -69,8 +83,22 @@ bool DecodePngRgba(const std::vector<uint8_t>& bytes, int& width, int& height, s
     why = "file too large";
     return false;
   }
+  if (!HasPngSignature(bytes)) {
+    why = "not a PNG file";
+    return false;
+  }
+  // The size is judged from the header before the decoder allocates for it.
+  uint32_t claimedWidth = 0, claimedHeight = 0;
+  if (ReadPngHeaderSize(bytes.data(), bytes.size(), claimedWidth, claimedHeight) &&
+      !PictureSizeAllowed(claimedWidth, claimedHeight)) {
+    why = OverLimitReason(claimedWidth, claimedHeight);
+    return false;
+  }
   std::vector<uint8_t> cleaned;
-  const std::vector<uint8_t>& png = WithoutEmptyImageData(bytes, cleaned) ? cleaned : bytes;
+  bool dropped = false;
+  why = WalkChunks(bytes, cleaned, dropped);
+  if (!why.empty()) return false;
+  const std::vector<uint8_t>& png = dropped ? cleaned : bytes;
   int channels = 0;
   stbi_uc* pixels =
       stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &width, &height, &channels, 4);
@@ -89,6 +117,13 @@ bool ProbePng(const std::vector<uint8_t>& bytes, PngProbe& probe) {
   if (!probe.signatureOk) {
     probe.failure = "not a PNG file";
     return false;
+  }
+  uint32_t claimedWidth = 0, claimedHeight = 0;
+  if (ReadPngHeaderSize(bytes.data(), bytes.size(), claimedWidth, claimedHeight) &&
+      !PictureSizeAllowed(claimedWidth, claimedHeight)) {
+    probe.overLimit = true;
+    probe.claimedWidth = claimedWidth;
+    probe.claimedHeight = claimedHeight;
   }
   std::vector<uint8_t> rgba;
   if (!DecodePngRgba(bytes, probe.width, probe.height, rgba, probe.failure)) {

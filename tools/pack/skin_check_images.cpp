@@ -1,6 +1,7 @@
 // Findings about the pictures: every picture the launcher will ask for must
-// be in the folder under its exact name (archive names are case-sensitive)
-// and must decode; the sprite rectangles of cg.txt must lie inside style.png.
+// be in the folder under its exact name (archive names are case-sensitive),
+// within the launcher's size limit, and must decode; the sprite rectangles of cg.txt must lie inside
+// style.png.
 
 #include <algorithm>
 
@@ -132,7 +133,11 @@ void CheckImages(SkinCheckContext& ctx) {
     PngProbe probe;
     if (!ReadFileBytes(path, bytes, why)) {
       ctx.report.Add(image.severity, path, 0, "cannot be read: " + why);
-    } else if (!ProbePng(bytes, probe)) {
+    } else if (!ProbePng(bytes, probe) && probe.overLimit) {
+      ctx.report.Add(image.severity, path, 0,
+                     "too large: " + probe.failure + "; the launcher refuses it unread, as if it were " +
+                         "missing: " + image.purpose);
+    } else if (!probe.decodes) {
       ctx.report.Add(
           image.severity, path, 0,
           (probe.signatureOk ? "a damaged PNG (" + probe.failure + ")" : std::string("not a PNG file")) +

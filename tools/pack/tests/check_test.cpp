@@ -300,6 +300,28 @@ const CheckCase kCases[] = {
        WriteBytes(d + "/style.png", png);
      }, 1,
      {"/style.png: error: a damaged PNG"}, {}},
+    // The launcher's size limit, judged from the header: a header alone
+    // claiming 65535 x 65535 (nothing behind it decodes), a real picture one
+    // pixel too wide, one of as many pixels as the limit allows.
+    {"BackgroundHeaderOverLimit", {}, nullptr,
+     [](const std::string& d) {
+       std::vector<uint8_t> png = MakePng(2, 2);
+       for (size_t at : {16u, 20u}) png[at + 2] = png[at + 3] = 0xFF;
+       WriteBytes(d + "/main1.png", png);
+     }, 1,
+     {"/main1.png: error: too large: 65535 x 65535 pixels, over the limit of 16384 pixels a side and "
+      "40000000 pixels in all; the launcher refuses it unread, as if it were missing: the login "
+      "window's background"}, {}},
+    {"LogoOneColumnOverLimit", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/logo.png", MakePng(16385, 1)); }, 1,
+     {"/logo.png: error: too large: 16385 x 1 pixels"}, {}},
+    {"PressedImageOverLimitWithoutLoginWindow",
+     {{18, "firstUrl=http://example.com/game"}}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/1_d.png", MakePng(8000, 5001)); }, 0,
+     {"/1_d.png: note: too large: 8000 x 5001 pixels"}, {"error:"}},
+    {"LogoAtTheAreaLimit", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/logo.png", MakePng(16384, 2441)); }, 0,
+     {}, {"too large", "error:"}},
     {"PressedImageOfOtherSize", {}, nullptr,
      [](const std::string& d) { WriteBytes(d + "/1_d.png", MakePng(6, 3)); }, 0,
      {"/1_d.png: warning: is 6 x 3, but 1_n.png is 5 x 3"}, {}},

@@ -432,4 +432,44 @@ TEST(PngDecoding, EmptyImageDataChunkFirstChangesNothing) {
   EXPECT_EQ(decoded.Bytes(), plain.Bytes());
 }
 
+// Chunks that do not lie whole inside the file up to IEND are refused before
+// the decoder reads them, and so is a header over the launcher's size
+// limit: the decoder would allocate for the size it claims. The first case
+// is a fuzzer's finding (an empty IDAT chunk cut short, which the decoder
+// copied to a null pointer).
+TEST(PngDecoding, RefusedBeforeDecoding) {
+  const std::vector<uint8_t> good = MakePng(3, 2);
+  const auto cut = [&good](size_t drop) { return std::vector<uint8_t>(good.begin(), good.end() - drop); };
+  std::vector<uint8_t> huge = good;
+  for (size_t at : {16u, 20u}) huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0x7F;
+  const std::vector<uint8_t> finding = {
+      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0,
+      0x20, 0, 0, 0, 0x1C, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'D', 'A', 'T', 'x', 0x60,
+      0x82};
+  const struct {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    const char* reason;
+  } cases[] = {
+      {"empty IDAT cut short", finding, "cut short inside a chunk"},
+      {"no IEND", cut(12), "no IEND chunk"},
+      {"IEND's CRC cut", cut(2), "cut short inside a chunk"},
+      {"header over the limit", huge, "2139062143 x 2139062143 pixels, over the limit of 16384 pixels"},
+  };
+  for (const auto& c : cases) {
+    Canvas canvas;
+    std::string why;
+    EXPECT_FALSE(DecodePng(c.bytes, canvas, why)) << c.what;
+    EXPECT_NE(why.find(c.reason), std::string::npos) << c.what << ": " << why;
+  }
+  // Bytes after IEND are not the picture's and change nothing.
+  std::vector<uint8_t> trailing = good;
+  trailing.insert(trailing.end(), {1, 2, 3});
+  Canvas plain, decoded;
+  std::string why;
+  ASSERT_TRUE(DecodePng(good, plain, why)) << why;
+  ASSERT_TRUE(DecodePng(trailing, decoded, why)) << why;
+  EXPECT_EQ(decoded.Bytes(), plain.Bytes());
+}
+
 }  // namespace
