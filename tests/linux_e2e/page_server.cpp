@@ -38,6 +38,11 @@ void PageServer::Serve(const std::string& path, std::string body) {
   m_pages[path] = std::move(body);
 }
 
+void PageServer::Redirect(const std::string& path, std::string location) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_redirects[path] = std::move(location);
+}
+
 std::vector<std::string> PageServer::Requests() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_requests;
@@ -85,11 +90,17 @@ void PageServer::Answer(int client) {
   const std::string path = target.substr(0, target.find('?'));
   std::string body = "not here";
   int status = 404;
+  std::string location;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.push_back(target);
     const auto page = m_pages.find(path);
-    if (page != m_pages.end()) {
+    const auto redirect = m_redirects.find(path);
+    if (redirect != m_redirects.end()) {
+      location = "Location: " + redirect->second + "\r\n";
+      body.clear();
+      status = 302;
+    } else if (page != m_pages.end()) {
       body = page->second;
       status = 200;
     }
@@ -103,9 +114,9 @@ void PageServer::Answer(int client) {
                      : endsWith(".png") ? "image/png"
                      : endsWith(".css") ? "text/css"
                                         : "text/plain; charset=utf-8";
-  const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Type: " + type +
-                             "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) +
-                             "\r\n\r\n" + body;
+  const std::string answer =
+      "HTTP/1.0 " + std::to_string(status) + " X\r\n" + location + "Content-Type: " + type +
+      "\r\nCache-Control: no-store\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   for (size_t sent = 0; sent < answer.size();) {
     n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);
     if (n <= 0) break;

@@ -28,6 +28,8 @@ class PageServer {
   // Content types follow the path's extension (.html, .css, .png; text
   // otherwise). Unknown paths answer 404.
   void Serve(const std::string& path, std::string body);
+  // path answers 302 with this Location.
+  void Redirect(const std::string& path, std::string location);
 
   std::vector<std::string> Requests() const;
   // Waits for a request whose target starts with prefix; its target.
@@ -45,6 +47,7 @@ class PageServer {
   mutable std::mutex m_lock;
   std::condition_variable m_changed;
   std::map<std::string, std::string> m_pages;
+  std::map<std::string, std::string> m_redirects;
   std::vector<std::string> m_requests;
   std::thread m_thread;
 };

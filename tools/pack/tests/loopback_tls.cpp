@@ -113,6 +113,7 @@ void TlsFront::Run() {
     if (::poll(&p, 1, 50) != 1) continue;
     const int client = ::accept4(m_listen, nullptr, nullptr, SOCK_CLOEXEC);
     if (client < 0) continue;
+    ++m_connections;
     LimitWaits(client);
     Relay(client);
     ::close(client);

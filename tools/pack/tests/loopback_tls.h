@@ -34,6 +34,8 @@ class TlsFront {
   // How many handshakes completed (a client that refused the certificate
   // completes none).
   int Handshakes() const { return m_handshakes.load(); }
+  // How many connections came, handshake or not.
+  int Connections() const { return m_connections.load(); }
 
  private:
   void Run();
@@ -45,5 +47,6 @@ class TlsFront {
   int m_port = 0;
   std::atomic<bool> m_stop{false};
   std::atomic<int> m_handshakes{0};
+  std::atomic<int> m_connections{0};
   std::thread m_thread;
 };
