@@ -2,6 +2,7 @@
 
 #include <gio/gio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <string>
@@ -71,6 +72,13 @@ bool FolderHasEntryFor(const std::string& folder, const std::string& exePath) {
   return found;
 }
 
+void RemoveIfItStarts(const std::string& path, const std::string& exePath) {
+  struct stat info {};
+  // Never through a link: the entry itself is what goes, not its target.
+  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && EntryStarts(path, exePath))
+    unlink(path.c_str());
+}
+
 void WriteEntry(const std::string& path, const std::string& text, bool markTrusted) {
   // Written whole under a temporary name and renamed: a reader (the menu)
   // never sees half an entry.
@@ -106,7 +114,8 @@ void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
   // UTF-8. The executable's own name is UTF-8 already and has no lead bytes.
   const std::string name = ProgramName(GbkToUtf8(settings.initname), ExecutableFileName(), &NoLeadBytes);
   std::string fileName;
-  if (!BuildDesktopEntryFileName(name, fileName)) return;
+  std::string oldFileName;
+  if (!BuildDesktopEntryFileName(name, fileName) || !BuildOldDesktopEntryFileName(name, oldFileName)) return;
 
   const std::string applications = std::string(g_get_user_data_dir()) + "/applications";
   const char* desktop = g_get_user_special_dir(G_USER_DIRECTORY_DESKTOP);
@@ -121,13 +130,19 @@ void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
   fields.name = name;
   fields.exePath = exePath;
   fields.workDir = Owned(g_path_get_dirname(exePath.c_str()));
-  fields.iconPath = std::string(g_get_user_data_dir()) + "/icons/" + name + ".png";
+  // Under our prefix too: icon lookups by bare name (Icon=chromium) search
+  // this folder as well.
+  fields.iconPath = std::string(g_get_user_data_dir()) + "/icons/" + kDesktopEntryPrefix + name + ".png";
   bool iconWritten = false;
   for (const Place& place : places) {
     if (place.folder.empty() || (place.desktop && place.folder == current)) continue;
     if (!place.desktop && g_mkdir_with_parents(place.folder.c_str(), 0755) != 0) continue;
-    if (!g_file_test(place.folder.c_str(), G_FILE_TEST_IS_DIR) || FolderHasEntryFor(place.folder, exePath))
-      continue;
+    if (!g_file_test(place.folder.c_str(), G_FILE_TEST_IS_DIR)) continue;
+    // An entry under the unprefixed name that starts this launcher is one an
+    // earlier build wrote: it may hide another program's entry, so it goes,
+    // and the prefixed one below takes its place.
+    RemoveIfItStarts(place.folder + "/" + oldFileName, exePath);
+    if (FolderHasEntryFor(place.folder, exePath)) continue;
     // The icon goes with the first entry written; an entry without it still
     // starts the game (the desktop shows a generic icon).
     if (!iconWritten) iconWritten = WriteIcon(fields.iconPath);

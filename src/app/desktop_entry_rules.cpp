@@ -43,6 +43,15 @@ uint32_t Read32(const uint8_t* p) {
 }  // namespace
 
 bool BuildDesktopEntryFileName(const std::string& name, std::string& fileName) {
+  std::string old;
+  if (!BuildOldDesktopEntryFileName(name, old) ||
+      old.size() + sizeof(kDesktopEntryPrefix) - 1 > kMaxFileNameBytes)
+    return false;
+  fileName = kDesktopEntryPrefix + old;
+  return true;
+}
+
+bool BuildOldDesktopEntryFileName(const std::string& name, std::string& fileName) {
   static const char kSuffix[] = ".desktop";
   if (name.empty() || name == "." || name == ".." || name.find('/') != std::string::npos ||
       name.find('\0') != std::string::npos || name.size() + sizeof(kSuffix) - 1 > kMaxFileNameBytes) {
@@ -62,8 +71,18 @@ std::string QuoteDesktopExecArgument(const std::string& argument) {
   return out + "\"";
 }
 
-bool DesktopExecProgram(const std::string& exec, std::string& program) {
-  size_t at = exec.find_first_not_of(" \t");
+std::string DesktopExecValue(const std::string& exePath) {
+  const std::string quoted = QuoteDesktopExecArgument(exePath);
+  if (exePath.find('%') == std::string::npos || exePath.find('=') != std::string::npos) return quoted;
+  return "env " + quoted;
+}
+
+namespace {
+
+// One argument of an Exec value from `at` on, unquoted; `at` ends past it.
+// False when there is none or its quote is not closed.
+bool NextExecArgument(const std::string& exec, size_t& at, std::string& argument) {
+  at = exec.find_first_not_of(" \t", at);
   if (at == std::string::npos) return false;
   std::string out;
   const bool quoted = exec[at] == '"';
@@ -85,8 +104,24 @@ bool DesktopExecProgram(const std::string& exec, std::string& program) {
       out += c;
     }
   }
+  if (quoted) ++at;  // past the closing quote
   if (out.empty()) return false;
-  program = std::move(out);
+  argument = std::move(out);
+  return true;
+}
+
+}  // namespace
+
+bool DesktopExecProgram(const std::string& exec, std::string& program) {
+  size_t at = 0;
+  std::string first;
+  if (!NextExecArgument(exec, at, first)) return false;
+  std::string second;
+  if (first == "env" && NextExecArgument(exec, at, second) && second.find('=') == std::string::npos) {
+    program = std::move(second);
+    return true;
+  }
+  program = std::move(first);
   return true;
 }
 
@@ -98,7 +133,7 @@ std::string DesktopEntryText(const DesktopEntryFields& fields) {
          EscapeValue(fields.name) +
          "\n"
          "Exec=" +
-         EscapeValue(QuoteDesktopExecArgument(fields.exePath)) +
+         EscapeValue(DesktopExecValue(fields.exePath)) +
          "\n"
          "Path=" +
          EscapeValue(fields.workDir) +

@@ -5,6 +5,7 @@
 
 #include "config/config_layout.h"
 #include "config/overlay.h"
+#include "update/update_rules.h"
 
 namespace {
 
@@ -80,8 +81,7 @@ bool LauncherConfig::OpenMappedSelfImage(const uint8_t* image, size_t size) {
   return false;
 }
 
-LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image,
-                                                                   size_t size) {
+LauncherConfig::ArchiveOpenResult LauncherConfig::OpenArchiveImage(const uint8_t* image, size_t size) {
   const uint64_t start = FindOverlayStart(image, size);
   if (start >= size) {
     return ArchiveOpenResult::NothingAppended;
@@ -145,6 +145,9 @@ bool LauncherConfig::ParseConfig() {
   m_linkCount = GetInt(kGlobalSection, kLinkCountKey, 0);
   const int32_t menuCount = GetInt(kGlobalSection, kMenuCountKey, 0);
   m_settings = ReadRecord(*this, kGlobalSection, kGlobalLayout);
+  // An https server without a port line is asked on https's port.
+  if (GetString(kGlobalSection, "port", nullptr) == nullptr)
+    m_settings.port = DefaultServerPort(m_settings.server);
   for (size_t i = 0; i < m_edgeImages.size(); ++i) {
     m_edgeImages[i] = GetInt(kGlobalSection, kEdgeImageKeys[i], kEdgeImageDefault);
   }

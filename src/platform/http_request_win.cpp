@@ -1,6 +1,7 @@
 #include "platform/http_request_win.h"
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -66,8 +67,8 @@ bool HttpRequest::Send(const std::string& url, const HttpRequestOptions& options
   if (!connection) return false;
   ApplyLimits(connection.get(), options);
   const std::string object = std::string(path[0] ? path : "/") + extra;
-  unique_hinternet request(
-      ::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr, nullptr, flags, kContext));
+  unique_hinternet request(::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr,
+                                              nullptr, flags, kContext));
   if (!request) return false;
   ApplyLimits(request.get(), options);
   if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return false;
@@ -84,6 +85,23 @@ bool HttpRequest::Status(unsigned long long& status) const {
 
 bool HttpRequest::ContentLength(unsigned long long& length) const {
   return QueryDecimalHeader(m_request.get(), HTTP_QUERY_CONTENT_LENGTH, length);
+}
+
+bool HttpRequest::RedirectTarget(const std::string& base, std::string& target) const {
+  if (!m_request) return false;
+  std::string location(INTERNET_MAX_URL_LENGTH, '\0');
+  DWORD length = static_cast<DWORD>(location.size());
+  if (!::HttpQueryInfoA(m_request.get(), HTTP_QUERY_LOCATION, &location[0], &length, nullptr) || length == 0)
+    return false;
+  location.resize(length);
+  std::string combined(INTERNET_MAX_URL_LENGTH, '\0');
+  DWORD combinedLength = static_cast<DWORD>(combined.size());
+  // ICU_NO_ENCODE: the URL stays as the server wrote it.
+  if (!::InternetCombineUrlA(base.c_str(), location.c_str(), &combined[0], &combinedLength, ICU_NO_ENCODE))
+    return false;
+  combined.resize(combinedLength);
+  target = std::move(combined);
+  return true;
 }
 
 bool HttpRequest::Read(void* buffer, DWORD want, DWORD& read) {

@@ -10,7 +10,11 @@
 // request inherit them from its session, but Wine's WinInet honours only
 // those of the request and connection handles (a server that never answered
 // held an InternetOpenUrl request for good there). WinInet follows
-// redirects itself.
+// redirects itself unless the caller's flags say INTERNET_FLAG_NO_AUTO_REDIRECT;
+// then RedirectTarget gives the next URL. An https URL (when allowed) is
+// sent with INTERNET_FLAG_SECURE and no flag that would loosen WinInet's
+// certificate checks: a certificate the system does not trust, or one for
+// another name, fails Send.
 #pragma once
 
 #include <windows.h>
@@ -22,12 +26,12 @@
 #include "platform/unique_win.h"
 
 struct HttpRequestOptions {
-  std::string agent;            // the user-agent text
-  uint32_t connectMs = 0;       // connect limit
-  uint32_t receiveMs = 0;       // send and each receive
-  DWORD connectRetries = 0;     // 0: WinInet's own count
-  DWORD flags = 0;              // HttpOpenRequest flags (cache, connection reuse)
-  bool allowHttps = false;      // https URLs too (INTERNET_FLAG_SECURE added)
+  std::string agent;         // the user-agent text
+  uint32_t connectMs = 0;    // connect limit
+  uint32_t receiveMs = 0;    // send and each receive
+  DWORD connectRetries = 0;  // 0: WinInet's own count
+  DWORD flags = 0;           // HttpOpenRequest flags (cache, connection reuse)
+  bool allowHttps = false;   // https URLs too (INTERNET_FLAG_SECURE added)
 };
 
 class HttpRequest {
@@ -45,6 +49,9 @@ class HttpRequest {
   // plain decimal number. Only after a successful Send.
   bool Status(unsigned long long& status) const;
   bool ContentLength(unsigned long long& length) const;
+  // The Location of a redirect answer made absolute against base (the URL
+  // sent). False when there is none.
+  bool RedirectTarget(const std::string& base, std::string& target) const;
 
   // Up to `want` bytes of the body; `read` 0 at its end. False on a read
   // error (the body broke off).

@@ -31,7 +31,8 @@ std::string ApplicationName();
 
 class HttpDownloader {
  public:
-  // url: an http URL (BuildServerUrl). localPath: bytes in the system code
+  // url: an http or https URL (BuildServerUrl); redirects are followed by
+  // JudgeRedirect, a refused one fails the download with no file. localPath: bytes in the system code
   // page, shorter than MAX_PATH; a longer one makes Download fail at once.
   void SetTarget(const std::string& url, const std::string& localPath);
   // The most bytes the body may have (update_rules.h); the executable's

@@ -46,6 +46,50 @@ bool ReceiveBody(GInputStream* body, int fd, const DownloadRequest& request, boo
   return received <= request.maxBytes && (!hasLength || announced == received);
 }
 
+// Says on standard error why the server was not believed; the update itself
+// stays silent to the player.
+void ReportTlsRefusal(const std::string& url, const GError* error) {
+  if (error && error->domain == G_TLS_ERROR)
+    g_printerr("update: %s: the server's certificate was refused (%s)\n", url.c_str(), error->message);
+}
+
+// Sends GET requests from request.url on, following redirects ourselves
+// (libsoup's own would follow any of them, https down to http too): each
+// hop is judged by JudgeRedirect, at most kMaxRedirects of them. On true,
+// message and body are the final response's, whatever its status.
+bool SendFollowingRedirects(SoupSession* session, const DownloadRequest& request,
+                            unique_gobject<SoupMessage>& message, unique_gobject<GInputStream>& body) {
+  std::string url = request.url;
+  for (int hop = 0;; ++hop) {
+    message.reset(soup_message_new("GET", url.c_str()));
+    if (!message) return false;  // not a URL libsoup can request
+    soup_message_add_flags(message.get(), SOUP_MESSAGE_NO_REDIRECT);
+    GError* error = nullptr;
+    body.reset(soup_session_send(session, message.get(), request.cancellable, &error));
+    if (!body) {
+      ReportTlsRefusal(url, error);
+      g_clear_error(&error);
+      return false;
+    }
+    if (!IsRedirectStatus(soup_message_get_status(message.get()))) return true;
+    g_input_stream_close(body.get(), nullptr, nullptr);
+    const char* location =
+        soup_message_headers_get_one(soup_message_get_response_headers(message.get()), "Location");
+    if (hop == kMaxRedirects || location == nullptr) return false;
+    GUri* next = g_uri_parse_relative(soup_message_get_uri(message.get()), location,
+                                      static_cast<GUriFlags>(SOUP_HTTP_URI_FLAGS), nullptr);
+    if (next == nullptr) return false;
+    const unique_gchars nextText(g_uri_to_string(next));
+    g_uri_unref(next);
+    const std::string nextUrl = nextText ? nextText.get() : "";
+    if (JudgeRedirect(url, nextUrl) != RedirectVerdict::Follow) {
+      g_printerr("update: %s: a redirect to %s was refused\n", url.c_str(), nextUrl.c_str());
+      return false;
+    }
+    url = nextUrl;
+  }
+}
+
 }  // namespace
 
 bool DownloadToFile(const DownloadRequest& request) {
@@ -53,15 +97,16 @@ bool DownloadToFile(const DownloadRequest& request) {
   if (request.localPath.empty()) return false;
   // Whatever happens below, an older file at this path is not the answer.
   ::unlink(path);
-  unique_gobject<SoupMessage> message(soup_message_new("GET", request.url.c_str()));
-  if (!message) return false;  // not a URL libsoup can request
   const guint timeoutSeconds = kReceiveTimeoutMs / 1000;
+  // TLS is validated by libsoup's default: the session's database is the
+  // system's trust store (glib-networking), and a certificate it refuses
+  // fails the request. Nothing here may connect to "accept-certificate".
   unique_gobject<SoupSession> session(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout",
                                                                     timeoutSeconds, "user-agent",
                                                                     request.agent.c_str(), nullptr));
-  unique_gobject<GInputStream> body(
-      soup_session_send(session.get(), message.get(), request.cancellable, nullptr));
-  if (!body) return false;
+  unique_gobject<SoupMessage> message;
+  unique_gobject<GInputStream> body;
+  if (!SendFollowingRedirects(session.get(), request, message, body)) return false;
 
   // Decided before the file is made: an error status or a body announced
   // above the limit leaves nothing behind.

@@ -9,9 +9,12 @@
 // Limits: libsoup's I/O timeout (connecting, sending, each wait for bytes)
 // is the Windows receive limit; the size limit is checked against
 // Content-Length before anything is written and against the bytes received
-// (at most one byte past it is read). Redirects are followed and the
-// system's proxy settings apply (libsoup's defaults); the session has no
-// cache, so every request goes to the server.
+// (at most one byte past it is read). http and https URLs are fetched, https
+// with the system's certificate validation (libsoup's default, never turned
+// off); redirects are followed by our own rule (JudgeRedirect: a few hops,
+// never from https down to http). The system's proxy settings apply; the
+// session has no cache, so every request goes to the server. A refused
+// certificate or redirect is named on standard error.
 #pragma once
 
 #include <gio/gio.h>
@@ -20,7 +23,7 @@
 #include <string>
 
 struct DownloadRequest {
-  std::string url;                      // an http URL (BuildServerUrl)
+  std::string url;                      // an http or https URL (BuildServerUrl)
   std::string localPath;                // where the body goes
   uint64_t maxBytes = 0;                // the most the body may have
   std::string agent;                    // the user-agent text

@@ -1,7 +1,11 @@
 // HttpDownloader over the shared WinInet request (platform/http_request_win.h),
 // which puts the time limits on the request itself. The request always goes
 // to the server (INTERNET_FLAG_RELOAD), may reuse an open connection and is
-// read as binary.
+// read as binary. http and https URLs are fetched, https with WinInet's own
+// certificate validation (the system's trusted roots). Redirects are
+// followed here, not by WinInet, so that each hop is judged by JudgeRedirect
+// (a few hops, never from https down to http: WinInet's own rule for that
+// depends on flags and on the Windows version).
 //
 // A connection that closes before the announced Content-Length has arrived
 // does not always show up as a read error: WinInet may simply report the end
@@ -19,11 +23,12 @@
 
 #include <memory>
 #include <new>
+#include <utility>
 
-#include "platform/http_request_win.h"
-#include "platform/unique_win.h"
 #include "config/gbk_text.h"
+#include "platform/http_request_win.h"
 #include "platform/text.h"
+#include "platform/unique_win.h"
 #include "update/update_rules.h"
 
 namespace {
@@ -34,7 +39,6 @@ constexpr DWORD kOpenUrlFlags = 0xA0000002;
 static_assert(kOpenUrlFlags ==
                   (INTERNET_FLAG_RELOAD | INTERNET_FLAG_EXISTING_CONNECT | INTERNET_FLAG_TRANSFER_BINARY),
               "the flags of the update downloads");
-
 
 // Closes the local file, then removes it: a download that breaks off must
 // not leave something that looks like a result.
@@ -65,15 +69,26 @@ bool HttpDownloader::Download() const {
   options.agent = ApplicationName();
   options.connectMs = m_connectTimeoutMs;
   options.receiveMs = m_receiveTimeoutMs;
-  options.flags = kOpenUrlFlags;
+  options.flags = kOpenUrlFlags | INTERNET_FLAG_NO_AUTO_REDIRECT;
+  options.allowHttps = true;
   HttpRequest request;
-  if (!request.Send(m_url, options)) {
-    ::DeleteFileA(localPath);
-    return false;
-  }
-
   unsigned long long status = 0;
-  if (!request.Status(status)) return false;
+  std::string url = m_url;
+  for (int hop = 0;; ++hop) {
+    if (!request.Send(url, options)) {
+      ::DeleteFileA(localPath);
+      return false;
+    }
+    if (!request.Status(status)) return false;
+    if (!IsRedirectStatus(status)) break;
+    std::string next;
+    if (hop == kMaxRedirects || !request.RedirectTarget(url, next) ||
+        JudgeRedirect(url, next) != RedirectVerdict::Follow) {
+      ::DeleteFileA(localPath);
+      return false;
+    }
+    url = std::move(next);
+  }
   // Decided before the file is made: an error status or a body announced
   // above the limit leaves nothing behind, not even an older file.
   unsigned long long announced = 0;

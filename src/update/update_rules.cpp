@@ -9,18 +9,18 @@ namespace {
 
 char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
-bool StartsWithHttpScheme(const std::string& text) {
-  static const char kScheme[] = "http://";
-  const size_t length = sizeof(kScheme) - 1;
-  if (text.size() < length) {
-    return false;
-  }
-  for (size_t i = 0; i < length; ++i) {
-    if (AsciiLower(text[i]) != kScheme[i]) {
+bool StartsWithNoCase(const std::string& text, const char* lowerPrefix) {
+  size_t i = 0;
+  for (; lowerPrefix[i] != '\0'; ++i) {
+    if (i >= text.size() || AsciiLower(text[i]) != lowerPrefix[i]) {
       return false;
     }
   }
   return true;
+}
+
+bool StartsWithHttpScheme(const std::string& text) {
+  return StartsWithNoCase(text, "http://") || StartsWithNoCase(text, "https://");
 }
 
 }  // namespace
@@ -35,6 +35,21 @@ std::string BuildServerUrl(const std::string& server, int32_t port, const std::s
   url += std::to_string(port);
   url += path;
   return url;
+}
+
+bool IsHttpsServer(const std::string& server) { return StartsWithNoCase(server, "https://"); }
+
+int32_t DefaultServerPort(const std::string& server) { return IsHttpsServer(server) ? 443 : 80; }
+
+RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to) {
+  const bool toHttps = StartsWithNoCase(to, "https://");
+  if (!toHttps && !StartsWithNoCase(to, "http://")) return RedirectVerdict::NotWeb;
+  if (StartsWithNoCase(from, "https://") && !toHttps) return RedirectVerdict::Downgrade;
+  return RedirectVerdict::Follow;
+}
+
+bool IsRedirectStatus(unsigned long long status) {
+  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
 }
 
 std::string UrlFileName(const std::string& path) {

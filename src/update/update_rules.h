@@ -9,9 +9,33 @@
 #include <string>
 
 // "http://" + server + ":" + port + path, or server unchanged in front when
-// it already starts with "http://" in any letter case. Nothing is escaped or
-// normalised and the port is always written. An empty server gives "".
+// it already starts with "http://" or "https://" in any letter case. Nothing
+// is escaped or normalised and the port is always written. An empty server
+// gives "".
 std::string BuildServerUrl(const std::string& server, int32_t port, const std::string& path);
+
+// Whether server starts with "https://" in any letter case: the update is
+// then fetched over TLS, with the system's certificate validation.
+bool IsHttpsServer(const std::string& server);
+// The port when cg.txt has no port line: 443 for an https server, else 80.
+int32_t DefaultServerPort(const std::string& server);
+
+// Redirects of update requests are followed by our own code, not the HTTP
+// library's, so that each hop is judged here: at most kMaxRedirects of them
+// per request, each to an absolute http or https URL, and never from https
+// down to http (a network attacker could answer that one; the signature
+// would still decide, but the version file and a refusal would be theirs).
+constexpr int kMaxRedirects = 5;
+enum class RedirectVerdict {
+  Follow,
+  NotWeb,     // the target is no absolute http:// or https:// URL
+  Downgrade,  // from https to http
+};
+// from: the URL that answered with the redirect; to: its Location resolved
+// against it.
+RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to);
+// Whether an HTTP status asks to fetch another URL (301, 302, 303, 307, 308).
+bool IsRedirectStatus(unsigned long long status);
 
 // The part of a URL path after its last '/' or '\' (byte by byte); the whole
 // path when it has neither.
@@ -101,5 +125,5 @@ constexpr size_t kMaxPathBytes = 260;
 // Local path of a download: workDir + "\" + tickText + UrlFileName(urlPath).
 // False when it would not fit in kMaxPathBytes; the caller then treats the
 // step as a failed download rather than write somewhere unexpected.
-bool BuildDownloadPath(const std::string& workDir, const std::string& tickText,
-                       const std::string& urlPath, std::string& out);
+bool BuildDownloadPath(const std::string& workDir, const std::string& tickText, const std::string& urlPath,
+                       std::string& out);

@@ -1,9 +1,16 @@
 // The Linux launcher's desktop entries, watched through the files a player's
-// desktop and menus read: made once, named by initname, starting the
-// launcher's own file with its icon; left alone while an entry for the
-// launcher exists under any name; a same-named entry for something else is
-// replaced.
+// desktop and menus read: made once, named by initname under our prefix,
+// starting the launcher's own file with its icon; left alone while an entry
+// for the launcher exists under any name; a same-named entry for something
+// else is replaced. An initname that is another program's entry name takes
+// nothing from that program, an entry of an earlier build (named without the
+// prefix) goes, and a folder with '%' in its name still gives an entry GLib
+// loads and starts.
+#include <dirent.h>
+#include <gio/gdesktopappinfo.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +24,7 @@
 namespace {
 
 const std::string kName = u8"星陨传说";  // the sample skin's initname
+const std::string kPrefix = "game-launcher.";
 
 std::string Text(const std::string& path) {
   const std::vector<uint8_t> bytes = ReadBytes(path);
@@ -35,11 +43,12 @@ bool Executable(const std::string& path) {
 // Runs the launcher in folder (packed from the sample skin the first time)
 // until its login window shows - start-up has made its entries by then -
 // then ends it.
-void RunOnce(const PageServer& server, const ScratchDir& folder) {
+void RunOnce(const PageServer& server, const ScratchDir& folder, const std::vector<std::string>& extra = {}) {
   LauncherProcess launcher;
   WindowInfo window;
   if (!FileExists(folder / "game")) {
-    ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window)) << launcher.StandardError();
+    ASSERT_TRUE(StartSampleLauncher(server.Origin(), folder, launcher, &window, extra))
+        << launcher.StandardError();
     return;
   }
   ASSERT_TRUE(launcher.Start(folder / "game", folder));
@@ -58,10 +67,11 @@ TEST(LinuxDesktopEntry, IsMadeOnceInTheMenuAndOnTheDesktop) {
   ASSERT_EQ(mkdir(desktop.c_str(), 0700), 0);
   const std::string menu = folder / "data/applications";
   const std::string exe = folder / "game";
-  const std::string icon = folder / ("data/icons/" + kName + ".png");
+  const std::string icon = folder / ("data/icons/" + kPrefix + kName + ".png");
+  const std::string entryName = kPrefix + kName + ".desktop";
 
   RunOnce(server, folder);
-  for (const std::string& entry : {menu + "/" + kName + ".desktop", desktop + "/" + kName + ".desktop"}) {
+  for (const std::string& entry : {menu + "/" + entryName, desktop + "/" + entryName}) {
     SCOPED_TRACE(entry);
     const std::string text = Text(entry);
     EXPECT_TRUE(HasLine(text, "[Desktop Entry]")) << text;
@@ -78,13 +88,109 @@ TEST(LinuxDesktopEntry, IsMadeOnceInTheMenuAndOnTheDesktop) {
 
   // The player renamed the desktop's entry; the menu's is gone, and a
   // same-named entry for another program stands in its place.
-  ASSERT_EQ(rename((desktop + "/" + kName + ".desktop").c_str(), (desktop + "/mine.desktop").c_str()), 0);
+  ASSERT_EQ(rename((desktop + "/" + entryName).c_str(), (desktop + "/mine.desktop").c_str()), 0);
   const std::string other = "[Desktop Entry]\nType=Application\nName=x\nExec=/usr/bin/true\n";
-  WriteText(menu + "/" + kName + ".desktop", other);
+  WriteText(menu + "/" + entryName, other);
   RunOnce(server, folder);
-  EXPECT_FALSE(FileExists(desktop + "/" + kName + ".desktop"));
+  EXPECT_FALSE(FileExists(desktop + "/" + entryName));
   EXPECT_TRUE(HasLine(Text(desktop + "/mine.desktop"), "Exec=\"" + exe + "\""));
-  EXPECT_TRUE(HasLine(Text(menu + "/" + kName + ".desktop"), "Exec=\"" + exe + "\""));
+  EXPECT_TRUE(HasLine(Text(menu + "/" + entryName), "Exec=\"" + exe + "\""));
+}
+
+TEST(LinuxDesktopEntry, TakesNoOtherProgramsNameAndRemovesItsOldEntries) {
+  PageServer server("127.0.0.1");
+  ASSERT_NE(server.Port(), 0);
+  ScratchDir folder;
+  const std::string desktop = folder / "Desktop";
+  const std::string menu = folder / "data/applications";
+  ASSERT_EQ(mkdir(desktop.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir((folder / "data").c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(menu.c_str(), 0700), 0);
+  const std::string exe = folder / "game";
+  // The browser's own entry in the menu, and on the desktop an entry an
+  // earlier build of this launcher wrote under the bare initname.
+  const std::string browser =
+      "[Desktop Entry]\nType=Application\nName=Chromium\nExec=/usr/bin/chromium %U\n"
+      "MimeType=x-scheme-handler/http;\n";
+  WriteText(menu + "/chromium.desktop", browser);
+  WriteText(desktop + "/chromium.desktop",
+            "[Desktop Entry]\nType=Application\nName=chromium\nExec=\"" + exe + "\"\n");
+
+  RunOnce(server, folder, {"initname=chromium"});
+  EXPECT_EQ(Text(menu + "/chromium.desktop"), browser);
+  EXPECT_FALSE(FileExists(desktop + "/chromium.desktop")) << "the old entry of ours stayed";
+  for (const std::string& entry :
+       {menu + "/" + kPrefix + "chromium.desktop", desktop + "/" + kPrefix + "chromium.desktop"}) {
+    SCOPED_TRACE(entry);
+    EXPECT_TRUE(HasLine(Text(entry), "Exec=\"" + exe + "\"")) << Text(entry);
+  }
+  EXPECT_FALSE(FileExists(folder / "data/icons/chromium.png"));
+  EXPECT_TRUE(FileExists(folder / ("data/icons/" + kPrefix + "chromium.png")));
+}
+
+// The processes running exactly this executable file.
+std::vector<pid_t> ProcessesOf(const std::string& exe) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = proc ? readdir(proc) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
+    if (pid <= 0) continue;
+    char target[4096];
+    const ssize_t length =
+        readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof(target));
+    if (length > 0 && std::string(target, static_cast<size_t>(length)) == exe) found.push_back(pid);
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
+TEST(LinuxDesktopEntry, InAFolderWithAPercentLoadsAndStartsTheLauncher) {
+  PageServer server("127.0.0.1");
+  ASSERT_NE(server.Port(), 0);
+  ScratchDir folder;
+  // "%d" and "%f" are field codes to a desktop when not written as "%%".
+  const std::string games = folder / "100%d %f games";
+  ASSERT_EQ(mkdir(games.c_str(), 0700), 0);
+  const std::string exe = games + "/game";
+  ASSERT_TRUE(CopySampleSkin(folder / "skin", server.Origin()));
+  ASSERT_TRUE(PackLauncher(folder / "skin", exe));
+  {
+    LauncherProcess launcher;
+    WindowInfo window;
+    ASSERT_TRUE(launcher.Start(exe, folder));
+    ASSERT_TRUE(Desktop().WaitForWindow(launcher.Pid(), kName, &window)) << launcher.StandardError();
+  }
+  ASSERT_TRUE(WaitUntil([&] { return ProcessesOf(exe).empty(); }));
+  const std::string entry = folder / ("data/applications/" + kPrefix + kName + ".desktop");
+  ASSERT_TRUE(FileExists(entry));
+
+  GDesktopAppInfo* info = g_desktop_app_info_new_from_filename(entry.c_str());
+  ASSERT_NE(info, nullptr) << "GLib refused the entry:\n" << Text(entry);
+  // Started as a desktop starts it, with the player's folders of this run.
+  GAppLaunchContext* context = g_app_launch_context_new();
+  for (const char* name : {"HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_CONFIG_HOME", "XDG_RUNTIME_DIR"}) {
+    const std::string value = name == std::string("HOME")              ? folder.Path()
+                              : name == std::string("XDG_DATA_HOME")   ? folder / "data"
+                              : name == std::string("XDG_CACHE_HOME")  ? folder / "cache"
+                              : name == std::string("XDG_CONFIG_HOME") ? folder / "config"
+                                                                       : folder / "run";
+    g_app_launch_context_setenv(context, name, value.c_str());
+  }
+  g_app_launch_context_unsetenv(context, "DBUS_SESSION_BUS_ADDRESS");
+  GError* error = nullptr;
+  const bool launched = g_app_info_launch(G_APP_INFO(info), nullptr, context, &error);
+  EXPECT_TRUE(launched) << (error ? error->message : "");
+  g_clear_error(&error);
+  g_object_unref(context);
+  g_object_unref(info);
+  std::vector<pid_t> started;
+  EXPECT_TRUE(WaitUntil([&] { return !(started = ProcessesOf(exe)).empty(); })) << Text(entry);
+  for (const pid_t pid : started) {
+    WindowInfo window;
+    EXPECT_TRUE(Desktop().WaitForWindow(pid, kName, &window));
+    kill(pid, SIGKILL);
+  }
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(exe).empty(); }));
 }
 
 }  // namespace

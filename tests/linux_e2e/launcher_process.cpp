@@ -1,8 +1,10 @@
 #include "launcher_process.h"
 
 #include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -74,6 +76,10 @@ bool LauncherProcess::Start(const std::string& exe, const ScratchDir& folder) {
   if (m_pid < 0) return false;
   if (m_pid == 0) {
     if (chdir(home.c_str()) != 0) _exit(127);
+    if (!m_caBundle.empty() &&
+        (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+         mount(m_caBundle.c_str(), kSystemCaBundle, nullptr, MS_BIND, nullptr) != 0))
+      _exit(126);
     const int err = open("stderr.txt", O_WRONLY | O_CREAT | O_TRUNC, 0600);
     if (err >= 0) dup2(err, 2);
     const int null = open("/dev/null", O_RDWR);

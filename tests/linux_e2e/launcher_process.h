@@ -35,6 +35,11 @@ class LauncherProcess {
   void SetLocale(const std::string& locale) { m_locale = locale; }
   // Starts exe in folder (its current directory and home).
   bool Start(const std::string& exe, const ScratchDir& folder);
+  // For the next Start: the process (and what it starts) runs in a mount
+  // namespace of its own where caBundle stands in for the system's bundle of
+  // trusted certificates, so that a test's private CA is trusted by that run
+  // alone. The start fails when the namespace cannot be made.
+  void TrustOnly(const std::string& caBundle) { m_caBundle = caBundle; }
   pid_t Pid() const { return m_pid; }
   // True with its exit code once it has ended within the limit.
   bool WaitForExit(int* code);
@@ -47,6 +52,7 @@ class LauncherProcess {
   int m_code = -1;
   std::string m_errorFile;
   std::string m_locale = kPlayersLocale;
+  std::string m_caBundle;
 };
 
 struct WindowInfo;
@@ -56,3 +62,7 @@ struct WindowInfo;
 // window titled as the sample skin is. True when that window showed.
 bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
                          WindowInfo* window, const std::vector<std::string>& extraGlobal = {});
+
+// The system's bundle of trusted certificates (Debian's), which GnuTLS and so
+// the launcher's libsoup read.
+constexpr char kSystemCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";

@@ -39,6 +39,11 @@ void PageServer::Serve(const std::string& path, std::string body, std::string he
   m_headers[path] = std::move(headers);
 }
 
+void PageServer::Redirect(const std::string& path, std::string location) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_redirects[path] = std::move(location);
+}
+
 std::vector<std::string> PageServer::Requests() const {
   std::lock_guard<std::mutex> hold(m_lock);
   return m_requests;
@@ -87,11 +92,17 @@ void PageServer::Answer(int client) {
   std::string body = "not here";
   std::string headers;
   int status = 404;
+  std::string location;
   {
     std::lock_guard<std::mutex> hold(m_lock);
     m_requests.push_back(target);
     const auto page = m_pages.find(path);
-    if (page != m_pages.end()) {
+    const auto redirect = m_redirects.find(path);
+    if (redirect != m_redirects.end()) {
+      location = "Location: " + redirect->second + "\r\n";
+      body.clear();
+      status = 302;
+    } else if (page != m_pages.end()) {
       body = page->second;
       headers = m_headers[path];
       status = 200;
@@ -107,7 +118,7 @@ void PageServer::Answer(int client) {
                      : endsWith(".css") ? "text/css"
                      : endsWith(".bin") ? "application/octet-stream"
                                         : "text/plain; charset=utf-8";
-  const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\nContent-Type: " + type +
+  const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\n" + location + "Content-Type: " + type +
                              "\r\nCache-Control: no-store\r\n" + headers +
                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   for (size_t sent = 0; sent < answer.size();) {

@@ -29,6 +29,8 @@ class PageServer {
   // application/octet-stream; text otherwise). Unknown paths answer 404.
   // headers: more header lines for this path, each ending in "\r\n".
   void Serve(const std::string& path, std::string body, std::string headers = {});
+  // path answers 302 with this Location.
+  void Redirect(const std::string& path, std::string location);
 
   std::vector<std::string> Requests() const;
   // Waits for a request whose target starts with prefix; its target.
@@ -47,6 +49,7 @@ class PageServer {
   std::condition_variable m_changed;
   std::map<std::string, std::string> m_pages;
   std::map<std::string, std::string> m_headers;
+  std::map<std::string, std::string> m_redirects;
   std::vector<std::string> m_requests;
   std::thread m_thread;
 };

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "launcher_process.h"
+#include "loopback_tls.h"
 #include "page_server.h"
 #include "x_session.h"
 
@@ -87,6 +88,18 @@ class LinuxUpdate : public ::testing::Test {
     return StartSampleLauncher(server.Origin(), folder, launcher, &window, UpdateSettings(server));
   }
 
+  // The same, asking https://127.0.0.1 on front's port for updates, with the
+  // test CA as the only trusted one; its pages still come from m_server.
+  bool StartRunningOverTls(const TlsFront& front, const ScratchDir& folder, LauncherProcess& launcher) const {
+    WindowInfo window;
+    launcher.TrustOnly(m_certs.authority);
+    return StartSampleLauncher(
+        m_server.Origin(), folder, launcher, &window,
+        {"server=https://127.0.0.1", "port=" + std::to_string(front.Port()), "updateKey=" + m_key});
+  }
+
+  void MakeCertificates() { ASSERT_TRUE(MakeTestCertificates(m_keys.Path(), m_certs)); }
+
   // The sample skin at `version`, trusting the operator's key, packed onto
   // `exe` (the Linux launcher unless said otherwise) as `name` under the
   // builds folder; its bytes.
@@ -123,6 +136,7 @@ class LinuxUpdate : public ::testing::Test {
 
   PageServer m_server{"127.0.0.1"};
   ScratchDir m_keys;
+  TestCertificates m_certs;
   ScratchDir m_builds;
   std::string m_key;
 };
@@ -217,6 +231,84 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
              said.find("launcher: no update") != std::string::npos;
     })) << launcher.StandardError();
     EXPECT_EQ(launcher.StandardError().find("update ready"), std::string::npos);
+    EXPECT_TRUE(launcher.Running());
+    EXPECT_EQ(Desktop().WindowsOf(launcher.Pid()).size(), 1u);
+    EXPECT_TRUE(ReadBytes(folder / "game") == running) << "the running build was changed";
+    EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"game", "stderr.txt"}));
+  }
+}
+
+// An https update server whose certificate the test CA signed: trusted in
+// this run (the CA stands in for the system's bundle), the build comes
+// through a redirect within https and is installed.
+TEST_F(LinuxUpdate, UpdatesFromAnHttpsServerTheSystemTrusts) {
+  MakeCertificates();
+  TlsFront front(m_server.Port(), m_certs.serverCert, m_certs.serverKey);
+  ASSERT_NE(front.Port(), 0);
+  const std::vector<uint8_t> newer = Build("newer", "1.1");
+  const std::string sig = Sign("newer", "operator");
+  m_server.Serve(kVersionPath, "1.1\r\n");
+  m_server.Redirect(kExePath, "https://127.0.0.1:" + std::to_string(front.Port()) + "/cdn/launcher.exe");
+  m_server.Serve("/cdn/launcher.exe", std::string(newer.begin(), newer.end()));
+  m_server.Serve(std::string(kExePath) + ".sig", sig);
+
+  ScratchDir folder;
+  LauncherProcess launcher;
+  ASSERT_TRUE(StartRunningOverTls(front, folder, launcher)) << launcher.StandardError();
+  int code = -1;
+  ASSERT_TRUE(launcher.WaitForExit(&code)) << launcher.StandardError();
+  EXPECT_EQ(code, 0);
+  EXPECT_TRUE(ReadBytes(folder / "game") == newer) << "the new build was not installed\n"
+                                                   << launcher.StandardError();
+  EXPECT_EQ(m_server.CountRequests("/cdn/launcher.exe"), 1u);
+  EXPECT_GE(front.Handshakes(), 3);  // version file, build (twice: redirect), signature
+  // The new build asks its own (plain) server again; it is ended here.
+  const std::string exe = folder / "game";
+  EXPECT_TRUE(m_server.WaitForRequest(kVersionPath, nullptr, 2));
+  for (const pid_t pid : ProcessesOf(exe)) kill(pid, SIGKILL);
+  EXPECT_TRUE(WaitUntil([&] { return ProcessesOf(exe).empty(); }));
+}
+
+// What the client refuses over https: a certificate nobody trusts (the
+// handshake fails, not a byte of the version file is asked for), and a
+// redirect from https down to http (the http URL is never fetched). Either
+// way nothing is installed and the running build goes on as it is.
+TEST_F(LinuxUpdate, RefusesAnUntrustedCertificateAndARedirectDownToHttp) {
+  MakeCertificates();
+  const std::vector<uint8_t> newer = Build("newer", "1.1");
+  const std::string sig = Sign("newer", "operator");
+  struct Case {
+    const char* what;
+    bool trusted;
+    const char* stderrSays;
+  };
+  const Case cases[] = {
+      {"untrusted certificate", false, "the server's certificate was refused"},
+      {"https down to http", true, "was refused"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PageServer backend("127.0.0.1");
+    ASSERT_NE(backend.Port(), 0);
+    TlsFront front(backend.Port(), c.trusted ? m_certs.serverCert : m_certs.strangerCert,
+                   c.trusted ? m_certs.serverKey : m_certs.strangerKey);
+    ASSERT_NE(front.Port(), 0);
+    Offer(backend, newer, &sig);
+    if (c.trusted) backend.Redirect(kVersionPath, backend.Origin() + "/plain/version.txt");
+    backend.Serve("/plain/version.txt", "1.1\r\n");
+
+    ScratchDir folder;
+    LauncherProcess launcher;
+    ASSERT_TRUE(StartRunningOverTls(front, folder, launcher)) << launcher.StandardError();
+    const std::vector<uint8_t> running = ReadBytes(folder / "game");
+    ASSERT_TRUE(WaitUntil([&] { return launcher.StandardError().find(c.stderrSays) != std::string::npos; }))
+        << launcher.StandardError();
+    if (c.trusted)
+      EXPECT_GE(front.Handshakes(), 1);
+    else
+      EXPECT_EQ(front.Handshakes(), 0);
+    EXPECT_EQ(backend.CountRequests("/plain/"), 0u);
+    EXPECT_EQ(backend.CountRequests(kExePath), 0u);
     EXPECT_TRUE(launcher.Running());
     EXPECT_EQ(Desktop().WindowsOf(launcher.Pid()).size(), 1u);
     EXPECT_TRUE(ReadBytes(folder / "game") == running) << "the running build was changed";

@@ -24,6 +24,12 @@ const ValueCase kValueCases[] = {
      [](const LauncherConfig& c) { return c.GetSettings().port; }, 80},
     {"PortEmptyIs0", "[global]\nlinkCount=1\nport=\n",
      [](const LauncherConfig& c) { return c.GetSettings().port; }, 0},
+    {"PortAbsentWithAnHttpsServerIs443", "[global]\nlinkCount=1\nserver=HTTPS://cdn.example.com\n",
+     [](const LauncherConfig& c) { return c.GetSettings().port; }, 443},
+    {"PortGivenWithAnHttpsServerStays", "[global]\nlinkCount=1\nserver=https://cdn.example.com\nport=80\n",
+     [](const LauncherConfig& c) { return c.GetSettings().port; }, 80},
+    {"PortAbsentWithAnHttpServerIs80", "[global]\nlinkCount=1\nserver=http://cdn.example.com\n",
+     [](const LauncherConfig& c) { return c.GetSettings().port; }, 80},
     {"PortWithBlanksAroundKeyAndValue", "[global]\nlinkCount=1\n  port =  8080  \n",
      [](const LauncherConfig& c) { return c.GetSettings().port; }, 8080},
     {"EdgeImage3AbsentIs9", "[global]\nlinkCount=1\nedgeImage1=1\nedgeImage2=2\nedgeImage4=4\n",
@@ -39,11 +45,9 @@ const ValueCase kValueCases[] = {
      [](const LauncherConfig& c) { return c.GetSettings().port; }, 80},
     {"NegativeMenuCountReadsNone", "[global]\nlinkCount=1\nmenuCount=-3\n[menu1]\ntype=1\n",
      [](const LauncherConfig& c) { return int32_t(c.GetMenus().size()); }, 0},
-    {"CountsReadTheirSections",
-     "[global]\nlinkCount=1\nmenuCount=2\npicCount=3\ngameButtonCount=4\n",
+    {"CountsReadTheirSections", "[global]\nlinkCount=1\nmenuCount=2\npicCount=3\ngameButtonCount=4\n",
      [](const LauncherConfig& c) {
-       return int32_t(c.GetMenus().size() * 100 + c.GetGamePics().size() * 10 +
-                      c.GetGameButtons().size());
+       return int32_t(c.GetMenus().size() * 100 + c.GetGamePics().size() * 10 + c.GetGameButtons().size());
      },
      234},
 };
@@ -118,8 +122,9 @@ TEST(LauncherConfig, CountsAboveTheLimitReadTheLimit) {
   EXPECT_EQ(ClampSectionCount(INT32_MIN), 0);
 
   LauncherConfig config;
-  ASSERT_TRUE(Load(config, "[global]\nlinkCount=100000\n[link99999]\nurl=last\n[link100000]\n"
-                           "url=beyond\n"));
+  ASSERT_TRUE(Load(config,
+                   "[global]\nlinkCount=100000\n[link99999]\nurl=last\n[link100000]\n"
+                   "url=beyond\n"));
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(config.ParseConfig());
   const auto elapsed = std::chrono::steady_clock::now() - start;

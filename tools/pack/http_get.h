@@ -1,7 +1,10 @@
 #pragma once
-// A plain HTTP/1.0 GET for update-check, over a socket of our own: the
-// client only speaks http:// too, and the dry run needs nothing that a
-// libcurl would add. POSIX only (the update-check command is Linux-only).
+// A plain HTTP/1.0 GET for update-check, over a socket of our own, with
+// OpenSSL's TLS for https:// (validated against the system's trust store and
+// the host name, as the client validates); the dry run needs nothing that a
+// libcurl would add. Redirects are followed by the client's own rule
+// (JudgeRedirect, kMaxRedirects). POSIX only (the update-check command is
+// Linux-only).
 
 #include <cstdint>
 #include <string>
@@ -11,11 +14,13 @@ struct HttpGetResult {
   bool reached = false;  // a status line came back
   int status = 0;
   std::vector<uint8_t> body;
-  std::string problem;  // why it failed, for the operator
+  std::string problem;              // why it failed, for the operator
+  bool speaksTls = false;           // an http:// URL, but the server answered in TLS
+  bool certificateRefused = false;  // https://, and the certificate was not trusted
 };
 
-// GETs url ("http://host[:port]/path"; the scheme in any letter case, as the
-// client accepts it). Connect, send and receive are bounded by the client's
+// GETs url ("http[s]://host[:port]/path"; the scheme in any letter case, as
+// the client accepts it). Connect, send and receive are bounded by the client's
 // own time limits; a body longer than limit, or shorter than its
 // Content-Length, is a failure (problem says which). True only for a
 // complete body with a 2xx status.

@@ -53,17 +53,18 @@ void CheckUpdateKey(SkinCheckContext& ctx, const std::string& text) {
                         "base64 characters");
 }
 
-// The server may name no scheme or http://, the only one the launcher
-// speaks.
+// The server may name no scheme, http:// or https://, the two the launcher
+// speaks (https with the system's certificate validation).
 void CheckServer(SkinCheckContext& ctx, const GlobalSettings& s) {
   const size_t scheme = s.server.find("://");
-  if (scheme == std::string::npos || StartsWithNoCase(s.server, "http://")) return;
+  if (scheme == std::string::npos || StartsWithNoCase(s.server, "http://") || IsHttpsServer(s.server)) return;
   const std::string host = s.server.substr(scheme + 3);
   ctx.ConfigFinding(Severity::Error, LineOfGlobal(ctx, "server"),
                     "server = " + ShowValue(s.server) + ": " + AsciiLower(s.server.substr(0, scheme)) +
-                        ":// is not supported, the launcher fetches updates over plain http only "
-                        "(write the host alone, " +
-                        host + ", or http://" + host + "); as written it would fetch " +
+                        ":// is not supported, the launcher fetches updates over http or https only "
+                        "(write https://" +
+                        host + ", http://" + host + " or the host alone, " + host +
+                        "); as written it would fetch " +
                         Quoted(BuildServerUrl(s.server, s.port, s.versionUrl)));
 }
 

@@ -49,6 +49,8 @@ int RunUpdateCheckCommand(const std::string& exePath, CommandOutput& output) {
   const std::string versionUrl = BuildServerUrl(s.server, s.port, s.versionUrl);
   HttpGetResult versionFile;
   if (!HttpGet(versionUrl, kMaxSmallDownloadBytes, versionFile)) {
+    if (versionFile.speaksTls || versionFile.certificateRefused)
+      return Verdict(output, kExitProblems, "a player's client would not update: " + versionFile.problem);
     if (!versionFile.reached)
       return Verdict(output, kExitCannotRun, "cannot reach the server: " + versionFile.problem);
     return Verdict(output, kExitCannotRun,

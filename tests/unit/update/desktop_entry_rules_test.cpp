@@ -10,27 +10,61 @@
 
 namespace {
 
-TEST(DesktopEntryFileName, IsTheProgramNameWhenItIsOneFileName) {
+TEST(DesktopEntryFileName, IsTheProgramNameUnderOurPrefixWhenItIsOneFileName) {
+  const std::string prefix = kDesktopEntryPrefix;
   struct Case {
     std::string name;
-    bool ok;
+    bool ok;     // the prefixed name
+    bool oldOk;  // the name earlier builds wrote
   };
   const Case cases[] = {
-      {u8"星陨传说", true},
-      {"my.game", true},
-      {"", false},
-      {".", false},
-      {"..", false},
-      {"games/star", false},
-      {std::string("a\0b", 3), false},
-      {std::string(247, 'x'), true},  // 255 bytes with ".desktop"
-      {std::string(248, 'x'), false},
+      {u8"星陨传说", true, true},
+      {"my.game", true, true},
+      {"chromium", true, true},
+      {"", false, false},
+      {".", false, false},
+      {"..", false, false},
+      {"games/star", false, false},
+      {std::string("a\0b", 3), false, false},
+      {std::string(247 - prefix.size(), 'x'), true, true},  // 255 bytes with prefix and ".desktop"
+      {std::string(248 - prefix.size(), 'x'), false, true},
+      {std::string(247, 'x'), false, true},
+      {std::string(248, 'x'), false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::string fileName = "untouched";
     EXPECT_EQ(BuildDesktopEntryFileName(c.name, fileName), c.ok);
-    EXPECT_EQ(fileName, c.ok ? c.name + ".desktop" : "untouched");
+    EXPECT_EQ(fileName, c.ok ? prefix + c.name + ".desktop" : "untouched");
+    std::string oldName = "untouched";
+    EXPECT_EQ(BuildOldDesktopEntryFileName(c.name, oldName), c.oldOk);
+    EXPECT_EQ(oldName, c.oldOk ? c.name + ".desktop" : "untouched");
+  }
+  // No name of ours is another program's usual entry name.
+  std::string chromium;
+  ASSERT_TRUE(BuildDesktopEntryFileName("chromium", chromium));
+  EXPECT_NE(chromium, "chromium.desktop");
+}
+
+TEST(DesktopExecValue, StartsAPathWithAPercentThroughEnvAndReadsBack) {
+  struct Case {
+    const char* path;
+    const char* exec;
+  };
+  const Case cases[] = {
+      {"/home/p/games/star", "\"/home/p/games/star\""},
+      {"/home/p/100%/star", "env \"/home/p/100%%/star\""},
+      {"/home/p/%f %U/star", "env \"/home/p/%%f %%U/star\""},
+      {"/home/p/env/star", "\"/home/p/env/star\""},
+      // env would take this one for a variable.
+      {"/home/p/a=b%/star", "\"/home/p/a=b%%/star\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    EXPECT_EQ(DesktopExecValue(c.path), c.exec);
+    std::string program;
+    ASSERT_TRUE(DesktopExecProgram(DesktopExecValue(c.path), program));
+    EXPECT_EQ(program, c.path);
   }
 }
 
@@ -69,6 +103,11 @@ TEST(DesktopExec, ReadsEntriesOthersWrote) {
       {"", false, ""},
       {"   ", false, ""},
       {"\"\" /x", false, ""},
+      {"env \"/opt/100%%/star\"", true, "/opt/100%/star"},
+      {"env /usr/games/star --x", true, "/usr/games/star"},
+      {"env LANG=C /usr/games/star", true, "env"},
+      {"env", true, "env"},
+      {"/usr/bin/env /usr/games/star", true, "/usr/bin/env"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.exec);

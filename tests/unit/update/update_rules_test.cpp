@@ -18,7 +18,10 @@ TEST(BuildServerUrl, FormsTheUrlFromServerPortAndPath) {
       {"update.example.com", 80, "/ver.txt", "http://update.example.com:80/ver.txt"},
       {"http://update.example.com", 80, "/v", "http://update.example.com:80/v"},
       {"HtTP://Update.example.com", 80, "/v", "HtTP://Update.example.com:80/v"},
-      {"https://update.example.com", 443, "/v", "http://https://update.example.com:443/v"},
+      {"https://update.example.com", 443, "/v", "https://update.example.com:443/v"},
+      {"HTTPS://update.example.com", 8443, "/v", "HTTPS://update.example.com:8443/v"},
+      {"https:/update.example.com", 443, "/v", "http://https:/update.example.com:443/v"},
+      {"ftp://update.example.com", 21, "/v", "http://ftp://update.example.com:21/v"},
       {"http:/x", 80, "/v", "http://http:/x:80/v"},
       {"http:", 80, "/v", "http://http::80/v"},
       {"update.example.com/", 80, "/v", "http://update.example.com/:80/v"},
@@ -32,6 +35,52 @@ TEST(BuildServerUrl, FormsTheUrlFromServerPortAndPath) {
     SCOPED_TRACE(c.server + " "s + c.path);
     EXPECT_EQ(BuildServerUrl(c.server, c.port, c.path), c.url);
   }
+}
+
+TEST(ServerPort, IsHttpsPortForAnHttpsServerWithoutAPortLine) {
+  struct Case {
+    const char* server;
+    bool https;
+    int32_t port;
+  };
+  const Case cases[] = {
+      {"https://update.example.com", true, 443}, {"HtTpS://update.example.com", true, 443},
+      {"http://update.example.com", false, 80},  {"update.example.com", false, 80},
+      {"https:update.example.com", false, 80},   {"", false, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    EXPECT_EQ(IsHttpsServer(c.server), c.https);
+    EXPECT_EQ(DefaultServerPort(c.server), c.port);
+  }
+}
+
+TEST(JudgeRedirect, FollowsWithinHttpAndHttpsButNeverDownToHttp) {
+  struct Case {
+    const char* from;
+    const char* to;
+    RedirectVerdict verdict;
+  };
+  const Case cases[] = {
+      {"http://a.example/v", "https://cdn.example/v", RedirectVerdict::Follow},
+      {"http://a.example/v", "http://b.example/v", RedirectVerdict::Follow},
+      {"https://a.example/v", "https://cdn.example/v", RedirectVerdict::Follow},
+      {"https://a.example/v", "HTTPS://cdn.example/v", RedirectVerdict::Follow},
+      {"https://a.example/v", "http://cdn.example/v", RedirectVerdict::Downgrade},
+      {"HTTPS://a.example/v", "Http://a.example/v", RedirectVerdict::Downgrade},
+      {"http://a.example/v", "file:///etc/passwd", RedirectVerdict::NotWeb},
+      {"https://a.example/v", "ftp://a.example/v", RedirectVerdict::NotWeb},
+      {"http://a.example/v", "/relative/v", RedirectVerdict::NotWeb},
+      {"http://a.example/v", "", RedirectVerdict::NotWeb},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from + " -> "s + c.to);
+    EXPECT_EQ(JudgeRedirect(c.from, c.to), c.verdict);
+  }
+  for (const unsigned long long status : {301ull, 302ull, 303ull, 307ull, 308ull})
+    EXPECT_TRUE(IsRedirectStatus(status)) << status;
+  for (const unsigned long long status : {200ull, 300ull, 304ull, 305ull, 306ull, 309ull, 404ull})
+    EXPECT_FALSE(IsRedirectStatus(status)) << status;
 }
 
 TEST(UrlFileName, TakesTheTextAfterTheLastSlashOrBackslash) {

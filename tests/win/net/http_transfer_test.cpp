@@ -96,6 +96,38 @@ TEST_F(HttpDownload, FollowsRedirects) {
   EXPECT_EQ(AsText(got), "the new bytes");
 }
 
+// Redirects are judged hop by hop: a chain of kMaxRedirects is followed, one
+// more is not, and a redirect out of http and https is never followed.
+TEST_F(HttpDownload, FollowsAFewRedirectsAndOnlyToWebAddresses) {
+  for (int i = 0; i <= kMaxRedirects; ++i) {
+    HttpReply hop{302, ""};
+    hop.location = "/hop" + std::to_string(i + 1);
+    m_server.Serve("/hop" + std::to_string(i), hop);
+  }
+  m_server.Serve("/hop" + std::to_string(kMaxRedirects + 1), HttpReply{200, "at the end"});
+  HttpReply toFile{302, ""};
+  toFile.location = "file:///C:/windows/win.ini";
+  m_server.Serve("/to-file", toFile);
+  struct Case {
+    const char* from;
+    bool ok;
+  };
+  const Case cases[] = {
+      {"/hop1", true},   // kMaxRedirects hops
+      {"/hop0", false},  // one more
+      {"/to-file", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.from);
+    const std::string local = m_dir + "\\redirected.bin";
+    ASSERT_TRUE(WriteBytes(local, AsBytes("older")));
+    EXPECT_EQ(Download(m_server.Url(c.from), local), c.ok);
+    Bytes got;
+    EXPECT_EQ(ReadBytes(local, got), c.ok);
+    if (c.ok) EXPECT_EQ(AsText(got), "at the end");
+  }
+}
+
 struct FailureCase {
   const char* name;
   HttpReply reply;

@@ -92,16 +92,13 @@ const UpdateCase kUpdateCases[] = {
      "curve, so no signature verifies with it; " +
          std::string(kNever) + kUseKeygen},
 
-    {"ServerHttps", 19, "server=https://updates.example.com", 1,
-     "19: error: server = \"https://updates.example.com\": https:// is not supported, the launcher "
-     "fetches updates over plain http only (write the host alone, updates.example.com, or "
-     "http://updates.example.com); as written it would fetch "
-     "\"http://https://updates.example.com:8080/game/version.txt\""},
+    {"ServerHttps", 19, "server=https://updates.example.com", 0, ""},
+    {"ServerHttpsInAnyCase", 19, "server=HTTPS://updates.example.com", 0, ""},
     {"ServerOtherScheme", 19, "server=FTP://updates.example.com", 1,
      "19: error: server = \"FTP://updates.example.com\": ftp:// is not supported, the launcher "
-     "fetches updates over plain http only (write the host alone, updates.example.com, or "
-     "http://updates.example.com); as written it would fetch "
-     "\"http://FTP://updates.example.com:8080/game/version.txt\""},
+     "fetches updates over http or https only (write https://updates.example.com, "
+     "http://updates.example.com or the host alone, updates.example.com); as written it would "
+     "fetch \"http://FTP://updates.example.com:8080/game/version.txt\""},
     {"VersionUrlWithoutSlash", 20, "versionUrl=game/version.txt", 1,
      "20: error: versionUrl = \"game/version.txt\" does not start with '/': the launcher would "
      "fetch \"http://updates.example.com:8080game/version.txt\"; write the path from the server's "

@@ -4,9 +4,12 @@
 // against a loopback server, and a code-signed (Authenticode) build still
 // opens with the launcher's reading code.
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 #include "loopback_http.h"
+#include "loopback_tls.h"
 #include "pack_test_support.h"
 
 namespace {
@@ -39,11 +42,12 @@ class OperatorRoadTest : public ::testing::Test {
 
   // Packs build `name`.exe of `version` that checks for updates at the
   // loopback server (port) with `key` as its updateKey.
-  std::string Build(const std::string& name, const std::string& version, int port) {
+  std::string Build(const std::string& name, const std::string& version, int port,
+                    const std::string& server = "127.0.0.1") {
     std::vector<std::string> lines = GoodConfigLines();
     for (std::string& line : lines)
       if (line == "port=8080") line = "port=" + std::to_string(port);
-    lines.insert(lines.begin() + 1, {"version=" + version, "server=127.0.0.1", "versionUrl=/game/version.txt",
+    lines.insert(lines.begin() + 1, {"version=" + version, "server=" + server, "versionUrl=/game/version.txt",
                                      "exeUrl=/game/game.exe", "updateKey=" + m_key1});
     const std::string skin = m_dir / ("skin-" + name);
     WriteGoodSkin(skin);
@@ -182,6 +186,54 @@ TEST_P(UpdateCheckTest, SaysWhatAPlayersClientWouldDo) {
 
 INSTANTIATE_TEST_SUITE_P(Served, UpdateCheckTest, ::testing::ValuesIn(kUpdateCases),
                          [](const ::testing::TestParamInfo<UpdateCase>& info) { return info.param.name; });
+
+// The same newer build behind TLS: trusted through the test's CA (given to
+// that one run in SSL_CERT_FILE, OpenSSL's documented override of the
+// system's bundle), behind a certificate nobody trusts, and asked in plain
+// http by a build whose server setting lacks https://.
+TEST_F(OperatorRoadTest, UpdateCheckSaysWhatTlsDid) {
+  TestCertificates certs;
+  ASSERT_EQ(mkdir((m_dir / "tls").c_str(), 0700), 0);
+  ASSERT_TRUE(MakeTestCertificates(m_dir / "tls", certs));
+  TlsFront trusted(m_server.Port(), certs.serverCert, certs.serverKey);
+  TlsFront stranger(m_server.Port(), certs.strangerCert, certs.strangerKey);
+  ASSERT_NE(trusted.Port(), 0);
+  ASSERT_NE(stranger.Port(), 0);
+  const std::string next = Build("next", "1.3", m_server.Port());
+  std::string out;
+  ASSERT_EQ(Sign(next, "k1.pem", out), 0) << out;
+  m_server.Serve("/game/version.txt", 200, "1.3\r\n");
+  m_server.Serve("/game/game.exe", 200, TextOf(ReadBytes(next)));
+  m_server.Serve("/game/game.exe.sig", 200, TextOf(ReadBytes(next + ".sig")));
+
+  struct Case {
+    const char* what;
+    std::string server;
+    int port;
+    int exitCode;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"trusted", "https://127.0.0.1", trusted.Port(), 0, "a player's client would install 1.3: "},
+      {"untrusted", "https://127.0.0.1", stranger.Port(), 1,
+       "a player's client would not update: the server's certificate for 127.0.0.1 was refused "
+       "(self-signed certificate)"},
+      {"http to a TLS port", "127.0.0.1", trusted.Port(), 1,
+       "a player's client would not update: the server at 127.0.0.1:"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string running = Build(std::string("running-") + c.what[0], "1.2", c.port, c.server);
+    EXPECT_EQ(RunProgram("SSL_CERT_FILE=" + Quote(certs.authority) + " " + Quote(LAUNCHER_PACK_EXE) +
+                             " update-check " + Quote(running) + " 2>&1",
+                         out),
+              c.exitCode)
+        << out;
+    EXPECT_NE(out.find(c.says), std::string::npos) << out;
+  }
+  EXPECT_NE(out.find("speaks TLS (https), but this build asks it in plain http"), std::string::npos) << out;
+  EXPECT_NE(out.find("write server=https://127.0.0.1"), std::string::npos) << out;
+}
 
 }  // namespace
 
