@@ -46,3 +46,10 @@ struct WindowInfo;
 // window titled as the sample skin is. True when that window showed.
 bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, LauncherProcess& launcher,
                          WindowInfo* window, const std::vector<std::string>& extraGlobal = {});
+
+// Registers a recorder as the desktop's web browser for runs in folder: it
+// appends every address it is asked to open to folder/opened.txt.
+void InstallRecordingBrowser(const ScratchDir& folder);
+// The addresses the recorder was asked to open, in order.
+std::vector<std::string> Opened(const ScratchDir& folder);
+bool WaitForOpened(const ScratchDir& folder, size_t count);
