@@ -122,6 +122,7 @@ class Control final : public BrowserBase,
   // GetHostInfo, frames, DocumentComplete, then the page's actions.
   void LoadPage(BrowserBase* target);
   void QueryHostInfo(BrowserBase* target);
+  void KeepExternal(BrowserBase* target);
   void CallExternal(BrowserBase* target, const PageAction& action);
 
   bool FireBeforeNavigate2(BrowserBase* target, const std::wstring& url);

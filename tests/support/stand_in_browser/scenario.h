@@ -28,9 +28,9 @@ struct PageFunction {
 };
 
 struct PageAction {
-  enum class Kind { Navigate, CallExternal };
+  enum class Kind { Navigate, CallExternal, KeepExternal, CallKeptExternal };
   Kind kind = Kind::Navigate;
-  std::wstring target;  // Navigate: the URL; CallExternal: the method name
+  std::wstring target;  // Navigate: the URL; CallExternal, CallKeptExternal: the method name
   std::vector<ScriptValue> args;
 };
 
