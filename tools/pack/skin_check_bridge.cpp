@@ -1,7 +1,8 @@
-// Findings about the script bridge: which pages of the game window it will
-// answer. The verdicts are those of browser/web_origin.h, the rule the
-// launcher itself applies; this file only puts them into words for the
-// operator, and a cause it cannot name falls back to a general wording.
+// Findings about the script bridge (which pages of the game window it will
+// answer) and about the hosts a hand-off may lead to (handOffHosts). The
+// verdicts are those of browser/web_origin.h, the rule the launcher itself
+// applies; this file only puts them into words for the operator, and a
+// cause it cannot name falls back to a general wording.
 
 #include <string_view>
 
