@@ -164,6 +164,7 @@ std::vector<std::string> ParseBridgeHosts(std::string_view list, std::vector<std
 BridgePolicy::BridgePolicy(std::string_view gameUrl, std::string_view bridgeHosts)
     : m_listed(ParseBridgeHosts(bridgeHosts)) {
   ParseWebHost(gameUrl, m_gameHost);
+  m_httpsOnly = StartsWithNoCase(gameUrl, "https://");
 }
 
 bool BridgePolicy::AllowsHost(std::string_view host) const {
@@ -181,6 +182,7 @@ bool BridgePolicy::AllowsHost(std::string_view host) const {
 }
 
 bool BridgePolicy::Allows(std::string_view documentUrl) const {
+  if (m_httpsOnly && !StartsWithNoCase(documentUrl, "https://")) return false;
   std::string host;
   return ParseWebHost(documentUrl, host) && AllowsHost(host);
 }

@@ -39,7 +39,9 @@ std::vector<std::string> ParseBridgeHosts(std::string_view list, std::vector<std
 
 // The pages whose calls the script bridge honours: documents served over
 // http or https from the host of the URL the game window was opened on or
-// one of its subdomains, or from a host the operator listed.
+// one of its subdomains, or from a host the operator listed. A game opened
+// over https counts https documents only: an http one, even on the game's
+// own host, is whatever anyone on the player's network chose to serve.
 class BridgePolicy {
  public:
   BridgePolicy() = default;
@@ -50,6 +52,7 @@ class BridgePolicy {
   bool AllowsHost(std::string_view host) const;
 
  private:
-  std::string m_gameHost;              // empty when the game URL has no readable host
+  std::string m_gameHost;             // empty when the game URL has no readable host
   std::vector<std::string> m_listed;  // exact hosts and "*.domain" entries
+  bool m_httpsOnly = false;           // the game URL is https
 };

@@ -49,6 +49,7 @@ constexpr TextMember<G> kGlobalTexts[] = {
     {"updateKey", &G::updateKey, 128, ""},
     {"ipLookupUrl", &G::ipLookupUrl, 256, ""},
     {"bridgeHosts", &G::bridgeHosts, 256, ""},
+    {"handOffHosts", &G::handOffHosts, 256, ""},
 };
 
 using L = LinkEntry;

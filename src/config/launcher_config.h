@@ -68,6 +68,7 @@ struct GlobalSettings {
   std::string updateKey;     // 128: public key that update executables must be signed with
   std::string ipLookupUrl;   // 256: page that reports the player's external address
   std::string bridgeHosts;   // 256: further hosts whose pages may call the script bridge
+  std::string handOffHosts;  // 256: the hosts a hand-off may lead to; empty: any
   int32_t browserMode = 0;   // the browser control's document mode for our executable; 0: leave it
   int32_t gpuRendering = 0;  // 1: hardware rendering for the browser control, 0: software
 };

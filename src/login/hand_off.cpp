@@ -35,3 +35,13 @@ std::string HeaderWithParsedScheme(const std::string& gameHeader) {
   }
   return parsed;
 }
+
+HandOffPolicy::HandOffPolicy(std::string_view loginUrl, std::string_view bridgeHosts,
+                             std::string_view handOffHosts)
+    : m_own(loginUrl, bridgeHosts),
+      m_targets(std::string_view(), handOffHosts),
+      m_anyTarget(handOffHosts.find_first_not_of(" \t,") == std::string_view::npos) {}
+
+bool HandOffPolicy::AllowsGame(std::string_view gameUrl) const {
+  return m_anyTarget || m_targets.Allows(gameUrl);
+}

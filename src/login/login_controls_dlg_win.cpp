@@ -4,6 +4,7 @@
 
 #include "res/resource.h"
 #include "browser/web_browser_win.h"
+#include "browser/web_ui_controller_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "login/hand_off.h"
@@ -121,6 +122,11 @@ RECT CLoginControlsDlg::AreaRect(const LoginControlPlan& area) {
 bool CLoginControlsDlg::AddHtmlArea(const LoginControlPlan& area) {
   const RECT rect = AreaRect(area);
   const UINT id = static_cast<UINT>(area.controlId);
+  // The first area's page is the one whose hosts may hand over from a frame.
+  if (m_browsers.empty()) {
+    const GlobalSettings& settings = m_config.GetSettings();
+    m_handOffPolicy = HandOffPolicy(area.url, settings.bridgeHosts, settings.handOffHosts);
+  }
   CWebBrowserEx& browser = *m_browsers.emplace_back(std::make_unique<CWebBrowserEx>());
   // Hidden until the first document of the first browser is complete.
   if (!browser.Create("", WS_CHILD, rect, this, id)) return false;
@@ -142,14 +148,48 @@ void CLoginControlsDlg::OnDocumentComplete(IDispatch*, VARIANT*) {
   ::InvalidateRect(m_hWnd, &m_htmlArea, TRUE);
 }
 
-void CLoginControlsDlg::OnBeforeNavigate2(IDispatch*, VARIANT* url, VARIANT*, VARIANT*, VARIANT*, VARIANT*,
-                                          VARIANT_BOOL*) {
+bool CLoginControlsDlg::MayHandOver(IDispatch* source) const {
+  if (!source || m_browsers.empty()) return false;
+  ComPtr<IUnknown> sourceIdentity;
+  ComPtr<IUnknown> topIdentity;
+  IUnknown* top = m_browsers.front()->GetControlUnknown();
+  if (FAILED(source->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sourceIdentity.addressof())))) {
+    return false;
+  }
+  if (top &&
+      SUCCEEDED(top->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(topIdentity.addressof()))) &&
+      topIdentity.get() == sourceIdentity.get()) {
+    return true;
+  }
+  // A frame: its own document, the one it shows before it navigates.
+  ComPtr<IWebBrowser2> frame;
+  ComPtr<IDispatch> document;
+  if (FAILED(source->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frame.addressof()))) ||
+      !frame || FAILED(frame->get_Document(document.addressof())) || !document) {
+    return false;
+  }
+  const std::wstring url = DocumentUrlOf(document.get());
+  return m_handOffPolicy.AllowsFrameDocument(
+      AsciiUrl(std::u16string_view(reinterpret_cast<const char16_t*>(url.data()), url.size())));
+}
+
+void CLoginControlsDlg::OnBeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT*, VARIANT*, VARIANT*,
+                                          VARIANT*, VARIANT_BOOL* cancel) {
   if (m_bHandedOff || !url || V_VT(url) != VT_BSTR) return;
   const BSTR wide = V_BSTR(url);
   const std::string converted =
       WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
   std::string gameUrl;
   if (!HandOffGameUrl(converted, m_config.GetGameHeader(), gameUrl)) return;
+  if (!m_handOffPolicy.AllowsGame(gameUrl)) {
+    // A game the operator does not allow: the marker is no page to show
+    // either, so the login page stays as it is.
+    if (cancel) *cancel = VARIANT_TRUE;
+    return;
+  }
+  // A frame's navigation (an ad, a widget of another host) goes on as any
+  // other: it loads in the frame.
+  if (!MayHandOver(frame)) return;
   m_bHandedOff = true;
   if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl);
   // The navigation goes on; the window closes when the event has returned.

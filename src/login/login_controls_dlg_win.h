@@ -16,7 +16,11 @@
 // area is painted in loginCenterColor; then every browser is shown. Each
 // navigation of the first browser is matched against gameheader
 // (HandOffGameUrl); the first one that yields a web page hands its game URL
-// over and closes the login window.
+// over and closes the login window, if the HandOffPolicy lets it: from the
+// first browser itself always, from a frame only when the frame's own
+// document is one of the operator's, and only to a game host it allows (a
+// refused game cancels the navigation; a refused frame's navigation goes on
+// in the frame).
 #pragma once
 
 #include <windows.h>
@@ -27,6 +31,7 @@
 #include <string>
 #include <vector>
 
+#include "login/hand_off.h"
 #include "login/login_plan.h"
 #include "platform/event_sink_win.h"
 #include "skin/color_key_dialog_win.h"
@@ -85,11 +90,14 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner {
   void OnPaint();
   // Events of the first browser.
   void OnDocumentComplete(IDispatch* frame, VARIANT* url);
+  // The first browser itself, or a frame whose document may hand over.
+  bool MayHandOver(IDispatch* source) const;
   void OnBeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT* flags, VARIANT* targetFrameName,
                          VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel);
 
   const LauncherConfig& m_config;
   const LoginPlan m_plan;
+  HandOffPolicy m_handOffPolicy;  // from the first html area's URL
   GameUrlReceiver m_gameUrlReceiver;
   COLORREF m_placeholderColor = 0;
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;     // in creation order

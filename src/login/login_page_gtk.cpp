@@ -9,14 +9,22 @@ gboolean OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPo
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (!static_cast<LoginPageEvents*>(data)->OnNavigation(uri)) return FALSE;
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* starter = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
+  if (!static_cast<LoginPageEvents*>(data)->OnNavigation(webkit_uri_request_get_uri(request), starter))
+    return FALSE;
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
 
-void OnLoadChanged(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
-  if (event == WEBKIT_LOAD_FINISHED) static_cast<LoginPageEvents*>(data)->OnLoadFinished();
+void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* events = static_cast<LoginPageEvents*>(data);
+  if (event == WEBKIT_LOAD_FINISHED) events->OnLoadFinished();
+  // Only the view's own document reports its loads here, never a frame.
+  if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) &&
+      events->OnPageLoadStarted(webkit_web_view_get_uri(view)))
+    webkit_web_view_stop_loading(view);
 }
 
 }  // namespace

@@ -12,9 +12,17 @@
 class LoginPageEvents {
  public:
   // A navigation of the page or of one of its frames to `uri`, as WebKit
-  // reports it (scheme lowercased). True: the window takes it, and the
-  // navigation is stopped. Must not throw.
-  virtual bool OnNavigation(const char* uri) = 0;
+  // reports it (scheme lowercased), before it starts. starterUri: the
+  // document that started it, as the engine wrote it into the request's
+  // Referer (null without one: the engine sends none from an https page to
+  // another scheme, nor from a page that asks for none). WebKit does not say
+  // here whether the page or a frame navigates. True: the navigation is
+  // stopped. Must not throw.
+  virtual bool OnNavigation(const char* uri, const char* starterUri) = 0;
+  // The page's own (top) document starts loading `uri`, or its load was
+  // redirected there. True: the window takes it, and the load is stopped.
+  // Must not throw.
+  virtual bool OnPageLoadStarted(const char* uri) = 0;
   // The page's first document has been loaded.
   virtual void OnLoadFinished() = 0;
 

@@ -146,7 +146,12 @@ gboolean LoginWindowGtk::BuildAreasLater(gpointer data) {
 }
 
 void LoginWindowGtk::AddHtmlArea(LoginPages& pages, const LoginControlPlan& link) {
-  // Only the first area's navigations are matched against gameheader.
+  // Only the first area's navigations are matched against gameheader, and
+  // its page is the one whose hosts may hand over from a frame.
+  if (m_views.empty()) {
+    const GlobalSettings& settings = m_config.GetSettings();
+    m_handOffPolicy = HandOffPolicy(link.url, settings.bridgeHosts, settings.handOffHosts);
+  }
   GtkWidget* view = pages.CreateLoginPage(GbkToUtf8(link.url), m_views.empty() ? this : nullptr);
   // Hidden until the first document of the first area is complete.
   gtk_widget_set_no_show_all(view, TRUE);
@@ -246,23 +251,44 @@ void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
   if (self->m_window) gtk_widget_queue_draw(self->m_window);
 }
 
-bool LoginWindowGtk::OnNavigation(const char* uri) {
+bool LoginWindowGtk::OnNavigation(const char* uri, const char* starterUri) {
   if (m_handedOff) return true;
   std::string gameUrl;
   // Nothing may unwind into GLib's C frames: matching the page's URL
   // allocates; out of memory there leaves the navigation to WebKit.
-  bool handOff = false;
   try {
-    handOff = uri && HandOffGameUrl(uri, m_gameHeader, gameUrl);
+    if (!uri || !HandOffGameUrl(uri, m_gameHeader, gameUrl)) return false;
+    // A game the operator does not allow: the marker is no address to load
+    // either, so the login page stays as it is.
+    if (!m_handOffPolicy.AllowsGame(gameUrl)) return true;
+    // Not started by one of the operator's documents: it goes on, and
+    // OnPageLoadStarted takes it if it is the page's own.
+    if (!starterUri || !m_handOffPolicy.AllowsFrameDocument(starterUri)) return false;
   } catch (...) {
     return false;
   }
-  if (!handOff) return false;
   // The navigation stops here: the marker is no address the page could load.
+  HandOver(std::move(gameUrl));
+  return true;
+}
+
+bool LoginWindowGtk::OnPageLoadStarted(const char* uri) {
+  if (m_handedOff) return false;
+  std::string gameUrl;
+  try {
+    if (!uri || !HandOffGameUrl(uri, m_gameHeader, gameUrl) || !m_handOffPolicy.AllowsGame(gameUrl))
+      return false;
+  } catch (...) {
+    return false;
+  }
+  HandOver(std::move(gameUrl));
+  return true;
+}
+
+void LoginWindowGtk::HandOver(std::string gameUrl) {
   m_handedOff = true;
   m_gameUrl = std::move(gameUrl);
   m_loop.Quit();
-  return true;
 }
 
 void LoginWindowGtk::OnLoadFinished() {

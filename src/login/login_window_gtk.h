@@ -17,7 +17,13 @@
 //   - keys: ClassifyLoginKey before the page sees them;
 //   - the hand-off: every navigation of the first html area is matched
 //     against gameheader (HandOffGameUrl); the first that yields a web page
-//     is stopped, its game URL is kept and the window closes;
+//     the HandOffPolicy lets through is stopped, its game URL is kept and
+//     the window closes. WebKit does not tell a frame's navigation from the
+//     page's before it starts: one started by a document of the operator's
+//     own (its Referer) is taken at once; any other goes on, and is taken
+//     only when it turns out to be the page's own load (a frame's loads in
+//     the frame). A game URL the policy refuses stops the navigation and
+//     the login page stays;
 //   - pages: the html areas are made once the window has been painted,
 //     through the web half of the client, which is loaded then (loading
 //     WebKit costs more than starting GTK: the skin shows first);
@@ -30,6 +36,7 @@
 #include <string>
 #include <vector>
 
+#include "login/hand_off.h"
 #include "login/login_pages_gtk.h"
 #include "login/login_plan.h"
 #include "platform/modal_loop_gtk.h"
@@ -72,8 +79,10 @@ class LoginWindowGtk : private LoginPageEvents {
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
   static void OnCompositedChanged(GdkScreen* screen, gpointer self);
   static gboolean BuildAreasLater(gpointer self);
-  bool OnNavigation(const char* uri) override;
+  bool OnNavigation(const char* uri, const char* starterUri) override;
+  bool OnPageLoadStarted(const char* uri) override;
   void OnLoadFinished() override;
+  void HandOver(std::string gameUrl);
 
   const LauncherConfig& m_config;
   std::function<LoginPages*()> m_loadPages;
@@ -81,7 +90,8 @@ class LoginWindowGtk : private LoginPageEvents {
   unique_surface m_skinSurface;
   int m_width = 1;
   int m_height = 1;
-  std::string m_gameHeader;  // as WebKit reports URLs (HeaderWithParsedScheme)
+  std::string m_gameHeader;       // as WebKit reports URLs (HeaderWithParsedScheme)
+  HandOffPolicy m_handOffPolicy;  // from the first html area's URL
   GtkWidget* m_window = nullptr;
   GtkWidget* m_layer = nullptr;  // PlacedLayout: the controls, kLoginControlsInset inside the picture
   std::vector<SkinButtonGtk*> m_buttons;  // owned by their widgets

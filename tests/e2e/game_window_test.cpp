@@ -502,6 +502,37 @@ TEST_F(GameWindowTest, OnlyTheGamePagesOwnCallsAreHonoured) {
   EXPECT_TRUE(ProcessesRunning(m_exe, m_process.Pid()).empty());
 }
 
+// A script keeps window.external of a frame's about:blank document, and the
+// frame then moves on to a page of the game's host: the kept object still
+// belongs to the about:blank document, so none of its calls (identity,
+// restart, close, link) does anything. The new document's own object is
+// answered: one lookup, one reply, the window stays.
+TEST_F(GameWindowTest, AnExternalKeptFromAReplacedDocumentDoesNothing) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.Start());
+  server.Serve("/ip", HttpReply(200, "[203.0.113.7]\r\n"));
+  Launch(
+      "page http://game.test/play\nframe ad http://ads.test/banner\nfunction ClientCallJs\n"
+      "page http://ads.test/banner\nframe blank about:blank#ad\n"
+      "page about:blank#ad\nkeep-external\nnavigate http://game.test/not-here\n"
+      "page http://game.test/not-here\n"
+      "kept-external JsCallClient \"7\"\nkept-external JsCallClient \"4\" \"http://ads.test/pay\" \"\"\n"
+      "kept-external JsCallClient \"2\"\nkept-external JsCallClient \"1\"\n"
+      "external JsCallClient \"7\"\n",
+      {{"ipLookupUrl", server.Url("/ip")}});
+  ASSERT_TRUE(LogHas("kept blank about:blank#ad\n", 10000)) << ReadText(m_log);
+  ASSERT_TRUE(LogHas(",203.0.113.7,sample\")", 10000)) << ReadText(m_log);
+  const std::string log = ReadText(m_log);
+  EXPECT_EQ(CountOf(log, "external-done blank http://game.test/not-here JsCallClient hr=0x00000000"), 5u)
+      << log;
+  EXPECT_EQ(CountOf(log, "ClientCallJs(\"5\""), 1u) << log;
+  EXPECT_EQ(server.Requests().size(), 1u);
+  EXPECT_TRUE(IsWindowVisible(m_game));
+  DWORD code = 0;
+  EXPECT_FALSE(m_process.WaitForExit(0, &code));
+  EXPECT_TRUE(ProcessesRunning(m_exe, m_process.Pid()).empty());
+}
+
 // A page the player reaches by a link (another host) asks for the identity
 // and to close the client: nothing happens. Back on the game's host, the
 // page asks again and gets exactly one reply, so the first request never

@@ -214,6 +214,73 @@ INSTANTIATE_TEST_SUITE_P(
                       HandOffCase{"no_header", "http://login.test/news.html", ""}),
     [](const ::testing::TestParamInfo<HandOffCase>& info) { return std::string(info.param.name); });
 
+// The sample's configuration with its login page at kLoginPage (and the
+// [global] keys given).
+std::string LoginConfig(std::vector<std::pair<std::string, std::string>> globals = {}) {
+  globals.push_back({"firstUrl", ""});
+  globals.push_back({"server", ""});
+  std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, globals);
+  const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+  const size_t at = config.find(sampleLoginUrl);
+  if (at != std::string::npos) config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+  return config;
+}
+
+// A frame of another host inside the login page navigates itself to a
+// marker address of its own: it loads in the frame and opens nothing; the
+// frame goes on to one more page, whose completion says the judgement is
+// behind us.
+TEST_F(LoginPageTest, AFrameOfAnotherHostDoesNotHandOver) {
+  ASSERT_TRUE(
+      Launch("hand_off_foreign_frame", LoginConfig(),
+             std::string("page ") + kLoginPage +
+                 "\nframe ad http://ads.test/ad.html\n"
+                 "page http://ads.test/ad.html\nnavigate \"http://ads.test/evilgame.html?launcher-game:\"\n"
+                 "page \"http://ads.test/evilgame.html?launcher-game:\"\n"
+                 "navigate http://ads.test/after.html\n"));
+  ASSERT_TRUE(WaitUntil(
+      [&] { return ReadText(m_log).find("complete ad http://ads.test/after.html") != std::string::npos; },
+      kTimeoutMs))
+      << ReadText(m_log);
+  EXPECT_NE(ReadText(m_log).find("complete ad http://ads.test/evilgame.html?launcher-game:"),
+            std::string::npos);
+  EXPECT_EQ(FindGameWindow(m_process.Pid(), 0), nullptr);
+  EXPECT_TRUE(LoginWindowOpen());
+  EXPECT_FALSE(m_process.HasExited());
+}
+
+// The operator's own sign-in frame (the login page's host) hands over.
+TEST_F(LoginPageTest, TheOperatorsOwnFrameHandsOver) {
+  ASSERT_TRUE(
+      Launch("hand_off_own_frame", LoginConfig(),
+             std::string("page ") + kLoginPage +
+                 "\nframe signin http://login.test/signin.html\n"
+                 "page http://login.test/signin.html\nnavigate \"launcher-game:http://game.test/play\"\n"));
+  ASSERT_NE(FindGameWindow(m_process.Pid(), kTimeoutMs), nullptr) << ReadText(m_log);
+  std::vector<std::string> urls;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (urls = NavigationsAfterCreate(ReadText(m_log), 2)).size() >= 2; }, 10000))
+      << ReadText(m_log);
+  EXPECT_EQ(urls[1], "http://game.test/play");
+}
+
+// With handOffHosts set, a marker leading to another host is cancelled and
+// the login page stays; its next hand-off, to a listed host, opens the game.
+TEST_F(LoginPageTest, HandOffHostsRefuseAGameOnAnyOtherHost) {
+  ASSERT_TRUE(Launch("hand_off_hosts", LoginConfig({{"handOffHosts", "*.game.test"}}),
+                     std::string("page ") + kLoginPage +
+                         "\nnavigate \"launcher-game:http://other.test/play\"\n"
+                         "navigate \"launcher-game:http://s1.game.test/play\"\n"));
+  ASSERT_NE(FindGameWindow(m_process.Pid(), kTimeoutMs), nullptr) << ReadText(m_log);
+  EXPECT_NE(ReadText(m_log).find("cancelled top launcher-game:http://other.test/play"), std::string::npos)
+      << ReadText(m_log);
+  std::vector<std::string> urls;
+  ASSERT_TRUE(
+      WaitUntil([&] { return (urls = NavigationsAfterCreate(ReadText(m_log), 2)).size() >= 2; }, 10000))
+      << ReadText(m_log);
+  EXPECT_EQ(urls[1], "http://s1.game.test/play");
+}
+
 bool Near(uint32_t pixel, COLORREF color, int tolerance) {
   return std::abs(static_cast<int>((pixel >> 16) & 0xFF) - static_cast<int>(GetRValue(color))) <= tolerance &&
          std::abs(static_cast<int>((pixel >> 8) & 0xFF) - static_cast<int>(GetGValue(color))) <= tolerance &&

@@ -133,3 +133,36 @@ bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, La
          PackLauncher(folder / "skin", folder / "game") && launcher.Start(folder / "game", folder) &&
          Desktop().WaitForWindow(launcher.Pid(), u8"星陨传说", window);
 }
+
+void InstallRecordingBrowser(const ScratchDir& folder) {
+  const std::string script = folder / "browser.sh";
+  WriteText(script, "#!/bin/sh\necho \"$1\" >> '" + (folder / "opened.txt") + "'\n");
+  chmod(script.c_str(), 0755);
+  std::filesystem::create_directories(folder / "data/applications");
+  std::filesystem::create_directories(folder / "config");
+  WriteText(folder / "data/applications/e2e-browser.desktop",
+            "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" + script +
+                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+  WriteText(folder / "config/mimeapps.list",
+            "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
+            "x-scheme-handler/https=e2e-browser.desktop\n");
+}
+
+std::vector<std::string> Opened(const ScratchDir& folder) {
+  const std::vector<uint8_t> bytes = ReadBytes(folder / "opened.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  for (uint8_t c : bytes) {
+    if (c != '\n') {
+      line += static_cast<char>(c);
+    } else {
+      lines.push_back(line);
+      line.clear();
+    }
+  }
+  return lines;
+}
+
+bool WaitForOpened(const ScratchDir& folder, size_t count) {
+  return WaitUntil([&] { return Opened(folder).size() >= count; });
+}

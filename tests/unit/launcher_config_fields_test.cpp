@@ -77,6 +77,7 @@ const TextField kTextFields[] = {
     GLOBAL_TEXT(version, 64), GLOBAL_TEXT(closeMsg, 64), GLOBAL_TEXT(updateKey, 128),
     GLOBAL_TEXT(ipLookupUrl, 256),
     GLOBAL_TEXT(bridgeHosts, 256),
+    GLOBAL_TEXT(handOffHosts, 256),
     LIST_TEXT("link", GetLinks, url, 256, "_blank"),
     LIST_TEXT("gamebutton", GetGameButtons, title, 32, ""),
     LIST_TEXT("gamebutton", GetGameButtons, url, 256, ""),

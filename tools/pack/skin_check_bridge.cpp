@@ -1,7 +1,8 @@
-// Findings about the script bridge: which pages of the game window it will
-// answer. The verdicts are those of browser/web_origin.h, the rule the
-// launcher itself applies; this file only puts them into words for the
-// operator, and a cause it cannot name falls back to a general wording.
+// Findings about the script bridge (which pages of the game window it will
+// answer) and about the hosts a hand-off may lead to (handOffHosts). The
+// verdicts are those of browser/web_origin.h, the rule the launcher itself
+// applies; this file only puts them into words for the operator, and a
+// cause it cannot name falls back to a general wording.
 
 #include <string_view>
 
@@ -12,6 +13,7 @@
 namespace {
 
 constexpr const char kBridgeHostsKey[] = "bridgeHosts";
+constexpr const char kHandOffHostsKey[] = "handOffHosts";
 constexpr const char kFirstUrlKey[] = "firstUrl";
 
 bool HasNonAscii(std::string_view text) {
@@ -66,6 +68,35 @@ std::string JoinedList(const std::vector<std::string>& entries) {
   return list;
 }
 
+// Warns of each entry of a host list (bridgeHosts, handOffHosts) that the
+// launcher leaves out; the entries it keeps.
+std::vector<std::string> CheckHostList(SkinCheckContext& ctx, const char* key, const std::string& list) {
+  std::vector<std::string> rejected;
+  std::vector<std::string> hosts = ParseBridgeHosts(list, &rejected);
+  const int line = ctx.LineOf(kGlobalSection, key);
+  for (const std::string& entry : rejected)
+    ctx.ConfigFinding(Severity::Warning, line,
+                      std::string(key) + " entry " + ShowValue(entry) +
+                          " is not a host name or \"*.domain\": the launcher leaves it out" +
+                          EntryHint(entry));
+  return hosts;
+}
+
+void CheckHandOffHosts(SkinCheckContext& ctx) {
+  const std::string& list = ctx.config.GetSettings().handOffHosts;
+  if (list.find_first_not_of(" \t,") == std::string::npos) return;
+  const std::vector<std::string> hosts = CheckHostList(ctx, kHandOffHostsKey, list);
+  const int line = ctx.LineOf(kGlobalSection, kHandOffHostsKey);
+  if (hosts.empty())
+    ctx.ConfigFinding(Severity::Error, line,
+                      "handOffHosts is set but names no usable host: the login page can hand over "
+                      "no game at all");
+  else
+    ctx.ConfigFinding(Severity::Note, line,
+                      "handOffHosts: the login page hands over only games on " + JoinedList(hosts) +
+                          "; a marker URL leading anywhere else is refused");
+}
+
 }  // namespace
 
 void CheckScriptBridge(SkinCheckContext& ctx) {
@@ -79,17 +110,11 @@ void CheckScriptBridge(SkinCheckContext& ctx) {
                           WhyNoHost(s.firstUrl));
   }
 
-  std::vector<std::string> rejected;
-  const std::vector<std::string> hosts = ParseBridgeHosts(s.bridgeHosts, &rejected);
-  const int line = ctx.LineOf(kGlobalSection, kBridgeHostsKey);
-  for (const std::string& entry : rejected)
-    ctx.ConfigFinding(Severity::Warning, line,
-                      "bridgeHosts entry " + ShowValue(entry) +
-                          " is not a host name or \"*.domain\": the launcher leaves it out" +
-                          EntryHint(entry));
+  const std::vector<std::string> hosts = CheckHostList(ctx, kBridgeHostsKey, s.bridgeHosts);
   if (!hosts.empty())
-    ctx.ConfigFinding(Severity::Note, line,
+    ctx.ConfigFinding(Severity::Note, ctx.LineOf(kGlobalSection, kBridgeHostsKey),
                       "bridgeHosts: besides the game's own host and its subdomains, the script "
                       "bridge answers pages from " +
                           JoinedList(hosts));
+  CheckHandOffHosts(ctx);
 }

@@ -58,8 +58,8 @@ void CheckConfigModel(SkinCheckContext& ctx);
 // server, updateKey, versionUrl, exeUrl and version (skin_check_update.cpp).
 void CheckUpdateSettings(SkinCheckContext& ctx);
 void CheckImages(SkinCheckContext& ctx);
-// firstUrl and bridgeHosts as the script bridge's origin rule reads them
-// (skin_check_bridge.cpp).
+// firstUrl and bridgeHosts as the script bridge's origin rule reads them,
+// and handOffHosts as the hand-off reads it (skin_check_bridge.cpp).
 void CheckScriptBridge(SkinCheckContext& ctx);
 // Links and private keys, which pack refuses even with --force
 // (skin_check_files.cpp).

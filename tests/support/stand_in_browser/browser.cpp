@@ -47,6 +47,7 @@ void BrowserBase::AddFrame(FrameBrowser* frame) { m_frames.emplace_back(frame); 
 
 void BrowserBase::Disconnect() {
   m_control = nullptr;
+  m_kept.reset();
   for (auto& frame : m_frames) frame->Disconnect();
   m_frames.clear();
   // The documents hold the host's UI handler: a closed control lets go of

@@ -35,6 +35,10 @@ class BrowserBase : public IWebBrowser2 {
   // object shows the new page, the old page's frames are gone.
   void Commit(const std::wstring& url);
   void AddFrame(FrameBrowser* frame);
+  // A window.external a script of this browser holds on to (keep-external);
+  // it outlives the page it came from, until the control closes.
+  void Keep(IDispatch* external) { m_kept = external; }
+  IDispatch* Kept() const { return m_kept.get(); }
   // The control is closing: requests made through this browser (or its
   // frames) from now on are refused, and the documents are let go.
   void Disconnect();
@@ -136,6 +140,7 @@ class BrowserBase : public IWebBrowser2 {
   Ref<ScriptWindow> m_window;
   Ref<Document> m_document;
   std::vector<Ref<FrameBrowser>> m_frames;
+  Ref<IDispatch> m_kept;
 };
 
 // The browser of one frame of a page. A host sees it as the pDisp of the

@@ -122,6 +122,7 @@ class Control final : public BrowserBase,
   // GetHostInfo, frames, DocumentComplete, then the page's actions.
   void LoadPage(BrowserBase* target);
   void QueryHostInfo(BrowserBase* target);
+  void KeepExternal(BrowserBase* target);
   void CallExternal(BrowserBase* target, const PageAction& action);
   // A file dropped on the control, as the real one takes it while it is
   // registered as a drop target: it navigates the control (the top page)

@@ -129,6 +129,8 @@ void Control::LoadPage(BrowserBase* target) {
       DropFile(action.target);
     else if (action.kind == PageAction::Kind::Print)
       Print(target);
+    else if (action.kind == PageAction::Kind::KeepExternal)
+      KeepExternal(target);
     else
       CallExternal(target, action);
   }
@@ -172,9 +174,37 @@ void Control::Print(BrowserBase* target) {
   Log(hr == S_OK ? L"print " + where + L" host" : L"print-dialog " + where);
 }
 
-// window.external.<name>(args) as page script would call it: through the UI
-// handler's GetExternal, whose reference is released afterwards (as the real
-// control does).
+// window.external of the page's document now, as page script gets it:
+// through the UI handler's GetExternal. Null with the outcome to log when
+// there is none.
+static Ref<IDispatch> CurrentExternal(Document* document, std::wstring* outcome) {
+  Ref<IDocHostUIHandler> handler(document->UiHandler());
+  if (!handler) {
+    *outcome = L"no-handler";
+    return Ref<IDispatch>();
+  }
+  IDispatch* external = nullptr;
+  const HRESULT hr = handler->GetExternal(&external);
+  if (FAILED(hr) || !external) {
+    *outcome = L"unavailable hr=" + Hex(static_cast<unsigned long>(FAILED(hr) ? hr : E_POINTER));
+    return Ref<IDispatch>();
+  }
+  return Ref<IDispatch>::Adopt(external);
+}
+
+// A script that holds on to window.external: the browser keeps it past
+// this page, as a script of an outer frame would keep a frame's object.
+void Control::KeepExternal(BrowserBase* target) {
+  Ref<Document> document(target->CurrentDocument());
+  std::wstring outcome;
+  target->Keep(CurrentExternal(document.get(), &outcome).get());
+  Log(L"kept " + target->Name() + L" " + document->Url() + (target->Kept() ? L"" : L" " + outcome));
+}
+
+// window.external.<name>(args) as page script would call it: on the
+// document's object (whose reference is released afterwards, as the real
+// control does), or for kept-external on the one the browser kept from an
+// earlier page.
 void Control::CallExternal(BrowserBase* target, const PageAction& action) {
   Ref<Document> document(target->CurrentDocument());
   const std::wstring where = target->Name() + L" " + document->Url();
@@ -194,35 +224,28 @@ void Control::CallExternal(BrowserBase* target, const PageAction& action) {
   DISPPARAMS params = {args.data(), nullptr, static_cast<UINT>(count), 0};
   Log(L"external " + where + L" " + FormatCall(action.target, &params));
 
-  std::wstring outcome;
-  Ref<IDocHostUIHandler> handler(document->UiHandler());
-  if (!handler) {
-    outcome = L"no-handler";
-  } else {
-    IDispatch* external = nullptr;
-    HRESULT hr = handler->GetExternal(&external);
-    if (FAILED(hr) || !external) {
-      outcome = L"unavailable hr=" + Hex(static_cast<unsigned long>(FAILED(hr) ? hr : E_POINTER));
+  std::wstring outcome = L"none-kept";
+  Ref<IDispatch> object = action.kind == PageAction::Kind::CallKeptExternal
+                              ? Ref<IDispatch>(target->Kept())
+                              : CurrentExternal(document.get(), &outcome);
+  if (object) {
+    DISPID id = DISPID_UNKNOWN;
+    auto* name = const_cast<LPOLESTR>(action.target.c_str());
+    HRESULT hr = object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
+    if (FAILED(hr)) {
+      outcome = L"unknown-name hr=" + Hex(static_cast<unsigned long>(hr));
     } else {
-      Ref<IDispatch> object = Ref<IDispatch>::Adopt(external);
-      DISPID id = DISPID_UNKNOWN;
-      auto* name = const_cast<LPOLESTR>(action.target.c_str());
-      hr = object->GetIDsOfNames(IID_NULL, &name, 1, LOCALE_USER_DEFAULT, &id);
-      if (FAILED(hr)) {
-        outcome = L"unknown-name hr=" + Hex(static_cast<unsigned long>(hr));
-      } else {
-        VARIANT result;
-        VariantInit(&result);
-        EXCEPINFO excepInfo = {};
-        UINT argErr = 0;
-        hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &excepInfo,
-                            &argErr);
-        VariantClear(&result);
-        SysFreeString(excepInfo.bstrSource);
-        SysFreeString(excepInfo.bstrDescription);
-        SysFreeString(excepInfo.bstrHelpFile);
-        outcome = L"hr=" + Hex(static_cast<unsigned long>(hr));
-      }
+      VARIANT result;
+      VariantInit(&result);
+      EXCEPINFO excepInfo = {};
+      UINT argErr = 0;
+      hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, &result, &excepInfo,
+                          &argErr);
+      VariantClear(&result);
+      SysFreeString(excepInfo.bstrSource);
+      SysFreeString(excepInfo.bstrDescription);
+      SysFreeString(excepInfo.bstrHelpFile);
+      outcome = L"hr=" + Hex(static_cast<unsigned long>(hr));
     }
   }
   for (VARIANTARG& arg : args) VariantClear(&arg);

@@ -162,10 +162,16 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
         return fail(L"function NAME [fails | returns \"TEXT\"]");
       }
       page.functions.push_back(std::move(function));
-    } else if (directive == L"external") {
-      if (argc < 1) return fail(L"external takes a method name");
+    } else if (directive == L"keep-external") {
+      if (argc != 0) return fail(L"keep-external takes nothing");
       PageAction action;
-      action.kind = PageAction::Kind::CallExternal;
+      action.kind = PageAction::Kind::KeepExternal;
+      page.actions.push_back(std::move(action));
+    } else if (directive == L"external" || directive == L"kept-external") {
+      if (argc < 1) return fail(directive + L" takes a method name");
+      PageAction action;
+      action.kind =
+          directive == L"external" ? PageAction::Kind::CallExternal : PageAction::Kind::CallKeptExternal;
       action.target = tokens[1].text;
       for (size_t i = 2; i < tokens.size(); ++i) {
         ScriptValue value;

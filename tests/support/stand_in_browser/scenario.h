@@ -28,9 +28,9 @@ struct PageFunction {
 };
 
 struct PageAction {
-  enum class Kind { Navigate, CallExternal, DropFile, Print };
+  enum class Kind { Navigate, CallExternal, DropFile, Print, KeepExternal, CallKeptExternal };
   Kind kind = Kind::Navigate;
-  std::wstring target;  // Navigate, DropFile: the URL; CallExternal: the method name
+  std::wstring target;  // Navigate, DropFile: the URL; CallExternal, CallKeptExternal: the method name
   std::vector<ScriptValue> args;
 };
 

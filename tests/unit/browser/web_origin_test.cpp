@@ -141,6 +141,26 @@ TEST(BridgePolicyTest, GameHostItsSubdomainsAndListedHosts) {
   }
 }
 
+TEST(BridgePolicyTest, AnHttpsGameCountsHttpsDocumentsOnly) {
+  const BridgePolicy policy("HTTPS://game.test/play", "pay.partner.test");
+  const OriginCase cases[] = {
+      {"https://game.test/play", true},
+      {"HTTPS://www.game.test:8443/", true},
+      {"https://pay.partner.test/", true},
+      {"http://game.test/play", false},
+      {"http://www.game.test/", false},
+      {"http://pay.partner.test/", false},
+  };
+  for (const OriginCase& c : cases) {
+    SCOPED_TRACE(c.documentUrl);
+    EXPECT_EQ(policy.Allows(c.documentUrl), c.allowed);
+  }
+  // An http game still takes both.
+  const BridgePolicy plain("http://game.test/", "");
+  EXPECT_TRUE(plain.Allows("https://game.test/"));
+  EXPECT_TRUE(plain.Allows("http://game.test/"));
+}
+
 TEST(BridgePolicyTest, BrowserUrlsOnlyMatchInPlainAscii) {
   const BridgePolicy policy("http://game.test/", "");
   EXPECT_TRUE(policy.Allows(AsciiUrl(u"http://GAME.test/play")));

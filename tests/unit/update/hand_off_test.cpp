@@ -81,3 +81,55 @@ TEST(HeaderWithParsedScheme, LowersOnlyALeadingScheme) {
                              gameUrl));
   EXPECT_EQ(gameUrl, "http://s1.example.com/");
 }
+
+TEST(HandOffPolicy, AFrameHandsOverOnlyFromTheOperatorsOwnHosts) {
+  const HandOffPolicy policy("http://www.Game.test/login.html", "passport.partner.test *.sso.test", "");
+  const struct {
+    const char* document;
+    bool allowed;
+  } cases[] = {
+      {"http://www.game.test/signin-frame", true},
+      {"https://www.game.test:8443/signin", true},
+      {"http://login.www.game.test/", true},  // a subdomain of the login page's host
+      {"http://passport.partner.test/done", true},
+      {"http://eu.sso.test/", true},
+      {"http://game.test/", false},  // the parent domain is another host
+      {"http://ads.test/evilgame.html?launcher-game:", false},
+      {"http://evil.test/?www.game.test", false},
+      {"http://www.game.test.evil.test/", false},
+      {"about:blank", false},  // a frame an ad made and wrote itself
+      {"", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.document);
+    EXPECT_EQ(policy.AllowsFrameDocument(c.document), c.allowed);
+  }
+  // An https login page: its http documents are anyone's.
+  const HandOffPolicy secure("https://www.game.test/login.html", "", "");
+  EXPECT_TRUE(secure.AllowsFrameDocument("https://www.game.test/frame"));
+  EXPECT_FALSE(secure.AllowsFrameDocument("http://www.game.test/frame"));
+}
+
+TEST(HandOffPolicy, HandOffHostsNameTheGamesThatMayOpen) {
+  const struct {
+    const char* list;
+    const char* game;
+    bool allowed;
+  } cases[] = {
+      {"", "http://anywhere.test/play", true},  // unset: as before
+      {" , ", "http://anywhere.test/play", true},
+      {"s1.game.test, *.play.test", "http://s1.game.test/play?u=1", true},
+      {"s1.game.test, *.play.test", "HTTP://S1.GAME.TEST:81/", true},
+      {"s1.game.test, *.play.test", "http://zone9.play.test/", true},
+      {"s1.game.test, *.play.test", "http://play.test/", false},
+      {"s1.game.test, *.play.test", "http://s2.game.test/", false},
+      {"s1.game.test, *.play.test", "http://evil.test/evilgame.html?launcher-game:", false},
+      {"s1.game.test, *.play.test", "http://evil.test/?s1.game.test", false},
+      {"s1.game.test", "launcher-game:http://s1.game.test/", false},
+      {"https://s1.game.test/", "http://s1.game.test/", false},  // set, nothing usable: nothing opens
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.list) + " / " + c.game);
+    EXPECT_EQ(HandOffPolicy("http://www.game.test/login.html", "", c.list).AllowsGame(c.game), c.allowed);
+  }
+}

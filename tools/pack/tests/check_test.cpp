@@ -151,6 +151,26 @@ const CheckCase kCases[] = {
       "launcher leaves it out; a wildcard is allowed only as \"*.\" before a domain name\n"},
      {"note:"}},
 
+    {"HandOffHostsListed",
+     {{7, "handOffHosts=s1.example.com, *.Play.example.com"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: note: handOffHosts: the login page hands over only games on s1.example.com, "
+      "*.play.example.com; a marker URL leading anywhere else is refused\n"},
+     {"warning:"}},
+    {"HandOffHostsRejected",
+     {{7, "handOffHosts=http://s1.example.com/ s2.example.com"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: warning: handOffHosts entry \"http://s1.example.com/\" is not a host name or "
+      "\"*.domain\": the launcher leaves it out; write the host alone, without scheme or path\n",
+      "/cg.txt:7: note: handOffHosts: the login page hands over only games on s2.example.com;"},
+     {"error:"}},
+    {"HandOffHostsNothingUsable",
+     {{7, "handOffHosts=s1.example.com:80"}}, nullptr, nullptr, 1,
+     {"/cg.txt:7: warning: handOffHosts entry \"s1.example.com:80\" is not a host name",
+      "/cg.txt:7: error: handOffHosts is set but names no usable host: the login page can hand "
+      "over no game at all\n"},
+     {"note:"}},
+    {"HandOffHostsBlank",
+     {{7, "handOffHosts= , "}}, nullptr, nullptr, 0, {}, {"handOffHosts"}},
+
     // Numbers the launcher reads differently from what was written.
     {"HexadecimalColour",
      {{9, "titleColor=0xFF"}}, nullptr, nullptr, 1,

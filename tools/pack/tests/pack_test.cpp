@@ -269,6 +269,18 @@ TEST_F(PackTest, ListShowsBridgeHostsAsWritten) {
   ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
   EXPECT_NE(output.out.find("\n  bridgeHosts: pay.example.com, *.CDN.example.net\n"), std::string::npos)
       << output.out;
+  EXPECT_NE(output.out.find("\n  handOffHosts: (any host)\n"), std::string::npos) << output.out;
+}
+
+TEST_F(PackTest, ListShowsHandOffHostsAsWritten) {
+  std::vector<std::string> lines = GoodConfigLines();
+  lines[6] = "handOffHosts=s1.example.com *.Play.example.com";  // line 7
+  WriteText(Skin() + "/cg.txt", JoinLines(lines));
+  ASSERT_EQ(Pack(Exe(), Out()), 0) << m_output.err;
+  CommandOutput output;
+  ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
+  EXPECT_NE(output.out.find("\n  handOffHosts: s1.example.com *.Play.example.com\n"), std::string::npos)
+      << output.out;
 }
 
 struct ListCase {
