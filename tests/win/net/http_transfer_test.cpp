@@ -124,7 +124,9 @@ TEST_F(HttpDownload, FollowsAFewRedirectsAndOnlyToWebAddresses) {
     EXPECT_EQ(Download(m_server.Url(c.from), local), c.ok);
     Bytes got;
     EXPECT_EQ(ReadBytes(local, got), c.ok);
-    if (c.ok) EXPECT_EQ(AsText(got), "at the end");
+    if (c.ok) {
+      EXPECT_EQ(AsText(got), "at the end");
+    }
   }
 }
 
