@@ -150,26 +150,27 @@ class GameWindowTest : public ::testing::Test {
     return WaitUntil([&] { return ReadText(m_log).find(text) != std::string::npos; }, timeoutMs);
   }
 
-  // Types `strokes` with the game window in front until `tookEffect` says
-  // they arrived. Wine without a window manager may take the foreground
-  // away again after the window was brought to front: an X focus change of
-  // an earlier state change (full screen, a window of the last test gone)
-  // that the launcher handles only later. The keys then reach nobody. They
-  // are typed again only when the launcher, idle once more, shows no effect
-  // of them: a key it handled has had its effect by then.
-  bool TypeUntil(const std::vector<KeyStroke>& strokes, const std::function<bool()>& tookEffect) {
-    const DWORD start = GetTickCount();
-    while (GetTickCount() - start < kTimeoutMs) {
-      if (!MakeForeground(m_game, kTimeoutMs) || !SendKeyStrokes(strokes)) return false;
-      if (WaitUntil([&] { return tookEffect() || GetForegroundWindow() != m_game; }, kTimeoutMs) && tookEffect())
-        return true;
-      m_process.WaitForInputIdle(kTimeoutMs);
-      if (tookEffect()) return true;
-    }
-    return false;
+  // Types `strokes` with the game window in front, then waits until
+  // `tookEffect` says they arrived. Wine without a window manager can take
+  // the foreground away late from a window that hid and showed itself (the
+  // full-screen switches do), when the launcher handles the X focus change
+  // of it: the window is brought to front again until it stays there past a
+  // round trip through the launcher's message queue, which handles what the
+  // X server sent it before. A key is never typed twice: a second one could
+  // undo the first.
+  bool TypeThenWait(const std::vector<KeyStroke>& strokes, const std::function<bool()>& tookEffect) {
+    const bool inFront = WaitUntil(
+        [&] {
+          DWORD_PTR ignored = 0;
+          return MakeForeground(m_game, kTimeoutMs) &&
+                 SendMessageTimeoutW(m_game, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &ignored) &&
+                 GetForegroundWindow() == m_game;
+        },
+        kTimeoutMs);
+    return inFront && SendKeyStrokes(strokes) && WaitUntil(tookEffect, kTimeoutMs);
   }
-  bool PressUntil(WORD key, const std::function<bool()>& tookEffect, std::vector<WORD> modifiers = {}) {
-    return TypeUntil({KeyStroke{key, std::move(modifiers)}}, tookEffect);
+  bool PressThenWait(WORD key, const std::function<bool()>& tookEffect, std::vector<WORD> modifiers = {}) {
+    return TypeThenWait({KeyStroke{key, std::move(modifiers)}}, tookEffect);
   }
   bool MessageBoxShows() const {
     MessageBoxInfo box;
@@ -327,7 +328,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
     if (normal) Restore();
     const RECT before = WindowRectOf(m_game);
     // The skin's children go away; the browser alone covers the screen.
-    ASSERT_TRUE(PressUntil(VK_F11, [&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }));
+    ASSERT_TRUE(PressThenWait(VK_F11, [&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh});
@@ -341,7 +342,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
         kTimeoutMs))
         << Describe(ChildRect(m_game, 170));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, kTimeoutMs));
-    ASSERT_TRUE(PressUntil(VK_F11, [&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }));
+    ASSERT_TRUE(PressThenWait(VK_F11, [&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }));
     ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, kTimeoutMs))
         << Describe(WindowRectOf(m_game));
     EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, kTimeoutMs));
@@ -391,7 +392,7 @@ TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
   ASSERT_TRUE(ClickAt(POINT{(page.left + page.right) / 2, (page.top + page.bottom) / 2}));
   // F3, then A in the same input queue: once A has reached the page, F3 has
   // been handled.
-  ASSERT_TRUE(TypeUntil({KeyStroke{VK_F3, {}}, KeyStroke{'A', {}}},
+  ASSERT_TRUE(TypeThenWait({KeyStroke{VK_F3, {}}, KeyStroke{'A', {}}},
                         [&] { return ReadText(m_log).find("keydown 0x00000041") != std::string::npos; }));
   // Neither the control's accelerators nor its window saw F3.
   EXPECT_EQ(ReadText(m_log).find("0x00000072"), std::string::npos) << ReadText(m_log);
@@ -399,7 +400,7 @@ TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
 
 TEST_F(GameWindowTest, BossKeyHidesAndTrayClickShows) {
   Launch("page http://game.test/play\n");
-  ASSERT_TRUE(PressUntil(VK_F9, [&] { return !IsWindowVisible(m_game); }));
+  ASSERT_TRUE(PressThenWait(VK_F9, [&] { return !IsWindowVisible(m_game); }));
   // The icon's callback, as the notification area sends it for a click.
   SendMessageW(m_game, 0x7E9, 128, WM_LBUTTONUP);
   EXPECT_TRUE(WaitUntil([&] { return IsWindowVisible(m_game) != FALSE; }, kTimeoutMs));
@@ -410,7 +411,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // Esc asks nothing. The boss key right behind it in the same input queue
   // shows when Esc has been handled: the window hides. Had Esc asked, the
   // question would hold the input and the window would stay.
-  const bool hidden = TypeUntil({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}},
+  const bool hidden = TypeThenWait({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}},
                                 [&] { return !IsWindowVisible(m_game) || MessageBoxShows(); }) &&
                       !IsWindowVisible(m_game);
   MessageBoxInfo box;
@@ -428,7 +429,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // Still running; the question Alt+F4 asks next shows it went on after
   // the Cancel.
   EXPECT_FALSE(m_process.HasExited());
-  ASSERT_TRUE(PressUntil(VK_F4, [&] { return MessageBoxShows(); }, {VK_MENU}));
+  ASSERT_TRUE(PressThenWait(VK_F4, [&] { return MessageBoxShows(); }, {VK_MENU}));
   ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);
   DWORD code = 99;
@@ -438,7 +439,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
 
 TEST_F(GameWindowTest, RestartStartsASecondProcess) {
   Launch("page http://game.test/play\n");
-  ASSERT_TRUE(PressUntil(VK_F5, [&] { return MessageBoxShows(); }));
+  ASSERT_TRUE(PressThenWait(VK_F5, [&] { return MessageBoxShows(); }));
   MessageBoxInfo box;
   ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
   AnswerMessageBox(box.hwnd, IDOK);
