@@ -16,7 +16,9 @@
 //      starts after this process has ended, in place of a restart the game
 //      page asked for (update/update_checker_gtk.h).
 //
-// The process ends with 0 whichever way it ends, as the Windows client does.
+// The process ends with 0 whichever way it ends, as the Windows client does,
+// but for SIGTERM and SIGINT: it removes what it wrote and ends as the signal
+// asks (OnTermination).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
