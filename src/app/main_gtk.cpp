@@ -16,10 +16,15 @@
 //      starts after this process has ended, in place of a restart the game
 //      page asked for (update/update_checker_gtk.h).
 //
-// The process ends with 0 whichever way it ends, as the Windows client does.
+// The process ends with 0 whichever way it ends, as the Windows client does,
+// but for SIGTERM and SIGINT: it removes what it wrote and ends as the signal
+// asks (OnTermination).
+#include <glib-unix.h>
 #include <gtk/gtk.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -96,6 +101,24 @@ bool RunGameWindow(const LauncherConfig& config, WebModuleLoader& web, const std
   return module && module->RunGameWindow(config, url);
 }
 
+// SIGTERM or SIGINT (the session ending, Ctrl+C in a terminal): what this
+// process wrote goes first - the private web folder with the bridge, and the
+// update check's downloads - then the process ends as the signal asks. Runs
+// on the main loop (a GLib signal source), not in the signal handler, so it
+// may do all that.
+struct Termination {
+  WebModuleLoader* web;
+  int signal;
+};
+
+gboolean OnTermination(gpointer data) {
+  const Termination* termination = static_cast<const Termination*>(data);
+  termination->web->RemoveForTermination(kUpdateFinishWaitMs);
+  std::signal(termination->signal, SIG_DFL);
+  std::raise(termination->signal);
+  _exit(0);  // only should the signal be blocked
+}
+
 void StartNewInstance() {
   char* exe = g_file_read_link("/proc/self/exe", nullptr);
   if (!exe) return;
@@ -131,6 +154,9 @@ int main(int argc, char** argv) {
   // The web half loads when the first page is needed: after the login
   // window's first paint, or at once for firstUrl.
   WebModuleLoader web;
+  Termination terminations[] = {{&web, SIGTERM}, {&web, SIGINT}};
+  for (Termination& termination : terminations)
+    g_unix_signal_add(termination.signal, &OnTermination, &termination);
 
   bool restart = false;
   // The login window while it runs: an update ready to install closes it.

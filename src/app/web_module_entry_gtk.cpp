@@ -51,6 +51,8 @@ class WebModuleImpl final : public WebModule {
 
   bool FinishUpdate(uint32_t waitMs) override { return ::FinishUpdate(m_update, waitMs); }
 
+  void AbandonUpdate(uint32_t waitMs) override { ::AbandonUpdate(m_update, waitMs); }
+
   void Shutdown() override { m_web.reset(); }
 
  private:

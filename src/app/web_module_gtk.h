@@ -37,6 +37,10 @@ class WebModule : public LoginPages {
   // (FinishUpdate): true when the new build is installed and starts once
   // this process has ended.
   virtual bool FinishUpdate(uint32_t waitMs) = 0;
+  // The update's part in an end the player did not choose (a termination
+  // signal): the check stops and what it downloaded is removed, a verified
+  // build waiting for its swap included; nothing is installed.
+  virtual void AbandonUpdate(uint32_t waitMs) = 0;
   // Lets go of the web contexts (before the bridge's files are removed).
   virtual void Shutdown() = 0;
 

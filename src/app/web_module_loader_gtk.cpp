@@ -11,6 +11,11 @@ WebModuleLoader::~WebModuleLoader() {
   m_files.Remove();
 }
 
+void WebModuleLoader::RemoveForTermination(uint32_t updateWaitMs) {
+  if (m_module) m_module->AbandonUpdate(updateWaitMs);
+  m_files.Remove();
+}
+
 WebModule* WebModuleLoader::Get() {
   if (m_tried) return m_module;
   m_tried = true;

@@ -21,6 +21,10 @@ class WebModuleLoader {
   // The module when it has been loaded already; null otherwise (nothing is
   // loaded here).
   WebModule* Loaded() const { return m_module; }
+  // For a termination signal: the update check abandoned (WebModule::
+  // AbandonUpdate) and the written files removed, with the module left as
+  // it is - the process ends right after.
+  void RemoveForTermination(uint32_t updateWaitMs);
 
  private:
   WebFiles m_files;

@@ -97,18 +97,33 @@ uint64_t FindElfOverlayStart(const uint8_t* data, size_t size) {
   return ReadElfLayout(data, size, layout) == ElfLayoutResult::Ok ? layout.end : size;
 }
 
+namespace {
+
+// Where "PE\0\0" starts, when "MZ", e_lfanew and the signature with the
+// file header after it all lie within the bytes.
+bool FindPeHeader(const uint8_t* data, uint64_t total, uint64_t& pe) {
+  if (data == nullptr || !Fits(0, kLfanewOffset + 4, total) || data[0] != 'M' || data[1] != 'Z') return false;
+  pe = Read32(data + kLfanewOffset);
+  return Fits(pe, 4 + kFileHeaderSize, total) && data[pe] == 'P' && data[pe + 1] == 'E' &&
+         data[pe + 2] == 0 && data[pe + 3] == 0;
+}
+
+}  // namespace
+
+bool ReadPeKind(const uint8_t* data, size_t size, PeKind& kind) {
+  uint64_t pe = 0;
+  // The optional header's magic follows the file header directly.
+  if (!FindPeHeader(data, size, pe) || !Fits(pe + 4 + kFileHeaderSize, 2, size)) return false;
+  kind.machine = Read16(data + pe + 4);
+  kind.optionalMagic = Read16(data + pe + 4 + kFileHeaderSize);
+  return true;
+}
+
 uint64_t FindOverlayStart(const uint8_t* data, size_t size) {
   const uint64_t total = size;
   if (IsElf(data, total)) return FindElfOverlayStart(data, size);
-  if (data == nullptr || !Fits(0, kLfanewOffset + 4, total) || data[0] != 'M' || data[1] != 'Z') {
-    return total;
-  }
-
-  const uint64_t pe = Read32(data + kLfanewOffset);
-  if (!Fits(pe, 4 + kFileHeaderSize, total) || data[pe] != 'P' || data[pe + 1] != 'E' || data[pe + 2] != 0 ||
-      data[pe + 3] != 0) {
-    return total;
-  }
+  uint64_t pe = 0;
+  if (!FindPeHeader(data, total, pe)) return total;
 
   const uint8_t* fileHeader = data + pe + 4;
   const uint64_t sectionCount = Read16(fileHeader + 2);

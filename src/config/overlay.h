@@ -23,6 +23,16 @@
 // FindElfOverlayStart instead.
 uint64_t FindOverlayStart(const uint8_t* data, size_t size);
 
+// The machine a PE image is for (IMAGE_FILE_HEADER.Machine: 0x14C i386,
+// 0x8664 AMD64) and its optional header's magic (0x10B PE32, 0x20B PE32+).
+// False, with nothing read outside the block, unless "MZ", an e_lfanew inside
+// it, "PE\0\0" and both fields are there.
+struct PeKind {
+  uint16_t machine = 0;
+  uint16_t optionalMagic = 0;
+};
+bool ReadPeKind(const uint8_t* data, size_t size, PeKind& kind);
+
 // File offset at which the bytes appended to a little-endian ELF image (32-
 // or 64-bit) begin: the end of whatever of the image lies furthest into the
 // file - the ELF header, the program header table, every segment's file

@@ -28,8 +28,8 @@ struct PreparedSwap {
 enum class SwapPreparation {
   Ready,
   // A path cannot be written in the script's code page (swap_script.h), or
-  // (Linux) the download is no program for this machine: the download is
-  // deleted.
+  // the download is no program for this machine (program_machine.h): the
+  // download is deleted.
   NotExpressible,
   // The script could not be written (or the executable's path or the current
   // directory could not be named): the download stays where it was.

@@ -57,20 +57,20 @@ bool MoveFile(const std::string& from, const std::string& to) {
 }
 
 // True when the file at path is a program for the machine the running one
-// is for (SameElfMachine).
+// is for (SameProgramMachine).
 bool RunsHere(const std::string& path) {
-  uint8_t own[kProgramHeadBytes] = {};
-  uint8_t other[kProgramHeadBytes] = {};
+  uint8_t own[kProgramHeadReadBytes] = {};
+  uint8_t other[kProgramHeadReadBytes] = {};
   const auto readHead = [](const char* file, uint8_t* out) -> size_t {
     const int fd = ::open(file, O_RDONLY | O_CLOEXEC);
     if (fd < 0) return 0;
-    const ssize_t got = ::read(fd, out, kProgramHeadBytes);
+    const ssize_t got = ::read(fd, out, kProgramHeadReadBytes);
     ::close(fd);
     return got > 0 ? static_cast<size_t>(got) : 0;
   };
   const size_t ownSize = readHead("/proc/self/exe", own);
   const size_t otherSize = readHead(path.c_str(), other);
-  return SameElfMachine(own, ownSize, other, otherSize);
+  return SameProgramMachine(own, ownSize, other, otherSize);
 }
 
 // Forks the waiter. Between fork and exec the child of a threaded process may

@@ -4,6 +4,7 @@
 
 #include "platform/text.h"
 #include "platform/unique_win.h"
+#include "update/program_machine.h"
 #include "update/swap_script.h"
 #include "update/update_rules.h"
 
@@ -77,6 +78,26 @@ bool ShortPathOf(const std::string& path, std::string& out) {
   return FromWide(shortForm, CP_ACP, out);
 }
 
+// The first bytes of a file (fewer at its end); 0 when it cannot be read.
+DWORD ReadHead(const std::string& path, uint8_t* out, DWORD limit) {
+  unique_hfile file(::CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                  OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  DWORD got = 0;
+  if (!file || !::ReadFile(file.get(), out, limit, &got, nullptr)) return 0;
+  return got;
+}
+
+// True when the download is a program for the machine this build is for
+// (SameProgramMachine against the running file): a signed build for Linux,
+// or a PE32+ one for a PE32 client, would leave a launcher that cannot start.
+bool RunsHere(const std::string& exePath, const std::string& downloadPath) {
+  uint8_t own[kProgramHeadReadBytes];
+  uint8_t other[kProgramHeadReadBytes];
+  const DWORD ownSize = ReadHead(exePath, own, sizeof(own));
+  const DWORD otherSize = ReadHead(downloadPath, other, sizeof(other));
+  return SameProgramMachine(own, ownSize, other, otherSize);
+}
+
 }  // namespace
 
 bool WriteSwapScript(const std::string& scriptPath, const std::string& script) {
@@ -120,6 +141,10 @@ SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) 
   if (!CurrentDirectory(currentDir) || !ExecutablePath(exePath)) return SwapPreparation::NotWritten;
   const std::string scriptPath = SwapScriptPath(currentDir);
   if (scriptPath.size() + 1 > kMaxPathBytes) return SwapPreparation::NotWritten;
+  if (!RunsHere(exePath, downloadPath)) {
+    ::DeleteFileA(downloadPath.c_str());
+    return SwapPreparation::NotExpressible;
+  }
   // The script renames in the executable's folder: the download goes there
   // first.
   std::string placedDownload = downloadPath;

@@ -95,8 +95,6 @@ bool SendFollowingRedirects(SoupSession* session, const DownloadRequest& request
 bool DownloadToFile(const DownloadRequest& request) {
   const char* const path = request.localPath.c_str();
   if (request.localPath.empty()) return false;
-  // Whatever happens below, an older file at this path is not the answer.
-  ::unlink(path);
   const guint timeoutSeconds = kReceiveTimeoutMs / 1000;
   // TLS is validated by libsoup's default: the session's database is the
   // system's trust store (glib-networking), and a certificate it refuses
@@ -117,7 +115,9 @@ bool DownloadToFile(const DownloadRequest& request) {
       hasLength ? static_cast<uint64_t>(soup_message_headers_get_content_length(headers)) : 0;
   bool ok = status >= 200 && status < 300 && (!hasLength || announced <= request.maxBytes);
   if (ok) {
-    const int fd = ::open(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    // A new file or none: never through a name that exists (a file or a
+    // planted link), and nobody else's to read until the swap sets its mode.
+    const int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     ok = fd >= 0;
     if (ok) {
       ok = ReceiveBody(body.get(), fd, request, hasLength, announced);

@@ -3,8 +3,10 @@
 // contract of the Windows downloader (http_transfer.h) on what a failure
 // leaves on disk, since the update steps decide from it what to clean up:
 // only a complete body, within the size limit and as long as an announced
-// Content-Length says, returns true; every other outcome leaves no file at
-// the local path (an older file there is removed too).
+// Content-Length says, returns true; every other outcome leaves no file of
+// its making at the local path. The file is created there, exclusively: a
+// name that exists already (a file, a link) fails the download and is left
+// as it is.
 //
 // Limits: libsoup's I/O timeout (connecting, sending, each wait for bytes)
 // is the Windows receive limit; the size limit is checked against

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdio>
 #include <new>
 #include <vector>
 
@@ -144,10 +145,38 @@ gboolean TellListener(gpointer data) {
   return G_SOURCE_REMOVE;
 }
 
+// The prefix of this run's file names, mkstemp-style: nobody can know the
+// names before the run makes them, and each is created exclusively, never
+// through a name that exists (http_transfer_gtk.cpp), so a link planted
+// beside the launcher is never followed. A dot keeps them out of the
+// player's sight.
+std::string DownloadPrefix() {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  std::string prefix = ".update-";
+  for (int i = 0; i < 8; ++i) prefix += kLetters[g_random_int_range(0, sizeof(kLetters) - 1)];
+  return prefix + "-";
+}
+
+// The folder the launcher's executable lies in, where the downloads go (the
+// swap renames within it). Empty when it cannot be named, is too long, or
+// cannot be written by this process (said on standard error: such a
+// launcher is never updated).
+std::string DownloadFolder() {
+  const unique_gchars exe(g_file_read_link("/proc/self/exe", nullptr));
+  if (!exe) return std::string();
+  const unique_gchars folder(g_path_get_dirname(exe.get()));
+  if (std::string(folder.get()).size() + 1 > kMaxPathBytes) return std::string();
+  if (::access(folder.get(), W_OK) != 0) {
+    std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
+    return std::string();
+  }
+  return folder.get();
+}
+
 void RunShared(const SharedPtr& shared) {
   GtkUpdateIo io(*shared);
   UpdateRequest request = shared->request;
-  request.tickText = TickCountText(static_cast<uint32_t>(g_get_monotonic_time() / 1000));
+  request.tickText = DownloadPrefix();
   PreparedSwap swap;
   const UpdateOutcome outcome = RunUpdateSteps(request, io, swap);
   if (outcome == UpdateOutcome::Ready) {
@@ -183,10 +212,8 @@ gpointer UpdateThreadProc(gpointer data) {
 
 UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(std::make_shared<Shared>()) {
   Shared& s = *m_shared;
-  // The directory first: it is where this check's files go, whatever the
-  // process does with its current directory later.
-  const unique_gchars dir(g_get_current_dir());
-  if (dir && std::string(dir.get()).size() + 1 <= kMaxPathBytes) s.request.workDir = dir.get();
+  s.request.workDir = DownloadFolder();
+  s.request.separator = '/';
   s.request.localVersion = settings.version;
   s.request.versionPath = settings.versionUrl;
   s.request.exePath = settings.exeUrl;
@@ -250,4 +277,12 @@ bool FinishUpdate(std::unique_ptr<UpdateCheckerGtk>& checker, uint32_t waitMs) {
       checker->WaitForWorker(waitMs) && checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
   checker.reset();
   return swapped;
+}
+
+void AbandonUpdate(std::unique_ptr<UpdateCheckerGtk>& checker, uint32_t waitMs) {
+  if (!checker) return;
+  checker->RequestStop();
+  if (checker->WaitForWorker(waitMs) && checker->IsReady())
+    ::unlink(checker->ReadySwap().downloadPath.c_str());
+  checker.reset();
 }

@@ -70,3 +70,8 @@ class UpdateCheckerGtk {
 // once this process has ended, so that the caller does not start one of its
 // own as well. checker may be empty; it is empty afterwards.
 bool FinishUpdate(std::unique_ptr<UpdateCheckerGtk>& checker, uint32_t waitMs);
+
+// The same stop without the swap, for an end the player did not choose: the
+// check's partial downloads go with its stop (the downloader removes what a
+// cancelled transfer wrote), a prepared swap's download is removed here.
+void AbandonUpdate(std::unique_ptr<UpdateCheckerGtk>& checker, uint32_t waitMs);

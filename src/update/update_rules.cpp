@@ -131,8 +131,8 @@ uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block) {
 std::string TickCountText(uint32_t ticks) { return std::to_string(static_cast<int32_t>(ticks)); }
 
 bool BuildDownloadPath(const std::string& workDir, const std::string& tickText, const std::string& urlPath,
-                       std::string& out) {
-  std::string path = workDir + "\\" + tickText + UrlFileName(urlPath);
+                       std::string& out, char separator) {
+  std::string path = workDir + separator + tickText + UrlFileName(urlPath);
   if (path.size() + 1 > kMaxPathBytes) {
     return false;
   }

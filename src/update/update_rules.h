@@ -122,8 +122,10 @@ std::string TickCountText(uint32_t ticks);
 // Paths are built for buffers of kMaxPathBytes including the terminator.
 constexpr size_t kMaxPathBytes = 260;
 
-// Local path of a download: workDir + "\" + tickText + UrlFileName(urlPath).
+// Local path of a download: workDir + separator + tickText +
+// UrlFileName(urlPath); the separator is '\\' for Windows paths and '/' for
+// the Linux client's (where a backslash is an ordinary character of a name).
 // False when it would not fit in kMaxPathBytes; the caller then treats the
 // step as a failed download rather than write somewhere unexpected.
 bool BuildDownloadPath(const std::string& workDir, const std::string& tickText, const std::string& urlPath,
-                       std::string& out);
+                       std::string& out, char separator = '\\');

@@ -15,7 +15,8 @@ bool VerifyDownload(const UpdateRequest& request, UpdateIo& io, const std::strin
                     const std::string& announcedLine) {
   const std::string sigUrlPath = request.exePath + kSignatureSuffix;
   std::string sigLocal;
-  if (!BuildDownloadPath(request.workDir, request.tickText, sigUrlPath, sigLocal)) return false;
+  if (!BuildDownloadPath(request.workDir, request.tickText, sigUrlPath, sigLocal, request.separator))
+    return false;
   const bool fetched = !io.Stopped() && io.Fetch(sigUrlPath, sigLocal, kMaxSmallDownloadBytes);
   std::vector<uint8_t> signature;
   const bool readable = fetched && io.ReadPrefix(sigLocal, kMaxSignatureFileBytes + 1, signature);
@@ -34,7 +35,8 @@ bool VerifyDownload(const UpdateRequest& request, UpdateIo& io, const std::strin
 UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap) {
   std::string versionLocal;
   if (request.workDir.empty() ||
-      !BuildDownloadPath(request.workDir, request.tickText, request.versionPath, versionLocal) ||
+      !BuildDownloadPath(request.workDir, request.tickText, request.versionPath, versionLocal,
+                         request.separator) ||
       io.Stopped() || !io.Fetch(request.versionPath, versionLocal, kMaxSmallDownloadBytes)) {
     return UpdateOutcome::VersionFetchFailed;
   }
@@ -47,8 +49,8 @@ UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, Prepare
   if (!IsNewerVersion(ParseVersion(request.localVersion), ParseVersion(line))) return UpdateOutcome::NotNewer;
 
   std::string exeLocal;
-  if (!BuildDownloadPath(request.workDir, request.tickText, request.exePath, exeLocal) || io.Stopped() ||
-      !io.Fetch(request.exePath, exeLocal, kMaxExecutableDownloadBytes)) {
+  if (!BuildDownloadPath(request.workDir, request.tickText, request.exePath, exeLocal, request.separator) ||
+      io.Stopped() || !io.Fetch(request.exePath, exeLocal, kMaxExecutableDownloadBytes)) {
     return UpdateOutcome::ExeFetchFailed;
   }
   if (!VerifyDownload(request, io, exeLocal, line)) {

@@ -46,6 +46,7 @@ struct UpdateRequest {
   std::string exePath;
   std::string updateKey;     // the operator's public key text
   std::string workDir;       // where downloads land; empty: no check
+  char separator = '\\';     // joins workDir and a file name ('/' on Linux)
   std::string tickText;      // the prefix that keeps this run's file names apart
 };
 

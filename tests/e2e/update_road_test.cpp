@@ -14,7 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -54,6 +56,25 @@ std::vector<uint8_t> PackedLauncher(const std::string& title, const std::string&
                                                     {"config/1_d.png", SampleSkinFile("3_d.png")}});
   exe.insert(exe.end(), archive.begin(), archive.end());
   return exe;
+}
+
+// The same login window packed onto a bare ELF64 x86-64 header (no program
+// or section tables; the image ends with the header): the operator's Linux
+// build as far as the Windows client can tell.
+std::vector<uint8_t> PackedLinuxLauncher(const std::string& title, const std::string& version, uint16_t port,
+                                         const std::string& updateKey) {
+  std::vector<uint8_t> exe = PackedLauncher(title, version, port, updateKey);
+  const size_t imageSize = LauncherImage().size();
+  constexpr size_t kHeader = 64;
+  std::vector<uint8_t> elf(kHeader + (exe.size() - imageSize), 0);
+  const uint8_t ident[] = {0x7F, 'E', 'L', 'F', 2, 1, 1};
+  std::copy(std::begin(ident), std::end(ident), elf.begin());
+  elf[16] = 2;        // ET_EXEC
+  elf[18] = 62;       // EM_X86_64
+  elf[20] = 1;        // EV_CURRENT
+  elf[52] = kHeader;  // e_ehsize
+  std::copy(exe.begin() + static_cast<std::ptrdiff_t>(imageSize), exe.end(), elf.begin() + kHeader);
+  return elf;
 }
 
 // The sample skin (login page area, game window pictures) with the update
@@ -300,6 +321,8 @@ enum class Fault {
   HtmlPage,
   NotNewer,
   OlderBuild,      // validly signed, but an older build than the running one
+  LinuxBuild,      // validly signed and newer, but an ELF image
+  OtherMachine,    // validly signed and newer, but a PE for another machine
   OverLimit,       // the executable announces more than 256 MiB
   VersionMissing,  // 404 for the version file
   ExeMissing,      // 404 for the executable
@@ -318,7 +341,17 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   // A build that is older than the running one (1.0), served as the
   // announced 1.1 and signed all the same.
   const char* const buildVersion = c.fault == Fault::OlderBuild ? "0.9" : "1.1";
-  std::vector<uint8_t> newBuild = PackedLauncher(kNewTitle, buildVersion, m_server.Port(), m_key.publicText);
+  std::vector<uint8_t> newBuild =
+      c.fault == Fault::LinuxBuild
+          ? PackedLinuxLauncher(kNewTitle, buildVersion, m_server.Port(), m_key.publicText)
+          : PackedLauncher(kNewTitle, buildVersion, m_server.Port(), m_key.publicText);
+  if (c.fault == Fault::OtherMachine) {
+    // IMAGE_FILE_HEADER.Machine, after "PE\0\0": ARM64.
+    uint32_t pe = 0;
+    std::memcpy(&pe, &newBuild[0x3C], sizeof(pe));
+    newBuild[pe + 4] = 0x64;
+    newBuild[pe + 5] = 0xAA;
+  }
   const std::string signature = SignForTest(m_key, newBuild);
   ASSERT_FALSE(signature.empty());
   std::string runningKey = m_key.publicText;
@@ -346,6 +379,8 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
       lastPath = "/mygame/version.txt";
       break;
     case Fault::OlderBuild:
+    case Fault::LinuxBuild:
+    case Fault::OtherMachine:
       break;
     case Fault::OverLimit:
     case Fault::ExeMissing:
@@ -372,6 +407,8 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
   ASSERT_TRUE(StartOldBuild(std::string("update_refused_") + c.name, runningKey));
   ExpectNothingChanged(witness, c.outcome, lastPath);
+  EXPECT_TRUE(ReadWholeFile(m_exe) == PackedLauncher(kOldTitle, "1.0", m_server.Port(), runningKey))
+      << "game.exe was changed";
   if (c.fault == Fault::NotNewer || c.fault == Fault::VersionMissing) {
     EXPECT_FALSE(Requested("/mygame/MyGame.exe"));
   }
@@ -389,6 +426,8 @@ INSTANTIATE_TEST_SUITE_P(
         FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED},
         FaultCase{"not_newer", Fault::NotNewer, WM_UPDATE_NOT_NEWER},
         FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild, WM_UPDATE_SIGNATURE_FAILED},
+        FaultCase{"signed_linux_build", Fault::LinuxBuild, WM_UPDATE_SCRIPT_FAILED},
+        FaultCase{"signed_build_for_another_machine", Fault::OtherMachine, WM_UPDATE_SCRIPT_FAILED},
         FaultCase{"executable_over_the_size_limit", Fault::OverLimit, WM_UPDATE_EXE_FETCH_FAILED},
         FaultCase{"version_file_404", Fault::VersionMissing, WM_UPDATE_VERSION_FETCH_FAILED},
         FaultCase{"executable_404", Fault::ExeMissing, WM_UPDATE_EXE_FETCH_FAILED}),

@@ -1,12 +1,13 @@
 // `update-check`: a dry run of a player's update check, from the operator's
 // machine. Every decision is the client's own code (BuildServerUrl,
 // ReadFirstLine, ParseVersion, IsNewerVersion, VerifyUpdateSignature,
-// JudgeDownloadedBuild); only the transfers are ours (http_get.h). The
+// JudgeDownloadedBuild, SameProgramMachine); only the transfers are ours (http_get.h). The
 // answer says in plain words what the client would do and why.
 
 #include "build_image.h"
 #include "commands.h"
 #include "console_text.h"
+#include "update/program_machine.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
@@ -30,6 +31,12 @@ std::string VersionText(const UpdateVersion& v) {
 int Verdict(CommandOutput& output, int code, const std::string& text) {
   output.out += text + "\n";
   return code;
+}
+
+std::string KindOf(const std::vector<uint8_t>& image) {
+  ExecutableInfo info;
+  std::string why;
+  return ReadExecutableInfo(image.data(), image.size(), info, why) ? DescribeExecutable(info) : why;
 }
 
 }  // namespace
@@ -100,6 +107,12 @@ int RunUpdateCheckCommand(const std::string& exePath, CommandOutput& output) {
       readable ? VersionText(ParseVersion(downloaded.GetSettings().version)) : std::string("?");
   switch (JudgeDownloadedBuild(s.version, line, exe.body.data(), exe.body.size())) {
     case BuildVerdict::Install:
+      // The client's swap asks this last, of the verified download.
+      if (!SameProgramMachine(build.image.data(), build.image.size(), exe.body.data(), exe.body.size()))
+        return Verdict(output, kExitProblems,
+                       "a player's client would refuse and delete the download: the signed build is " +
+                           KindOf(exe.body) + ", not a program for the machine of this build (" +
+                           DescribeExecutable(build.exe) + ")");
       return Verdict(output, kExitOk,
                      "a player's client would install " + itsVersion +
                          ": the signature verifies with this build's updateKey and the signed build "

@@ -59,4 +59,58 @@ TEST(SameElfMachine, TellsWhetherTheDownloadRunsHere) {
   EXPECT_FALSE(SameElfMachine(nullptr, 0, x64.data(), x64.size()));
 }
 
+// The start of a PE image: the DOS header's "MZ" and e_lfanew, then
+// "PE\0\0", the file header (Machine first) and the optional header's magic.
+std::vector<uint8_t> PeHead(uint16_t machine, uint16_t magic, uint32_t lfanew = 0x80) {
+  std::vector<uint8_t> head(kProgramHeadReadBytes, 0);
+  head[0] = 'M';
+  head[1] = 'Z';
+  for (int i = 0; i < 4; ++i) head[0x3C + i] = static_cast<uint8_t>(lfanew >> (8 * i));
+  if (lfanew + 26 > head.size()) return head;
+  head[lfanew] = 'P';
+  head[lfanew + 1] = 'E';
+  head[lfanew + 4] = static_cast<uint8_t>(machine & 0xFF);
+  head[lfanew + 5] = static_cast<uint8_t>(machine >> 8);
+  head[lfanew + 24] = static_cast<uint8_t>(magic & 0xFF);
+  head[lfanew + 25] = static_cast<uint8_t>(magic >> 8);
+  return head;
+}
+
+constexpr uint16_t kI386 = 0x14C;
+constexpr uint16_t kAmd64 = 0x8664;
+constexpr uint16_t kPe32 = 0x10B;
+constexpr uint16_t kPe32Plus = 0x20B;
+
+TEST(SameProgramMachine, AWindowsBuildTakesOnlyAPeForItsOwnMachine) {
+  const std::vector<uint8_t> pe32 = PeHead(kI386, kPe32);
+  const std::vector<uint8_t> pe64 = PeHead(kAmd64, kPe32Plus);
+  std::vector<uint8_t> elf = ElfHead(2, 1, kX86_64);
+  elf.resize(kProgramHeadReadBytes);
+  std::vector<uint8_t> noSignature = pe32;
+  noSignature[0x81] = 'X';
+  const std::vector<uint8_t> headersBeyond = PeHead(kI386, kPe32, kProgramHeadReadBytes - 25);
+  const std::vector<uint8_t> cutBeforeMagic(pe32.begin(), pe32.begin() + 0x80 + 25);
+  const Case cases[] = {
+      {"PE32 for PE32", pe32, pe32, true},
+      {"PE32+ for PE32+", pe64, pe64, true},
+      {"PE32+ for PE32", pe32, pe64, false},
+      {"PE32 for PE32+", pe64, pe32, false},
+      {"an i386 machine with a PE32+ header", pe32, PeHead(kI386, kPe32Plus), false},
+      {"an ARM64 PE32+", pe64, PeHead(0xAA64, kPe32Plus), false},
+      {"a Linux build for a Windows one", pe32, elf, false},
+      {"a Windows build for a Linux one", elf, pe32, false},
+      {"a Linux build for a Linux one", elf, elf, true},
+      {"no PE signature", pe32, noSignature, false},
+      {"headers past the bytes read", pe32, headersBeyond, false},
+      {"cut inside the optional header's magic", pe32, cutBeforeMagic, false},
+      {"the running file unreadable", noSignature, pe32, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(SameProgramMachine(c.own.data(), c.own.size(), c.other.data(), c.other.size()), c.same);
+  }
+  EXPECT_FALSE(SameProgramMachine(pe32.data(), pe32.size(), nullptr, 0));
+  EXPECT_FALSE(SameProgramMachine(nullptr, 0, pe32.data(), pe32.size()));
+}
+
 }  // namespace

@@ -231,6 +231,10 @@ TEST(BuildDownloadPath, JoinsDirectoryTickAndFileName) {
   EXPECT_EQ(path, "C:\\Games\\-42new.exe");
   ASSERT_TRUE(BuildDownloadPath("C:\\Games", "42", "", path));
   EXPECT_EQ(path, "C:\\Games\\42");
+  // The Linux client's folder: a backslash there would name a file in the
+  // parent folder.
+  ASSERT_TRUE(BuildDownloadPath("/home/p/Game", ".u-Ab3xYz-", "/update/launcher.exe", path, '/'));
+  EXPECT_EQ(path, "/home/p/Game/.u-Ab3xYz-launcher.exe");
 }
 
 TEST(BuildDownloadPath, RefusesPathsBeyond259Bytes) {

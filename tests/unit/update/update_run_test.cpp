@@ -196,6 +196,19 @@ TEST(UpdateRunTest, NoFolderMeansNoCheck) {
   EXPECT_TRUE(io.log.empty());
 }
 
+// The Linux client's downloads: in its folder, joined with its separator.
+TEST(UpdateRunTest, DownloadsGoIntoTheFolderJoinedWithItsSeparator) {
+  FakeIo io;
+  Serve(io, "1.1", "1.1", kGoodSignature);
+  UpdateRequest request = Request();
+  request.workDir = "/home/p/Game";
+  request.separator = '/';
+  request.tickText = ".u-Ab3xYz-";
+  PreparedSwap swap;
+  ASSERT_EQ(RunUpdateSteps(request, io, swap), UpdateOutcome::Ready);
+  EXPECT_EQ(swap.downloadPath, "/home/p/Game/.u-Ab3xYz-game.exe");
+}
+
 TEST(UpdateRunTest, EachOutcomeHasItsMessageButAStop) {
   const struct {
     UpdateOutcome outcome;

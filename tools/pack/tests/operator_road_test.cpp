@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "elf_image_for_tests.h"
 #include "loopback_http.h"
 #include "loopback_tls.h"
 #include "pack_test_support.h"
@@ -43,7 +44,7 @@ class OperatorRoadTest : public ::testing::Test {
   // Packs build `name`.exe of `version` that checks for updates at the
   // loopback server (port) with `key` as its updateKey.
   std::string Build(const std::string& name, const std::string& version, int port,
-                    const std::string& server = "127.0.0.1") {
+                    const std::string& server = "127.0.0.1", const std::string& base = "launcher.exe") {
     std::vector<std::string> lines = GoodConfigLines();
     for (std::string& line : lines)
       if (line == "port=8080") line = "port=" + std::to_string(port);
@@ -54,10 +55,8 @@ class OperatorRoadTest : public ::testing::Test {
     WriteText(skin + "/cg.txt", JoinLines(lines));
     const std::string exe = m_dir / (name + ".exe");
     std::string out;
-    EXPECT_EQ(
-        Run("pack --exe " + Quote(m_dir / "launcher.exe") + " --skin " + Quote(skin) + " -o " + Quote(exe),
-            out),
-        0)
+    EXPECT_EQ(Run("pack --exe " + Quote(m_dir / base) + " --skin " + Quote(skin) + " -o " + Quote(exe), out),
+              0)
         << out;
     return exe;
   }
@@ -233,6 +232,51 @@ TEST_F(OperatorRoadTest, UpdateCheckSaysWhatTlsDid) {
   }
   EXPECT_NE(out.find("speaks TLS (https), but this build asks it in plain http"), std::string::npos) << out;
   EXPECT_NE(out.find("write server=https://127.0.0.1"), std::string::npos) << out;
+}
+
+// A validly signed, newer build for another platform at a client's URL: the
+// client would delete it (its swap takes only a program for its own
+// machine), and update-check says so, whichever way round.
+TEST_F(OperatorRoadTest, UpdateCheckRefusesASignedBuildForAnotherMachine) {
+  TestElfLayout linux;
+  linux.phoff = 64;
+  linux.segments = {{0, 0x800}};
+  linux.shoff = 0x800;
+  linux.sections = {{0, 0, 0}, {0x100, 0x700}};
+  WriteBytes(m_dir / "launcher-linux", BuildTestElfImage(linux));
+  const struct {
+    const char* running;
+    const char* served;
+    const char* says;
+  } kDirections[] = {
+      {"launcher.exe", "launcher-linux",
+       "the signed build is ELF64 x86-64, not a program for the machine "
+       "of this build (PE32)"},
+      {"launcher-linux", "launcher.exe",
+       "the signed build is PE32, not a program for the machine of this "
+       "build (ELF64 x86-64)"},
+  };
+  for (const auto& d : kDirections) {
+    SCOPED_TRACE(d.running);
+    const std::string running = Build("running", "1.2", m_server.Port(), "127.0.0.1", d.running);
+    const std::string next = Build("next", "1.3", m_server.Port(), "127.0.0.1", d.served);
+    std::string out;
+    ASSERT_EQ(Sign(next, "k1.pem", out), 0) << out;
+    m_server.Serve("/game/version.txt", 200, "1.3\r\n");
+    m_server.Serve("/game/game.exe", 200, TextOf(ReadBytes(next)));
+    m_server.Serve("/game/game.exe.sig", 200, TextOf(ReadBytes(next + ".sig")));
+    EXPECT_EQ(Run("update-check " + Quote(running), out), 1) << out;
+    EXPECT_NE(out.find("a player's client would refuse and delete the download: "), std::string::npos) << out;
+    EXPECT_NE(out.find(d.says), std::string::npos) << out;
+
+    // Its own platform's build of the same version is installed.
+    const std::string own = Build("own", "1.3", m_server.Port(), "127.0.0.1", d.running);
+    ASSERT_EQ(Sign(own, "k1.pem", out), 0) << out;
+    m_server.Serve("/game/game.exe", 200, TextOf(ReadBytes(own)));
+    m_server.Serve("/game/game.exe.sig", 200, TextOf(ReadBytes(own + ".sig")));
+    EXPECT_EQ(Run("update-check " + Quote(running), out), 0) << out;
+    EXPECT_NE(out.find("a player's client would install 1.3: "), std::string::npos) << out;
+  }
 }
 
 }  // namespace
