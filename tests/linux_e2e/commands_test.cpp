@@ -39,21 +39,6 @@ constexpr int kSettingsButtonX = -140, kSettingsButtonY = 2;
 constexpr int kSettingsButtonWidth = 28, kSettingsButtonHeight = 22;
 constexpr int kRightEdge = 3;
 
-// The processes running the executable at `path` (their /proc/PID/exe).
-std::vector<pid_t> ProcessesOf(const std::string& path) {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
-    if (pid <= 0) continue;
-    char target[4096];
-    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
-    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) found.push_back(pid);
-  }
-  if (proc) closedir(proc);
-  return found;
-}
-
 size_t OpenDescriptors(pid_t pid) {
   size_t count = 0;
   DIR* fds = opendir(("/proc/" + std::to_string(pid) + "/fd").c_str());

@@ -128,22 +128,6 @@ TEST(LinuxDesktopEntry, TakesNoOtherProgramsNameAndRemovesItsOldEntries) {
   EXPECT_TRUE(FileExists(folder / ("data/icons/" + kPrefix + "chromium.png")));
 }
 
-// The processes running exactly this executable file.
-std::vector<pid_t> ProcessesOf(const std::string& exe) {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-    if (pid <= 0) continue;
-    char target[4096];
-    const ssize_t length =
-        readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof(target));
-    if (length > 0 && std::string(target, static_cast<size_t>(length)) == exe) found.push_back(pid);
-  }
-  if (proc) closedir(proc);
-  return found;
-}
-
 TEST(LinuxDesktopEntry, InAFolderWithAPercentLoadsAndStartsTheLauncher) {
   PageServer server("127.0.0.1");
   ASSERT_NE(server.Port(), 0);

@@ -1,5 +1,6 @@
 #include "launcher_process.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <signal.h>
@@ -10,6 +11,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -165,4 +167,24 @@ std::vector<std::string> Opened(const ScratchDir& folder) {
 
 bool WaitForOpened(const ScratchDir& folder, size_t count) {
   return WaitUntil([&] { return Opened(folder).size() >= count; });
+}
+
+std::vector<pid_t> ProcessesOf(const std::string& path) {
+  std::vector<pid_t> found;
+  DIR* proc = opendir("/proc");
+  while (dirent* entry = proc ? readdir(proc) : nullptr) {
+    const pid_t pid = static_cast<pid_t>(std::atoi(entry->d_name));
+    if (pid <= 0) continue;
+    char target[4096];
+    const ssize_t n = readlink(("/proc/" + std::to_string(pid) + "/exe").c_str(), target, sizeof target - 1);
+    if (n > 0 && std::string(target, static_cast<size_t>(n)) == path) found.push_back(pid);
+  }
+  if (proc) closedir(proc);
+  return found;
+}
+
+std::string Trimmed(const std::vector<uint8_t>& bytes) {
+  std::string text(bytes.begin(), bytes.end());
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
 }

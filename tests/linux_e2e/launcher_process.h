@@ -55,6 +55,13 @@ class LauncherProcess {
   std::string m_caBundle;
 };
 
+// The processes running exactly the executable file at `path` (their
+// /proc/PID/exe).
+std::vector<pid_t> ProcessesOf(const std::string& path);
+
+// The text of bytes without its trailing line ends.
+std::string Trimmed(const std::vector<uint8_t>& bytes);
+
 struct WindowInfo;
 
 // The usual start of a test: the sample skin pointed at origin (with

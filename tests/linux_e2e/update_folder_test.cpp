@@ -56,28 +56,6 @@ std::set<std::string> NamesWith(const std::string& folder, const std::string& pa
   return found;
 }
 
-// The processes running exactly this executable file.
-std::vector<pid_t> ProcessesOf(const std::string& exe) {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-    if (pid <= 0) continue;
-    char target[4096];
-    const ssize_t length =
-        readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof(target));
-    if (length > 0 && std::string(target, static_cast<size_t>(length)) == exe) found.push_back(pid);
-  }
-  if (proc) closedir(proc);
-  return found;
-}
-
-std::string Trimmed(const std::vector<uint8_t>& bytes) {
-  std::string text(bytes.begin(), bytes.end());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 // An update server whose build never finishes arriving: the version file
 // announces 1.1, the build's answer promises 8 MiB and sends 64 KiB, then
 // holds the connection until the server goes.

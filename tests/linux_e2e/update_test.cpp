@@ -26,12 +26,6 @@ const char kTitle[] = u8"星陨传说";
 const char kVersionPath[] = "/update/version.txt";  // the sample skin's versionUrl
 const char kExePath[] = "/update/launcher.exe";     // and exeUrl
 
-std::string Trimmed(const std::vector<uint8_t>& bytes) {
-  std::string text(bytes.begin(), bytes.end());
-  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
-  return text;
-}
-
 // The regular files directly in folder.
 std::set<std::string> FilesIn(const std::string& folder) {
   std::set<std::string> names;
@@ -43,22 +37,6 @@ std::set<std::string> FilesIn(const std::string& folder) {
   }
   if (dir) closedir(dir);
   return names;
-}
-
-// The processes running exactly this executable file.
-std::vector<pid_t> ProcessesOf(const std::string& exe) {
-  std::vector<pid_t> found;
-  DIR* proc = opendir("/proc");
-  while (dirent* entry = proc ? readdir(proc) : nullptr) {
-    const pid_t pid = static_cast<pid_t>(atoi(entry->d_name));
-    if (pid <= 0) continue;
-    char target[4096];
-    const ssize_t length =
-        readlink(("/proc/" + std::string(entry->d_name) + "/exe").c_str(), target, sizeof(target));
-    if (length > 0 && std::string(target, static_cast<size_t>(length)) == exe) found.push_back(pid);
-  }
-  if (proc) closedir(proc);
-  return found;
 }
 
 class LinuxUpdate : public ::testing::Test {
