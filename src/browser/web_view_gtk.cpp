@@ -1,7 +1,9 @@
 #include "browser/web_view_gtk.h"
 
+#include "browser/link_kind.h"
 #include "browser/open_link_gtk.h"
 #include "browser/page_policies_gtk.h"
+#include "browser/script_dialog_gtk.h"
 
 namespace {
 
@@ -13,16 +15,65 @@ gboolean NoContextMenu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitT
   return TRUE;
 }
 
-// A page that opens a window (target="_blank", window.open) gets no window
-// of ours; a web link goes to the desktop's browser, as the Windows control
-// opens such windows in the system's browser.
-gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                        gpointer) {
-  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
-  WebKitNavigationAction* action =
-      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+// Every new window a page asks for (target="_blank", a form with that
+// target, window.open with any name or features) gets no window of ours: a
+// web link goes to the desktop's browser, as the Windows control opens such
+// windows in the system's browser, and only after the player clicked (a page
+// must not open browser windows on its own); anything else opens nothing.
+void OpenNewWindow(WebKitWebView* view, WebKitNavigationAction* action) {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-  if (uri) OpenLinkWithDesktop(GTK_WIDGET(view), uri);
+  if (!uri || !webkit_navigation_action_is_user_gesture(action)) return;
+  // Nothing may unwind into GLib's C frames: out of memory opens nothing.
+  try {
+    OpenLinkWithDesktop(GTK_WIDGET(view), uri);
+  } catch (...) {
+  }
+}
+
+// window.open: the answer is null, the script's "no window" (as from a popup
+// blocker), whatever happened to the link.
+GtkWidget* OnCreate(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  OpenNewWindow(view, action);
+  return nullptr;
+}
+
+// A navigation of the page or of a frame to a scheme the engine has no page
+// for (mailto:, a chat program's) would replace that document with an error
+// page: it goes to the desktop after a click, and is dropped otherwise; the
+// document stays. The caller's exception comes first (the login page's
+// hand-off marker is no address either, but the login window's to take).
+struct SchemeRule {
+  CallerTakes takes = nullptr;
+  gpointer data = nullptr;
+};
+
+void FreeSchemeRule(gpointer rule, GClosure*) { delete static_cast<SchemeRule*>(rule); }
+
+gboolean OnDecideNavigation(WebKitWebView* view, WebKitNavigationPolicyDecision* decision,
+                            const SchemeRule& rule) {
+  WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri || (rule.takes && rule.takes(uri, rule.data))) return FALSE;
+  const LinkKind kind = ClassifyLink(uri);
+  if (kind == LinkKind::Web || kind == LinkKind::InPage) return FALSE;
+  if (kind == LinkKind::External && webkit_navigation_action_is_user_gesture(action)) {
+    try {
+      HandLinkToDesktop(GTK_WIDGET(view), uri);
+    } catch (...) {
+    }
+  }
+  webkit_policy_decision_ignore(WEBKIT_POLICY_DECISION(decision));
+  return TRUE;
+}
+
+gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION)
+    return OnDecideNavigation(view, WEBKIT_NAVIGATION_POLICY_DECISION(decision),
+                              *static_cast<const SchemeRule*>(data));
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) return FALSE;
+  OpenNewWindow(view, webkit_navigation_policy_decision_get_navigation_action(
+                          WEBKIT_NAVIGATION_POLICY_DECISION(decision)));
   webkit_policy_decision_ignore(decision);
   return TRUE;
 }
@@ -60,7 +111,7 @@ void WebEnvironment::Init(const std::string& name, const std::string& extensionD
     webkit_web_context_set_web_extensions_directory(m_game, extensionDirectory.c_str());
 }
 
-GtkWidget* CreateWebView(WebKitWebContext* context) {
+GtkWidget* CreateWebView(WebKitWebContext* context, CallerTakes takes, gpointer data) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   WebKitUserStyleSheet* sheet = webkit_user_style_sheet_new(
       kNoScrollBars, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES, WEBKIT_USER_STYLE_LEVEL_USER, nullptr, nullptr);
@@ -70,8 +121,11 @@ GtkWidget* CreateWebView(WebKitWebContext* context) {
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
   g_signal_connect(view, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
-  g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), nullptr);
   RefusePageActions(view);
+  g_signal_connect_data(view, "decide-policy", G_CALLBACK(OnDecidePolicy), new SchemeRule{takes, data},
+                        &FreeSchemeRule, static_cast<GConnectFlags>(0));
+  g_signal_connect(view, "create", G_CALLBACK(OnCreate), nullptr);
+  CaptionScriptDialogs(view);
   return view;
 }
 

@@ -36,11 +36,21 @@ class WebEnvironment {
   WebKitWebContext* m_game = nullptr;
 };
 
+// An address a view's owner takes from a navigation itself: true lets the
+// navigation on to the owner's own decide-policy handler (connected after
+// the view's), past the view's scheme rule. Called on the main loop; must not
+// throw.
+using CallerTakes = bool (*)(const char* uri, gpointer data);
+
 // A new web view in context, as both windows want theirs: no context menu,
-// no scroll bars (the Windows client asks its documents for none), and new
-// windows a page opens go to the desktop's browser instead. The caller owns
+// no scroll bars (the Windows client asks its documents for none), new
+// windows a page opens go to the desktop's browser after a click instead,
+// navigations to schemes that are no pages go to the desktop after a click
+// or nowhere (link_kind.h), and script dialogs carry the window's caption
+// (script_dialog_gtk.h). takes (may be null) and its data: the owner's
+// exception to the scheme rule; data must outlive the view. The caller owns
 // the floating reference (put it into a container).
-GtkWidget* CreateWebView(WebKitWebContext* context);
+GtkWidget* CreateWebView(WebKitWebContext* context, CallerTakes takes = nullptr, gpointer data = nullptr);
 
 // Calls the global function `name` of the view's top document with string
 // arguments; the outcome is ignored (a page without the function, or one

@@ -27,11 +27,13 @@ void OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
     webkit_web_view_stop_loading(view);
 }
 
+bool IsHandOff(const char* uri, gpointer data) { return static_cast<LoginPageEvents*>(data)->IsHandOff(uri); }
+
 }  // namespace
 
 GtkWidget* CreateLoginPageView(WebKitWebContext* context, const std::string& utf8Url,
                                LoginPageEvents* events) {
-  GtkWidget* view = CreateWebView(context);
+  GtkWidget* view = events ? CreateWebView(context, &IsHandOff, events) : CreateWebView(context);
   if (events) {
     g_signal_connect(view, "decide-policy", G_CALLBACK(&OnDecidePolicy), events);
     g_signal_connect(view, "load-changed", G_CALLBACK(&OnLoadChanged), events);

@@ -19,6 +19,10 @@ class LoginPageEvents {
   // here whether the page or a frame navigates. True: the navigation is
   // stopped. Must not throw.
   virtual bool OnNavigation(const char* uri, const char* starterUri) = 0;
+  // `uri` is the hand-off marker's (the window reads it, whatever it then
+  // decides): the views' rule for schemes that are no pages leaves it to the
+  // window. Must not throw.
+  virtual bool IsHandOff(const char* uri) = 0;
   // The page's own (top) document starts loading `uri`, or its load was
   // redirected there. True: the window takes it, and the load is stopped.
   // Must not throw.

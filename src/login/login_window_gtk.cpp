@@ -272,6 +272,15 @@ bool LoginWindowGtk::OnNavigation(const char* uri, const char* starterUri) {
   return true;
 }
 
+bool LoginWindowGtk::IsHandOff(const char* uri) {
+  std::string gameUrl;
+  try {
+    return uri && HandOffGameUrl(uri, m_gameHeader, gameUrl);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool LoginWindowGtk::OnPageLoadStarted(const char* uri) {
   if (m_handedOff) return false;
   std::string gameUrl;

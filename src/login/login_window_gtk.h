@@ -80,6 +80,7 @@ class LoginWindowGtk : private LoginPageEvents {
   static void OnCompositedChanged(GdkScreen* screen, gpointer self);
   static gboolean BuildAreasLater(gpointer self);
   bool OnNavigation(const char* uri, const char* starterUri) override;
+  bool IsHandOff(const char* uri) override;
   bool OnPageLoadStarted(const char* uri) override;
   void OnLoadFinished() override;
   void HandOver(std::string gameUrl);

@@ -144,10 +144,11 @@ void InstallRecordingBrowser(const ScratchDir& folder) {
   std::filesystem::create_directories(folder / "config");
   WriteText(folder / "data/applications/e2e-browser.desktop",
             "[Desktop Entry]\nType=Application\nName=Recording browser\nExec=" + script +
-                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;\nNoDisplay=true\n");
+                " %u\nMimeType=x-scheme-handler/http;x-scheme-handler/https;x-scheme-handler/mailto;\n"
+                "NoDisplay=true\n");
   WriteText(folder / "config/mimeapps.list",
             "[Default Applications]\nx-scheme-handler/http=e2e-browser.desktop\n"
-            "x-scheme-handler/https=e2e-browser.desktop\n");
+            "x-scheme-handler/https=e2e-browser.desktop\nx-scheme-handler/mailto=e2e-browser.desktop\n");
 }
 
 std::vector<std::string> Opened(const ScratchDir& folder) {

@@ -73,8 +73,9 @@ bool StartSampleLauncher(const std::string& origin, const ScratchDir& folder, La
 // The system's bundle of trusted certificates (Debian's), which GnuTLS and so
 // the launcher's libsoup read.
 constexpr char kSystemCaBundle[] = "/etc/ssl/certs/ca-certificates.crt";
-// Registers a recorder as the desktop's web browser for runs in folder: it
-// appends every address it is asked to open to folder/opened.txt.
+// Registers a recorder as the desktop's web browser and mail program (the
+// handler of http, https and mailto links) for runs in folder: it appends
+// every address it is asked to open to folder/opened.txt.
 void InstallRecordingBrowser(const ScratchDir& folder);
 // The addresses the recorder was asked to open, in order.
 std::vector<std::string> Opened(const ScratchDir& folder);
