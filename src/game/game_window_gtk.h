@@ -79,6 +79,11 @@ class GameWindowGtk {
   void EnterFullScreen();
   void LeaveFullScreen();
   void ToggleFullScreen();
+  // The page's own full screen (requestFullscreen) is the window's, in the
+  // same state model as F11's.
+  void ConnectPageFullScreen();
+  static gboolean OnPageEnterFullScreen(WebKitWebView* view, gpointer self);
+  static gboolean OnPageLeaveFullScreen(WebKitWebView* view, gpointer self);
   void SetPointerCursor(int hitCode);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
@@ -135,9 +140,11 @@ class GameWindowGtk {
   bool m_initialised = false;
   bool m_restartRequested = false;
   Size m_laidOut;
-  Point m_dragAnchor;     // the title-band drag's last point while not dragging
-  bool m_sizing = false;  // a resize was handed to the window manager; the button is still down
-  int m_cursorHit = -1;   // the hit code whose cursor shows now
+  Point m_dragAnchor;               // the title-band drag's last point while not dragging
+  bool m_pageFullScreen = false;    // an element of the page is full screen
+  bool m_fullScreenByPage = false;  // ... and the window's full screen began with it, not with F11
+  bool m_sizing = false;            // a resize was handed to the window manager; the button is still down
+  int m_cursorHit = -1;             // the hit code whose cursor shows now
   std::array<unique_gobject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
   unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
   unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
