@@ -139,12 +139,14 @@ class GameWindowGtk {
   BridgePolicy m_policy;
   bool m_initialised = false;
   bool m_restartRequested = false;
+  // An element of the page is full screen; and the window's full screen
+  // began with it, not with F11.
+  bool m_pageFullScreen = false;
+  bool m_fullScreenByPage = false;
   Size m_laidOut;
-  Point m_dragAnchor;               // the title-band drag's last point while not dragging
-  bool m_pageFullScreen = false;    // an element of the page is full screen
-  bool m_fullScreenByPage = false;  // ... and the window's full screen began with it, not with F11
-  bool m_sizing = false;            // a resize was handed to the window manager; the button is still down
-  int m_cursorHit = -1;             // the hit code whose cursor shows now
+  Point m_dragAnchor;     // the title-band drag's last point while not dragging
+  bool m_sizing = false;  // a resize was handed to the window manager; the button is still down
+  int m_cursorHit = -1;   // the hit code whose cursor shows now
   std::array<unique_gobject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
   unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
   unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
