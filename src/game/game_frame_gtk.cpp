@@ -235,12 +235,9 @@ void GameWindowGtk::ToggleFullScreen() {
     EnterFullScreen();
     return;
   }
-  // F11 ends the page's full screen too, and the page hears of it: its
-  // element leaves full screen (fullscreenchange), as a browser's Escape
-  // does. The script runs in a world of its own, out of the page's reach.
-  if (m_pageFullScreen && m_view)
-    webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(m_view), "document.exitFullscreen()", -1, "launcher",
-                                        nullptr, nullptr, nullptr, nullptr);
+  // F11 ends the page's full screen too: WebKit sees the window leave full
+  // screen and takes the page's element out of it (the page hears
+  // fullscreenchange); its leave-fullscreen then finds the window left.
   m_fullScreenByPage = false;
   LeaveFullScreen();
 }
@@ -255,7 +252,6 @@ void GameWindowGtk::ConnectPageFullScreen() {
 // tell the page it is there. TRUE would refuse the page.
 gboolean GameWindowGtk::OnPageEnterFullScreen(WebKitWebView*, gpointer data) {
   auto* self = static_cast<GameWindowGtk*>(data);
-  self->m_pageFullScreen = true;
   // During F11 the page's request is just accepted: the window is there.
   if (!self->m_states.IsFullScreen()) {
     self->m_fullScreenByPage = true;
@@ -266,7 +262,6 @@ gboolean GameWindowGtk::OnPageEnterFullScreen(WebKitWebView*, gpointer data) {
 
 gboolean GameWindowGtk::OnPageLeaveFullScreen(WebKitWebView*, gpointer data) {
   auto* self = static_cast<GameWindowGtk*>(data);
-  self->m_pageFullScreen = false;
   if (!self->m_states.IsFullScreen()) return FALSE;  // F11 has left already
   if (!self->m_fullScreenByPage) return TRUE;        // F11's full screen stays: WebKit must not undo it
   self->m_fullScreenByPage = false;

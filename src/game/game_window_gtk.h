@@ -139,9 +139,7 @@ class GameWindowGtk {
   BridgePolicy m_policy;
   bool m_initialised = false;
   bool m_restartRequested = false;
-  // An element of the page is full screen; and the window's full screen
-  // began with it, not with F11.
-  bool m_pageFullScreen = false;
+  // The window's full screen began with the page's request, not with F11.
   bool m_fullScreenByPage = false;
   Size m_laidOut;
   Point m_dragAnchor;     // the title-band drag's last point while not dragging
