@@ -1,7 +1,8 @@
 // The Linux client's start-up: the same steps as the Windows application
 // object, on GTK.
 //
-//   1. the display: X11 (below), WebKit's renderer choice (below), GTK;
+//   1. the display: X11 (below), WebKit's renderer choice (below,
+//      renderer_rules.h), GTK;
 //   2. the leftovers of a self-update, in the current directory and beside
 //      the executable;
 //   3. the self-archive, config/cg.txt and config/main1.png, each failure
@@ -28,15 +29,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "app/desktop_entry_gtk.h"
 #include "app/input_method_rules.h"
+#include "app/renderer_rules.h"
 #include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
 #include "login/login_window_gtk.h"
 #include "platform/executable_gtk.h"
 #include "platform/message_box_gtk.h"
+#include "platform/unique_gtk.h"
 #include "update/update_leftovers.h"
 
 namespace {
@@ -51,6 +55,17 @@ void ShowStartupFailure(const char* utf8Text) {
   ShowMessageDialog(nullptr, utf8Text, kStartupFailedCaption, MessageButtons::Ok);
 }
 
+// A DRM render node (/dev/dri/renderD128 and on), through which GPU buffers
+// are shared between the web process and this one.
+bool HasRenderNode() {
+  const std::unique_ptr<GDir, unique_detail::FreeWith<GDir, &g_dir_close>> dri(
+      g_dir_open("/dev/dri", 0, nullptr));
+  if (!dri) return false;
+  while (const char* name = g_dir_read_name(dri.get()))
+    if (g_str_has_prefix(name, "renderD")) return true;
+  return false;
+}
+
 // Decided before GTK starts, for every desktop we may run on:
 //
 // - X11, also under Wayland (through Xwayland): the login window is a
@@ -58,15 +73,19 @@ void ShowStartupFailure(const char* utf8Text) {
 //   dragged by its picture, and the game window places itself over the work
 //   area; Wayland gives clients neither their position nor the work area.
 //   gdk_set_allowed_backends leaves GDK_BACKEND to a user who sets it.
-// - WEBKIT_DISABLE_DMABUF_RENDERER=1 unless the user chose otherwise:
-//   WebKitGTK's DMA-BUF renderer (2.42 and later) shows blank white or grey
-//   pages on NVIDIA's drivers and some Wayland sessions, the fault players of
-//   other WebKitGTK programs meet most; the shared-memory path it falls back
-//   to works everywhere. Accelerated compositing stays on (WebGL games need
-//   it). Web processes inherit the variable.
+// - WebKitGTK's DMA-BUF renderer stays on unless this machine is one where
+//   it is known to show blank pages (renderer_rules.h says which and why:
+//   turned off, a page that locks the pointer stops painting). A player's
+//   WEBKIT_DISABLE_DMABUF_RENDERER wins. Web processes inherit the variable.
 void ChooseDisplayBackends() {
   gdk_set_allowed_backends("x11");
-  g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  RenderingMachine machine;
+  machine.playerChose = g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr;
+  machine.nvidiaProprietary = access("/proc/driver/nvidia/version", F_OK) == 0;
+  const char* wayland = g_getenv("WAYLAND_DISPLAY");
+  machine.waylandSession = wayland && *wayland;
+  machine.renderNode = HasRenderNode();
+  if (DisablesDmabufRenderer(machine)) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
 }
 
 // After gtk_init: the desktop's gtk-im-module setting has arrived by then,

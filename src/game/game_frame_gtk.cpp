@@ -5,6 +5,8 @@
 // states follow the portable state model; with a window manager the window
 // also asks for the matching _NET_WM_STATE, so that panels and pagers see
 // what the player sees, and moves itself there for desktops without one.
+// The page's own full screen (requestFullscreen) is the window's full screen
+// of the same model; F11 and the page's request never fight.
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
 #include "game/game_window_gtk.h"
@@ -229,8 +231,40 @@ void GameWindowGtk::LeaveFullScreen() {
 }
 
 void GameWindowGtk::ToggleFullScreen() {
-  if (m_states.IsFullScreen())
-    LeaveFullScreen();
-  else
+  if (!m_states.IsFullScreen()) {
     EnterFullScreen();
+    return;
+  }
+  // F11 ends the page's full screen too: WebKit sees the window leave full
+  // screen and takes the page's element out of it (the page hears
+  // fullscreenchange); its leave-fullscreen then finds the window left.
+  m_fullScreenByPage = false;
+  LeaveFullScreen();
+}
+
+void GameWindowGtk::ConnectPageFullScreen() {
+  g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageEnterFullScreen), this);
+  g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageLeaveFullScreen), this);
+}
+
+// WebKit's own handlers run after these (FALSE): they take the window to and
+// from _NET_WM_STATE_FULLSCREEN, which the window has asked for already, and
+// tell the page it is there. TRUE would refuse the page.
+gboolean GameWindowGtk::OnPageEnterFullScreen(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GameWindowGtk*>(data);
+  // During F11 the page's request is just accepted: the window is there.
+  if (!self->m_states.IsFullScreen()) {
+    self->m_fullScreenByPage = true;
+    self->EnterFullScreen();
+  }
+  return FALSE;
+}
+
+gboolean GameWindowGtk::OnPageLeaveFullScreen(WebKitWebView*, gpointer data) {
+  auto* self = static_cast<GameWindowGtk*>(data);
+  if (!self->m_states.IsFullScreen()) return FALSE;  // F11 has left already
+  if (!self->m_fullScreenByPage) return TRUE;        // F11's full screen stays: WebKit must not undo it
+  self->m_fullScreenByPage = false;
+  self->LeaveFullScreen();  // to the state before the page's request
+  return FALSE;
 }

@@ -123,6 +123,7 @@ bool GameWindowGtk::Build() {
   PlacedLayoutPut(m_layer, m_view, browser.left, browser.top, browser.Width(), browser.Height());
   m_policy = BridgePolicy(m_startUrl, settings.bridgeHosts);
   g_signal_connect(m_view, "user-message-received", G_CALLBACK(&GameWindowGtk::OnUserMessage), this);
+  ConnectPageFullScreen();
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), GbkToUtf8(m_startUrl).c_str());
 
   if (!CreateButtons(sheet.get()) || !CreateLogo()) return false;

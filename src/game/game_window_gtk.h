@@ -79,6 +79,11 @@ class GameWindowGtk {
   void EnterFullScreen();
   void LeaveFullScreen();
   void ToggleFullScreen();
+  // The page's own full screen (requestFullscreen) is the window's, in the
+  // same state model as F11's.
+  void ConnectPageFullScreen();
+  static gboolean OnPageEnterFullScreen(WebKitWebView* view, gpointer self);
+  static gboolean OnPageLeaveFullScreen(WebKitWebView* view, gpointer self);
   void SetPointerCursor(int hitCode);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
@@ -134,6 +139,8 @@ class GameWindowGtk {
   BridgePolicy m_policy;
   bool m_initialised = false;
   bool m_restartRequested = false;
+  // The window's full screen began with the page's request, not with F11.
+  bool m_fullScreenByPage = false;
   Size m_laidOut;
   Point m_dragAnchor;     // the title-band drag's last point while not dragging
   bool m_sizing = false;  // a resize was handed to the window manager; the button is still down
