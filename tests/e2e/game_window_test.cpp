@@ -169,6 +169,24 @@ class GameWindowTest : public ::testing::Test {
         kTimeoutMs);
     return inFront && SendKeyStrokes(strokes) && WaitUntil(tookEffect, kTimeoutMs);
   }
+  // Puts a key's press and release in the launcher's queue, addressed to the
+  // window with its keyboard focus, as the system would deliver them; then
+  // waits until `tookEffect`. For the full-screen switches: the launcher
+  // hides and shows its window for each, and Wine without a window manager
+  // may then take the foreground away from it late enough that a key typed
+  // after the window was brought to front reaches nobody (2 in 40 runs
+  // under full CPU load). The typed road of function keys is the other
+  // tests'.
+  bool PostKeyThenWait(WORD key, const std::function<bool()>& tookEffect) {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(GetWindowThreadProcessId(m_game, nullptr), &gui)) return false;
+    const HWND target = gui.hwndFocus ? gui.hwndFocus : m_game;
+    const LPARAM scan = static_cast<LPARAM>(MapVirtualKeyW(key, MAPVK_VK_TO_VSC)) << 16;
+    return PostMessageW(target, WM_KEYDOWN, key, 1 | scan) &&
+           PostMessageW(target, WM_KEYUP, key, 1 | scan | (LPARAM{1} << 30) | (LPARAM{1} << 31)) &&
+           WaitUntil(tookEffect, kTimeoutMs);
+  }
   bool PressThenWait(WORD key, const std::function<bool()>& tookEffect, std::vector<WORD> modifiers = {}) {
     return TypeThenWait({KeyStroke{key, std::move(modifiers)}}, tookEffect);
   }
@@ -328,7 +346,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
     if (normal) Restore();
     const RECT before = WindowRectOf(m_game);
     // The skin's children go away; the browser alone covers the screen.
-    ASSERT_TRUE(PressThenWait(VK_F11, [&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }));
+    ASSERT_TRUE(PostKeyThenWait(VK_F11, [&] { return !IsWindowVisible(GetDlgItem(m_game, 185)); }));
     ASSERT_TRUE(WaitUntil(
         [&] {
           return SameRect(WindowRectOf(m_game), RECT{0, 0, sw, sh});
@@ -342,7 +360,7 @@ TEST_F(GameWindowTest, FullScreenAndBackToTheSameState) {
         kTimeoutMs))
         << Describe(ChildRect(m_game, 170));
     EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(GetDlgItem(m_game, 300)); }, kTimeoutMs));
-    ASSERT_TRUE(PressThenWait(VK_F11, [&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }));
+    ASSERT_TRUE(PostKeyThenWait(VK_F11, [&] { return IsWindowVisible(GetDlgItem(m_game, 185)) != FALSE; }));
     ASSERT_TRUE(WaitUntil([&] { return SameRect(WindowRectOf(m_game), before); }, kTimeoutMs))
         << Describe(WindowRectOf(m_game));
     EXPECT_TRUE(WaitUntil([&] { return ChildRect(m_game, 170).top == kTitleBand; }, kTimeoutMs));
