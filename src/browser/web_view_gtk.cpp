@@ -54,7 +54,13 @@ gboolean OnDecideNavigation(WebKitWebView* view, WebKitNavigationPolicyDecision*
   WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(decision);
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   if (!uri || (rule.takes && rule.takes(uri, rule.data))) return FALSE;
-  const LinkKind kind = ClassifyLink(uri);
+  // Nothing may unwind into GLib's C frames: reading the page's address
+  // allocates; out of memory there refuses the navigation, the page stays.
+  LinkKind kind = LinkKind::Refused;
+  try {
+    kind = ClassifyLink(uri);
+  } catch (...) {
+  }
   if (kind == LinkKind::Web || kind == LinkKind::InPage) return FALSE;
   if (kind == LinkKind::External && webkit_navigation_action_is_user_gesture(action)) {
     try {
