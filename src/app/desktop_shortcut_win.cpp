@@ -1,4 +1,4 @@
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 
 #include <windows.h>
 // The shell-link and folder declarations need the COM headers that

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 #include "res/resource.h"
 #include "update/update_leftovers.h"
 #include "browser/feature_control_win.h"

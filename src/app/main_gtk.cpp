@@ -15,7 +15,7 @@
 //      then the game window on the URL the login page handed over, if any;
 //   6. once no window is open: a verified update is installed and its build
 //      starts after this process has ended, in place of a restart the game
-//      page asked for (update/update_checker_gtk.h).
+//      page asked for (update/update_checker_webkit.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does,
 // but for SIGTERM and SIGINT: it removes what it wrote and ends as the signal

@@ -17,7 +17,7 @@
 // Every download is bounded in size (the body is read at most one byte past
 // the caller's limit) and in time (WinInet's connect, send and receive
 // limits).
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 
 #include <windows.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 #include "net_test_support.h"
 #include "platform/text.h"
 

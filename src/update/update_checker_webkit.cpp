@@ -1,4 +1,4 @@
-#include "update/update_checker_gtk.h"
+#include "update/update_checker_webkit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include "config/launcher_config.h"
 #include "platform/executable_gtk.h"
 #include "platform/unique_gtk.h"
-#include "update/http_transfer_gtk.h"
+#include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
@@ -147,7 +147,7 @@ gboolean TellListener(gpointer data) {
 
 // The prefix of this run's file names, mkstemp-style: nobody can know the
 // names before the run makes them, and each is created exclusively, never
-// through a name that exists (http_transfer_gtk.cpp), so a link planted
+// through a name that exists (http_transfer_webkit.cpp), so a link planted
 // beside the launcher is never followed. A dot keeps them out of the
 // player's sight.
 std::string DownloadPrefix() {
