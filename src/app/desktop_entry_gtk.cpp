@@ -9,7 +9,7 @@
 
 #include "app/desktop_entry_rules.h"
 #include "config/launcher_config.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/text_gtk.h"
 #include "platform/unique_gtk.h"
 

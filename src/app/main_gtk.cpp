@@ -38,7 +38,7 @@
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
 #include "login/login_window_gtk.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/unique_gtk.h"
 #include "update/update_leftovers.h"

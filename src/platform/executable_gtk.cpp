@@ -1,4 +1,4 @@
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 
 #include <glib.h>
 

@@ -12,7 +12,7 @@
 
 #include "config/gbk_text.h"
 #include "config/launcher_config.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/unique_gtk.h"
 #include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
