@@ -16,6 +16,7 @@
 #include "game/game_dialog_win.h"
 #include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
+#include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
 #include "platform/text.h"
@@ -58,10 +59,8 @@ void LauncherApp::RemoveUpdateLeftovers() {
   // nothing of ours.
   char dir[MAX_PATH] = "";
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
-  char exe[MAX_PATH] = "";
-  DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
   for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
-                                                     m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
+                                                     ExecutablePath(),
                                                      &IsSystemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }

@@ -106,11 +106,9 @@ void ChooseInputMethod() {
 
 void RemoveUpdateLeftovers() {
   char* current = g_get_current_dir();
-  char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", exe ? exe : "")) {
+  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", ExecutablePath())) {
     if (access(path.c_str(), F_OK) == 0) std::remove(path.c_str());
   }
-  g_free(exe);
   g_free(current);
 }
 
@@ -139,11 +137,10 @@ gboolean OnTermination(gpointer data) {
 }
 
 void StartNewInstance() {
-  char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return;
-  char* argv[] = {exe, nullptr};
+  std::string exe = ExecutablePath();
+  if (exe.empty()) return;
+  char* argv[] = {exe.data(), nullptr};
   g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-  g_free(exe);
 }
 
 }  // namespace

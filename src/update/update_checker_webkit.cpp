@@ -162,9 +162,9 @@ std::string DownloadPrefix() {
 // cannot be written by this process (said on standard error: such a
 // launcher is never updated).
 std::string DownloadFolder() {
-  const unique_gchars exe(g_file_read_link("/proc/self/exe", nullptr));
-  if (!exe) return std::string();
-  const unique_gchars folder(g_path_get_dirname(exe.get()));
+  const std::string exe = ExecutablePath();
+  if (exe.empty()) return std::string();
+  const unique_gchars folder(g_path_get_dirname(exe.c_str()));
   if (std::string(folder.get()).size() + 1 > kMaxPathBytes) return std::string();
   if (::access(folder.get(), W_OK) != 0) {
     std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
