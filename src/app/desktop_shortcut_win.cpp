@@ -11,7 +11,7 @@
 #include "platform/com_ptr_win.h"
 #include "platform/executable.h"
 #include "platform/scoped_startup_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/update_rules.h"
 

@@ -19,7 +19,7 @@
 #include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "update/update_checker_win.h"
 
 LauncherApp theApp;

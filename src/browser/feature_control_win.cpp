@@ -6,7 +6,7 @@
 
 #include "browser/feature_control.h"
 #include "platform/executable_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 
 namespace {

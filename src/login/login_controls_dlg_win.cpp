@@ -11,7 +11,7 @@
 #include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "skin/alpha_skin_dialog_win.h"
 #include "skin/skin_button_win.h"

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "config/gbk_text.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 // A full buffer means the path was cut: such a path is no path at all.
 std::string ExecutablePath() {

@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "platform/executable.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/program_machine.h"
 #include "update/swap_script.h"

@@ -28,7 +28,7 @@
 #include "config/gbk_text.h"
 #include "platform/executable.h"
 #include "platform/http_request_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/update_rules.h"
 

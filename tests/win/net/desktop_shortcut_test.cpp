@@ -11,7 +11,7 @@
 
 #include "app/desktop_shortcut_win.h"
 #include "net_test_support.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 namespace {
 
