@@ -59,9 +59,9 @@ void LauncherApp::RemoveUpdateLeftovers() {
   // nothing of ours.
   char dir[MAX_PATH] = "";
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
-  for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
-                                                     ExecutablePath(),
-                                                     &IsSystemLeadByte)) {
+  for (const std::string& path :
+       UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(), ExecutablePath(),
+                           &IsSystemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }

@@ -51,7 +51,8 @@ void CGameDialog::StartNewInstance() {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }

@@ -201,8 +201,7 @@ void CGameDialog::ReportIdentity() {
     case AddressLookup::State::Idle: {
       const std::string& configured = m_config.GetSettings().ipLookupUrl;
       m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured,
-                            ExecutableStem(ExecutableFileName()), m_hWnd,
-                            kAddressLookupDoneMessage);
+                            ExecutableStem(ExecutableFileName()), m_hWnd, kAddressLookupDoneMessage);
       if (m_addressLookup.GetState() == AddressLookup::State::Done) SendIdentityReplies();
       break;
     }

@@ -113,7 +113,8 @@ bool StartAfterExit(const std::string& exePath) {
 SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) {
   std::string exePath;
   struct stat exeInfo {};
-  if (!LiveExecutablePath(exePath) || ::stat(exePath.c_str(), &exeInfo) != 0) return SwapPreparation::NotWritten;
+  if (!LiveExecutablePath(exePath) || ::stat(exePath.c_str(), &exeInfo) != 0)
+    return SwapPreparation::NotWritten;
   const std::string placed = FolderOf(exePath) + "/" + FileNameOf(downloadPath);
   if (placed == exePath) return SwapPreparation::NotWritten;
   if (!RunsHere(downloadPath)) {
