@@ -10,7 +10,7 @@
 
 #include <cstdio>
 
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -12,7 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
-#include "update/http_transfer_gtk.h"
+#include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 
 int main(int argc, char** argv) {

@@ -9,7 +9,7 @@
 
 #include "app/desktop_entry_rules.h"
 #include "config/launcher_config.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/text_gtk.h"
 #include "platform/unique_gtk.h"
 
@@ -108,7 +108,7 @@ bool WriteIcon(const std::string& path) {
 }  // namespace
 
 void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
-  const std::string exePath = Owned(g_file_read_link("/proc/self/exe", nullptr));
+  const std::string exePath = ExecutablePath();
   if (exePath.empty() || EndsWith(exePath.c_str(), " (deleted)")) return;
   // initname is GBK like every setting; the file name and the shown name are
   // UTF-8. The executable's own name is UTF-8 already and has no lead bytes.

@@ -1,4 +1,4 @@
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 
 #include <windows.h>
 // The shell-link and folder declarations need the COM headers that
@@ -9,8 +9,9 @@
 #include "app/shortcut_rules.h"
 #include "config/launcher_config.h"
 #include "platform/com_ptr_win.h"
+#include "platform/executable.h"
 #include "platform/scoped_startup_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/update_rules.h"
 
@@ -39,13 +40,6 @@ ComPtr<IShellLinkA> CreateShellLink() {
 bool LinkFileName(const std::string& path, std::wstring& wide) {
   wide = AnsiToWide(path);
   return !wide.empty() && wide.size() < MAX_PATH;
-}
-
-std::string ModulePath() {
-  char path[kMaxPathBytes] = "";
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, kMaxPathBytes);
-  if (length == 0 || length >= kMaxPathBytes) return std::string();
-  return std::string(path, length);
 }
 
 std::string DesktopFolder() {
@@ -108,7 +102,7 @@ void CreateDesktopShortcut(const std::string& targetPath, const std::string& lin
 }
 
 void CreateDesktopShortcutIfMissing(const GlobalSettings& settings) {
-  const std::string exePath = ModulePath();
+  const std::string exePath = ExecutablePath();
   const std::string desktopDir = DesktopFolder();
   if (!ShouldSeekDesktopShortcut(exePath, desktopDir, CurrentDirectory())) return;
   if (DesktopHasShortcutTo(exePath, desktopDir)) return;

@@ -8,7 +8,7 @@
 #include <cstdio>
 #include <new>
 
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 #include "res/resource.h"
 #include "update/update_leftovers.h"
 #include "browser/feature_control_win.h"
@@ -16,9 +16,10 @@
 #include "game/game_dialog_win.h"
 #include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
+#include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "update/update_checker_win.h"
 
 LauncherApp theApp;
@@ -58,11 +59,9 @@ void LauncherApp::RemoveUpdateLeftovers() {
   // nothing of ours.
   char dir[MAX_PATH] = "";
   DWORD n = GetCurrentDirectoryA(MAX_PATH, dir);
-  char exe[MAX_PATH] = "";
-  DWORD m = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  for (const std::string& path : UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(),
-                                                     m > 0 && m < MAX_PATH ? std::string(exe, m) : std::string(),
-                                                     &IsSystemLeadByte)) {
+  for (const std::string& path :
+       UpdateLeftoverPaths(n > 0 && n < MAX_PATH ? std::string(dir, n) : std::string(), ExecutablePath(),
+                           &IsSystemLeadByte)) {
     if (_access(path.c_str(), 0) == 0) remove(path.c_str());
   }
 }

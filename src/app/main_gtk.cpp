@@ -15,7 +15,7 @@
 //      then the game window on the URL the login page handed over, if any;
 //   6. once no window is open: a verified update is installed and its build
 //      starts after this process has ended, in place of a restart the game
-//      page asked for (update/update_checker_gtk.h).
+//      page asked for (update/update_checker_webkit.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does,
 // but for SIGTERM and SIGINT: it removes what it wrote and ends as the signal
@@ -38,7 +38,7 @@
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
 #include "login/login_window_gtk.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/unique_gtk.h"
 #include "update/update_leftovers.h"
@@ -106,11 +106,9 @@ void ChooseInputMethod() {
 
 void RemoveUpdateLeftovers() {
   char* current = g_get_current_dir();
-  char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", exe ? exe : "")) {
+  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", ExecutablePath())) {
     if (access(path.c_str(), F_OK) == 0) std::remove(path.c_str());
   }
-  g_free(exe);
   g_free(current);
 }
 
@@ -139,11 +137,10 @@ gboolean OnTermination(gpointer data) {
 }
 
 void StartNewInstance() {
-  char* exe = g_file_read_link("/proc/self/exe", nullptr);
-  if (!exe) return;
-  char* argv[] = {exe, nullptr};
+  std::string exe = ExecutablePath();
+  if (exe.empty()) return;
+  char* argv[] = {exe.data(), nullptr};
   g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-  g_free(exe);
 }
 
 }  // namespace

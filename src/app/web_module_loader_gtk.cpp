@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 
 WebModuleLoader::~WebModuleLoader() {
   if (m_module) m_module->Shutdown();

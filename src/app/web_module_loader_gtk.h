@@ -1,8 +1,8 @@
-// Loads the web half of the Linux client (web_module_gtk.h) when it is first
+// Loads the web half of the Linux client (web_module_webkit.h) when it is first
 // needed, and lets go of it at the end.
 #pragma once
 
-#include "app/web_module_gtk.h"
+#include "app/web_module_webkit.h"
 #include "browser/web_files_gtk.h"
 
 class WebModuleLoader {

@@ -5,7 +5,8 @@
 #include <string>
 
 #include "browser/feature_control.h"
-#include "platform/text.h"
+#include "platform/executable_win.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 
 namespace {
@@ -13,11 +14,9 @@ namespace {
 // The executable's own file name, as the control looks it up (wide, so that
 // a name the code page cannot spell is matched too).
 std::wstring OwnFileName() {
-  wchar_t path[MAX_PATH] = L"";
-  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return {};
-  const wchar_t* name = path;
-  for (const wchar_t* p = path; *p; ++p) {
+  const std::wstring path = ExecutablePathWide();
+  const wchar_t* name = path.c_str();
+  for (const wchar_t* p = name; *p; ++p) {
     if (*p == L'\\' || *p == L'/') name = p + 1;
   }
   return name;

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "browser/script_arguments.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "browser/web_browser_win.h"
 
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // The two shared modules the Linux launcher carries inside itself, written
 // out at start-up:
 //
-//   - the web half of the client (app/web_module_gtk.h), which the launcher
+//   - the web half of the client (app/web_module_webkit.h), which the launcher
 //     loads with dlopen once the first page is needed, from an anonymous
 //     memory file (memfd) where the kernel has them, so that a temporary
 //     folder mounted without execution does not stop it;

@@ -46,8 +46,7 @@ class DibImage {
   int GetHeight() const { return m_height; }
   int GetBPP() const { return m_bitsPerPixel; }
   bool HasAlpha() const { return m_hasAlpha; }
-  // Bytes of one row (a multiple of 4) and the first byte of row y.
-  int GetPitch() const { return m_pitch; }
+  // The first byte of row y (each row a multiple of 4 bytes long).
   BYTE* GetRow(int y) const { return m_bits + static_cast<ptrdiff_t>(y) * m_pitch; }
 
  private:

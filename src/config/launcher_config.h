@@ -163,7 +163,7 @@ class LauncherConfig {
   enum class ArchiveOpenResult { Ok, NothingAppended, NotZip };
   ArchiveOpenResult OpenArchiveImage(const uint8_t* image, size_t size);
   // Maps the running executable's own file and opens its self-archive,
-  // reporting failures (launcher_config_win.cpp, launcher_config_posix.cpp).
+  // reporting failures (launcher_config_win.cpp, launcher_config_gtk.cpp).
   bool OpenSelfArchive();
   // Its last step: OpenArchiveImage over the mapped file, reporting a file
   // with nothing appended or with no readable archive as start-up does.

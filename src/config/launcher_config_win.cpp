@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "config/launcher_config.h"
+#include "platform/executable.h"
 
 namespace {
 
@@ -20,11 +21,10 @@ SelfImage g_selfImage;
 }  // namespace
 
 bool LauncherConfig::OpenSelfArchive() {
-  char path[MAX_PATH] = "";
-  DWORD n = GetModuleFileNameA(GetModuleHandleA(nullptr), path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return false;
+  const std::string path = ExecutablePath();
+  if (path.empty()) return false;
 
-  HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   if (file == INVALID_HANDLE_VALUE) return false;
 
   LARGE_INTEGER size;

@@ -8,7 +8,7 @@
 #include "config/launcher_config.h"
 #include "game/game_commands.h"
 #include "game/game_window_gtk.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/text_gtk.h"
 #include "skin/skin_button_gtk.h"

@@ -8,13 +8,12 @@
 
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
+#include "platform/executable_win.h"
 #include "platform/message_box_win.h"
 
 
 std::string CGameDialog::CloseQuestionCaption() const {
-  char path[MAX_PATH] = "";
-  ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  return ProgramName(m_config.GetSettings().initname, path);
+  return ProgramName(m_config.GetSettings().initname, ExecutableFileName());
 }
 
 bool CGameDialog::AskCloseQuestion() {
@@ -47,13 +46,13 @@ void CGameDialog::RequestRestart() {
 }
 
 void CGameDialog::StartNewInstance() {
-  wchar_t path[MAX_PATH] = L"";
-  const DWORD n = ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  if (n == 0 || n >= MAX_PATH) return;
+  const std::wstring path = ExecutablePathWide();
+  if (path.empty()) return;
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
-  if (::CreateProcessW(path, nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process)) {
+  if (::CreateProcessW(path.c_str(), nullptr, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup,
+                       &process)) {
     ::CloseHandle(process.hThread);
     ::CloseHandle(process.hProcess);
   }

@@ -10,6 +10,7 @@
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
+#include "game/script_commands.h"
 
 namespace {
 
@@ -111,7 +112,7 @@ BOOL CGameDialog::OnInitDialog() {
   if (!CreateButtons(sheet.GetBitmap())) return FALSE;
   if (!CreateLogo()) return FALSE;
 
-  m_titleText = settings.title.substr(0, 255);
+  m_titleText = settings.title.substr(0, kTitleTextLimit);
   m_titleOrigin = Point{settings.titlex, settings.titley};
   m_titleColor = static_cast<COLORREF>(settings.titleColor);
 

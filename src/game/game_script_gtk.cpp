@@ -19,7 +19,7 @@
 #include "config/launcher_config.h"
 #include "game/game_window_gtk.h"
 #include "game/script_commands.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/text_gtk.h"
 #include "skin/skin_button_gtk.h"
 

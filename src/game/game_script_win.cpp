@@ -15,6 +15,7 @@
 
 #include "config/launcher_config.h"
 #include "game/script_commands.h"
+#include "platform/executable.h"
 
 namespace {
 
@@ -199,10 +200,8 @@ void CGameDialog::ReportIdentity() {
       break;  // the reply follows when the lookup ends
     case AddressLookup::State::Idle: {
       const std::string& configured = m_config.GetSettings().ipLookupUrl;
-      char path[MAX_PATH] = "";
-      ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-      m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured, ExecutableStem(path), m_hWnd,
-                            kAddressLookupDoneMessage);
+      m_addressLookup.Start(configured.empty() ? kDefaultIpLookupUrl : configured,
+                            ExecutableStem(ExecutableFileName()), m_hWnd, kAddressLookupDoneMessage);
       if (m_addressLookup.GetState() == AddressLookup::State::Done) SendIdentityReplies();
       break;
     }

@@ -5,6 +5,7 @@
 #include "config/launcher_config.h"
 #include "config/windows_values_gtk.h"
 #include "game/game_frame.h"
+#include "game/script_commands.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
 #include "skin/skin_button_gtk.h"
@@ -12,7 +13,6 @@
 namespace {
 
 constexpr size_t kStartUrlField = 256;  // the Windows window's field, terminator included
-constexpr size_t kTitleTextLimit = 255;
 
 // A whole surface stretched onto dest, as StretchBlt draws a piece.
 void StretchSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& dest) {

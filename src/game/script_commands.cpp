@@ -78,7 +78,7 @@ ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextCon
 
 std::string ScriptTitleText(const std::string& title, const std::string& payload) {
   const std::string joined = title + "-" + payload;
-  return CutTextField(joined.c_str(), 256);
+  return CutTextField(joined.c_str(), kTitleTextLimit + 1);
 }
 
 std::string ReplyText(int32_t code) { return std::to_string(code); }

@@ -59,7 +59,11 @@ int32_t ScriptCommandNumber(const ScriptArg& arg);
 // a local program or open a file.
 ScriptCommand DecodeScriptCommand(const std::vector<ScriptArg>& args, OemTextConverter convert);
 
-// Command 6's title text: "title-payload", at most 255 bytes.
+// The game window's title text, in bytes: the Windows window keeps it in a
+// 256-byte field with its terminator, and both windows show the same text.
+constexpr size_t kTitleTextLimit = 255;
+
+// Command 6's title text: "title-payload", at most kTitleTextLimit bytes.
 std::string ScriptTitleText(const std::string& title, const std::string& payload);
 
 // The text handed to ClientCallJs, which splits it at ':' into arguments:

@@ -2,7 +2,7 @@
 #include "game/game_dialog_win.h"
 
 #include "config/launcher_config.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 void TrayIcon::Show(HWND owner, UINT id, UINT callbackMessage, HICON icon, const std::string& tip) {
   m_data = NOTIFYICONDATAA{};

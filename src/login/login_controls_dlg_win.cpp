@@ -8,9 +8,10 @@
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "login/hand_off.h"
+#include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "skin/alpha_skin_dialog_win.h"
 #include "skin/skin_button_win.h"
@@ -249,10 +250,8 @@ void CLoginControlsDlg::OnMinimizeCommand() {
 }
 
 void CLoginControlsDlg::OnCloseCommand() {
-  char exePath[MAX_PATH] = "";
-  ::GetModuleFileNameA(nullptr, exePath, MAX_PATH);
   // A backslash or full stop inside a double-byte character separates nothing.
-  const std::string caption = ProgramName(m_config.GetSettings().initname, exePath);
+  const std::string caption = ProgramName(m_config.GetSettings().initname, ExecutableFileName());
   if (ShowMessageBoxAnsi(m_hWnd, m_config.GetSettings().closeMsg.c_str(), caption.c_str(), kQuestionStyle) ==
       IDOK) {
     OnOK();

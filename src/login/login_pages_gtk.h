@@ -1,6 +1,6 @@
 // How the login window gets its pages without WebKit: the launcher shows the
 // window from GTK alone and loads the web half of the client once the window
-// is on screen (app/web_module_gtk.h); the html areas are made through this
+// is on screen (app/web_module_webkit.h); the html areas are made through this
 // interface then.
 #pragma once
 

@@ -6,7 +6,7 @@
 #include "config/windows_values_gtk.h"
 #include "login/hand_off.h"
 #include "login/login_keys.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"

@@ -45,7 +45,6 @@ class Dialog : public Window {
   void EndDialog(int result);
 
   bool IsModal() const { return m_bModal; }
-  UINT GetTemplateId() const { return m_nTemplateId; }
 
   // The default dialog key processing (IsDialogMessageW) for keyboard
   // messages aimed at this dialog or a window inside it; it dispatches what

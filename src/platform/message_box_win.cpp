@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 int ShowMessageBox(HWND owner, const char* utf8Text, const char* utf8Caption, UINT type) {
   const std::wstring text = Utf8ToWide(utf8Text ? utf8Text : "");

@@ -45,7 +45,6 @@ class Window {
   // template): its messages reach WindowProc from now on. Fails when this
   // object already has a window or the window already has an object.
   bool Attach(HWND hwnd);
-  bool SubclassWindow(HWND hwnd) { return Attach(hwnd); }
   // Gives the window back to its original procedure; returns it.
   HWND Detach();
 
@@ -56,8 +55,6 @@ class Window {
   // it or owned by it, before dispatch (see RoutePreTranslateMessage). TRUE
   // consumes the message.
   virtual BOOL PreTranslateMessage(MSG* msg);
-
-  HWND GetSafeHwnd() const { return m_hWnd; }
 
   // Thin wrappers. SendMessage and PostMessage are also the names of the
   // A/W macros of <windows.h>; every file sees the same expansion, and the

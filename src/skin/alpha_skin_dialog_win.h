@@ -49,7 +49,6 @@ class CAlphaSkinDialog : public Dialog, public IRenderSink {
   void OnRenderRequest() override { RenderLayered(); }
 
   CColorKeyDialog* GetCompanion() const { return m_pCompanion.get(); }
-  Gdiplus::Image* GetImage() const { return m_pImage.get(); }
   int GetImageWidth() const;
   int GetImageHeight() const;
 

@@ -6,7 +6,7 @@
 #include <cstddef>
 
 #include "platform/gdi_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "skin/skin_rules.h"
 
 namespace {

@@ -20,6 +20,7 @@
 
 #include <cerrno>
 
+#include "platform/executable.h"
 #include "platform/unique_gtk.h"
 #include "update/executable_swap.h"
 #include "update/program_machine.h"
@@ -28,10 +29,9 @@ namespace {
 
 // The running executable's path; false when it cannot be read or its file
 // has been removed or replaced since the start (the kernel then marks it).
-bool ExecutablePath(std::string& out) {
-  const unique_gchars target(g_file_read_link("/proc/self/exe", nullptr));
-  if (!target) return false;
-  out = target.get();
+bool LiveExecutablePath(std::string& out) {
+  out = ExecutablePath();
+  if (out.empty()) return false;
   static const char kDeleted[] = " (deleted)";
   const size_t mark = sizeof(kDeleted) - 1;
   return !(out.size() > mark && out.compare(out.size() - mark, mark, kDeleted) == 0);
@@ -113,7 +113,8 @@ bool StartAfterExit(const std::string& exePath) {
 SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) {
   std::string exePath;
   struct stat exeInfo {};
-  if (!ExecutablePath(exePath) || ::stat(exePath.c_str(), &exeInfo) != 0) return SwapPreparation::NotWritten;
+  if (!LiveExecutablePath(exePath) || ::stat(exePath.c_str(), &exeInfo) != 0)
+    return SwapPreparation::NotWritten;
   const std::string placed = FolderOf(exePath) + "/" + FileNameOf(downloadPath);
   if (placed == exePath) return SwapPreparation::NotWritten;
   if (!RunsHere(downloadPath)) {
@@ -130,7 +131,7 @@ SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) 
 
 bool StartPreparedSwap(const PreparedSwap& swap) {
   std::string exePath;
-  if (!ExecutablePath(exePath) || ::rename(swap.downloadPath.c_str(), exePath.c_str()) != 0) {
+  if (!LiveExecutablePath(exePath) || ::rename(swap.downloadPath.c_str(), exePath.c_str()) != 0) {
     ::unlink(swap.downloadPath.c_str());
     return false;
   }

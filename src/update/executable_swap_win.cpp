@@ -2,7 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/text.h"
+#include "platform/executable.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/program_machine.h"
 #include "update/swap_script.h"
@@ -20,15 +21,6 @@ bool CurrentDirectory(std::string& out) {
   const DWORD length = ::GetCurrentDirectoryA(kMaxPathBytes, dir);
   if (length == 0 || length >= kMaxPathBytes) return false;
   out.assign(dir, length);
-  return true;
-}
-
-bool ExecutablePath(std::string& out) {
-  char path[kMaxPathBytes] = "";
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, kMaxPathBytes);
-  // A full buffer means the path was cut.
-  if (length == 0 || length >= kMaxPathBytes) return false;
-  out.assign(path, length);
   return true;
 }
 
@@ -137,8 +129,8 @@ bool StartSwapScript(const std::string& scriptPath) {
 
 SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) {
   std::string currentDir;
-  std::string exePath;
-  if (!CurrentDirectory(currentDir) || !ExecutablePath(exePath)) return SwapPreparation::NotWritten;
+  const std::string exePath = ExecutablePath();
+  if (!CurrentDirectory(currentDir) || exePath.empty()) return SwapPreparation::NotWritten;
   const std::string scriptPath = SwapScriptPath(currentDir);
   if (scriptPath.size() + 1 > kMaxPathBytes) return SwapPreparation::NotWritten;
   if (!RunsHere(exePath, downloadPath)) {

@@ -17,7 +17,7 @@
 // Every download is bounded in size (the body is read at most one byte past
 // the caller's limit) and in time (WinInet's connect, send and receive
 // limits).
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 
 #include <windows.h>
 
@@ -26,8 +26,9 @@
 #include <utility>
 
 #include "config/gbk_text.h"
+#include "platform/executable.h"
 #include "platform/http_request_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "platform/unique_win.h"
 #include "update/update_rules.h"
 
@@ -49,12 +50,7 @@ void Discard(unique_hfile& file, const std::string& path) {
 
 }  // namespace
 
-std::string ApplicationName() {
-  char path[MAX_PATH] = "";
-  const DWORD length = ::GetModuleFileNameA(nullptr, path, MAX_PATH);
-  if (length == 0 || length >= MAX_PATH) return std::string();
-  return ExecutableStem(std::string_view(path, length), &IsSystemLeadByte);
-}
+std::string ApplicationName() { return ExecutableStem(ExecutableFileName(), &IsSystemLeadByte); }
 
 void HttpDownloader::SetTarget(const std::string& url, const std::string& localPath) {
   m_url = url;

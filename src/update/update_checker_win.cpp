@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/thread_win.h"
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"

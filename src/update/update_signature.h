@@ -51,6 +51,6 @@ std::string FormatSignatureFile(const P256Signature& signature);
 // data[0..size) with that key. Anything else, a failure of the system's
 // cryptography included, is false. Implemented with the platform's own
 // cryptography: BCrypt on Windows (update_signature_win.cpp), GnuTLS in the
-// Linux client (update_signature_gtk.cpp).
+// Linux client (update_signature_webkit.cpp).
 bool VerifyUpdateSignature(const uint8_t* data, size_t size, const std::string& publicKeyText,
                            const uint8_t* signatureFile, size_t signatureFileSize);

@@ -385,8 +385,8 @@ TEST_F(LoginWindow, KeysNeverCloseIt) {
 struct CloseCase {
   const char* name;
   const char* initname;  // GBK
-  const char* exeName;
-  const char* caption;  // UTF-8
+  const char* exeName;   // UTF-8
+  const char* caption;   // UTF-8
 };
 
 class LoginWindowClose : public LoginWindow, public ::testing::WithParamInterface<CloseCase> {};
@@ -439,7 +439,9 @@ TEST_P(LoginWindowClose, AsksAndOnlyOkEnds) {
 
 INSTANTIATE_TEST_SUITE_P(Captions, LoginWindowClose,
                          ::testing::Values(CloseCase{"initname", kInitnameGbk, "game.exe", u8"测试客户端"},
-                                           CloseCase{"exe_name", "", "Game.Client.exe", "Game.Client"}),
+                                           CloseCase{"exe_name", "", "Game.Client.exe", "Game.Client"},
+                                           // 誠 in GBK ends in the byte of '\': it separates nothing.
+                                           CloseCase{"exe_name_trail_backslash", "", u8"誠.exe", u8"誠"}),
                          [](const ::testing::TestParamInfo<CloseCase>& info) {
                            return std::string(info.param.name);
                          });

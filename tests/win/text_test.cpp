@@ -6,7 +6,7 @@
 #include <string>
 
 #include "platform/message_box_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "win_test_support.h"
 
 namespace {

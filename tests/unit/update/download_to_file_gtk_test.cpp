@@ -10,7 +10,7 @@
 
 #include "loopback_http.h"
 #include "pack_test_support.h"
-#include "update/http_transfer_gtk.h"
+#include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "browser_test_resources.h"
 #include "platform/activex_site_win.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "win_test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "browser/page_script_win.h"
 #include "browser/web_browser_win.h"
 #include "browser_test_support.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "win_test_support.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "app/desktop_shortcut.h"
+#include "app/desktop_shortcut_win.h"
 #include "net_test_support.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "loopback_http_server.h"
 #include "net_test_support.h"
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 
 namespace {
 

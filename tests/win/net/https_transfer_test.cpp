@@ -21,7 +21,7 @@
 #include <string>
 
 #include "net_test_support.h"
-#include "update/http_transfer.h"
+#include "update/http_transfer_win.h"
 
 namespace {
 

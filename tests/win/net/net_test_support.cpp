@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "platform/text.h"
+#include "platform/text_win.h"
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include "net_test_support.h"
 #include "pe_image_for_tests.h"
 #include "test_signer.h"
-#include "platform/text.h"
+#include "platform/text_win.h"
 #include "update/swap_script.h"
 #include "update/update_checker_win.h"
 #include "update/update_messages.h"

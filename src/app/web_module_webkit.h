@@ -28,7 +28,7 @@ class WebModule : public LoginPages {
   // The game window on url until it closes; true when its page asked for a
   // restart.
   virtual bool RunGameWindow(const LauncherConfig& config, const std::string& url) = 0;
-  // The update check (update/update_checker_gtk.h), once, while the login
+  // The update check (update/update_checker_webkit.h), once, while the login
   // window is up: onReady runs on the main loop when a verified update waits
   // for the end of the process. The check's downloads need libsoup, which
   // lives in this half.

@@ -1,9 +1,9 @@
 // The update check of the Linux client: the steps of update_run.h over
-// libsoup downloads (http_transfer_gtk.h), GnuTLS and the executable swap
+// libsoup downloads (http_transfer_webkit.h), GnuTLS and the executable swap
 // (executable_swap_gtk.cpp), on a worker thread of its own, as the Windows
 // client runs them (update_checker_win.h):
 //   - the check starts while the login window is up, with its pages, in the
-//     client's web half (app/web_module_gtk.h: libsoup lives there); no
+//     client's web half (app/web_module_webkit.h: libsoup lives there); no
 //     check runs when start-up goes straight to the game window;
 //   - the worker never ends the process and never touches a window: its
 //     outcome is handed to the main loop, where the listener hears of it; a

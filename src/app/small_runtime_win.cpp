@@ -2,10 +2,13 @@
 // that the static link leaves the library's own versions (and what they
 // drag in) out: together about a fifth of the executable. Only launcher.exe
 // links this file; the test programs keep the library's versions. What a
-// player can observe does not change: our code throws nothing, and the one
-// place that catches (the event sink in activex_site_win.cpp, so that nothing
-// unwinds into the browser control) catches everything and asks nothing
-// of what it caught.
+// player can observe does not change: our code throws nothing, and every
+// place that catches stands where the system's code enters ours (the browser
+// control's events and its NavigateComplete2 in activex_site_win.cpp and
+// web_ui_controller_win.cpp, the page's JsCallClient in game_script_win.cpp)
+// or where a worker thread starts (address_lookup_win.cpp,
+// update_checker_win.cpp); each catches everything and asks nothing of
+// what it caught.
 //
 // 1. The terminate handler. libstdc++'s default writes the type of the
 //    uncaught exception to stderr, demangled, and aborts; the demangler and

@@ -1,4 +1,4 @@
-#include "update/http_transfer_gtk.h"
+#include "update/http_transfer_webkit.h"
 
 #include <fcntl.h>
 #include <libsoup/soup.h>

@@ -1,6 +1,6 @@
 // One HTTP download into a local file for the Linux client's update worker,
 // over libsoup's blocking API on the worker's own session. It keeps the
-// contract of the Windows downloader (http_transfer.h) on what a failure
+// contract of the Windows downloader (http_transfer_win.h) on what a failure
 // leaves on disk, since the update steps decide from it what to clean up:
 // only a complete body, within the size limit and as long as an announced
 // Content-Length says, returns true; every other outcome leaves no file of

@@ -1,16 +1,16 @@
-// The web half's side of app/web_module_gtk.h: built into the module the
+// The web half's side of app/web_module_webkit.h: built into the module the
 // launcher loads, never into the executable.
 #include <cstdio>
 
 #include <memory>
 #include <optional>
 
-#include "app/web_module_gtk.h"
+#include "app/web_module_webkit.h"
 #include "browser/web_view_gtk.h"
 #include "config/launcher_config.h"
 #include "game/game_window_gtk.h"
 #include "login/login_page_gtk.h"
-#include "update/update_checker_gtk.h"
+#include "update/update_checker_webkit.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "update/update_checker_gtk.h"
+#include "update/update_checker_webkit.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -12,9 +12,9 @@
 
 #include "config/gbk_text.h"
 #include "config/launcher_config.h"
-#include "platform/executable_gtk.h"
+#include "platform/executable.h"
 #include "platform/unique_gtk.h"
-#include "update/http_transfer_gtk.h"
+#include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
@@ -147,7 +147,7 @@ gboolean TellListener(gpointer data) {
 
 // The prefix of this run's file names, mkstemp-style: nobody can know the
 // names before the run makes them, and each is created exclusively, never
-// through a name that exists (http_transfer_gtk.cpp), so a link planted
+// through a name that exists (http_transfer_webkit.cpp), so a link planted
 // beside the launcher is never followed. A dot keeps them out of the
 // player's sight.
 std::string DownloadPrefix() {
@@ -162,9 +162,9 @@ std::string DownloadPrefix() {
 // cannot be written by this process (said on standard error: such a
 // launcher is never updated).
 std::string DownloadFolder() {
-  const unique_gchars exe(g_file_read_link("/proc/self/exe", nullptr));
-  if (!exe) return std::string();
-  const unique_gchars folder(g_path_get_dirname(exe.get()));
+  const std::string exe = ExecutablePath();
+  if (exe.empty()) return std::string();
+  const unique_gchars folder(g_path_get_dirname(exe.c_str()));
   if (std::string(folder.get()).size() + 1 > kMaxPathBytes) return std::string();
   if (::access(folder.get(), W_OK) != 0) {
     std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
