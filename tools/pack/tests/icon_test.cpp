@@ -308,6 +308,13 @@ TEST(IconPack, PackSaysWhatTheIconBecameAndWhenAnEarlierOneStays) {
   EXPECT_EQ(GroupOf(branded).size(), std::size(kIconSides));
   EXPECT_TRUE(ResourcesAreBranded(branded));
   EXPECT_FALSE(ResourcesAreBranded(ReadBytes(dir / "launcher.exe")));
+  output = CommandOutput{};
+  ASSERT_EQ(RunListCommand(dir / "branded.exe", output), 0) << output.err;
+  EXPECT_NE(
+      output.out.find("icon:        config/icon.png (the executable's icon: 256, 64, 48, 40, 32, 24, 20, 16 "
+                      "pixels)"),
+      std::string::npos)
+      << output.out;
 
   std::filesystem::remove(dir / "skin/icon.png");
   options.exePath = dir / "branded.exe";
@@ -318,6 +325,10 @@ TEST(IconPack, PackSaysWhatTheIconBecameAndWhenAnEarlierOneStays) {
             std::string::npos)
       << output.out;
   EXPECT_EQ(output.out.find("icon: "), std::string::npos) << output.out;
+  output = CommandOutput{};
+  ASSERT_EQ(RunListCommand(dir / "again.exe", output), 0) << output.err;
+  EXPECT_NE(output.out.find("icon:        an earlier pack's, not in this archive"), std::string::npos)
+      << output.out;
 }
 
 }  // namespace
