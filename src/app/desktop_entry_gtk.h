@@ -14,13 +14,13 @@
 // icons); the applications folder is, as menus read it whenever it exists.
 // The entries are executable, and the desktop's is marked trusted for the
 // file managers that ask (GNOME's metadata::trusted), so a double click
-// starts the game rather than asking. The icon is the operator's icon.png
-// when the archive has one, else the client's own; it is rewritten whenever
-// this build's differs (an update that brings another icon), and an earlier
-// build's icon goes with that build's entry. An entry starts the executable in its
+// starts the game rather than asking. An entry starts the executable in its
 // own folder, so that the update's downloads land beside it (its final
 // rename then never crosses file systems) rather than wherever a desktop
-// starts its programs. Every failure is silent.
+// starts its programs. The icon is the operator's icon.png when the archive
+// has one, else the client's own; it is rewritten whenever this build's
+// differs (an update that brings another icon), and an earlier build's icon
+// goes with that build's entry. Every failure is silent.
 #pragma once
 
 class LauncherConfig;
