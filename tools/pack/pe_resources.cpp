@@ -25,7 +25,7 @@ constexpr uint32_t kResourceSectionFlags = 0x40000040u;
 // No launcher has more than a few dozen resources; these bound what a
 // damaged or hostile tree (entries sharing subdirectories or data) costs.
 constexpr size_t kMaxNodes = 65536;
-constexpr uint64_t kMaxDataBytes = 256ull << 20;
+constexpr uint64_t kMaxDataBytes = 64ull << 20;
 
 struct Section {
   uint64_t header = 0;  // file offset of its section header
@@ -333,11 +333,15 @@ bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const
   uint8_t* data = image.data();
   const Section& last = view.sections.back();
   const uint32_t rva = Read32(data + view.directory);
-  uint64_t highestEnd = 0;
-  for (const Section& s : view.sections)
-    highestEnd = std::max<uint64_t>(highestEnd, uint64_t(s.va) + std::max(s.virtualSize, s.rawSize));
-  const bool inPlace = rva != 0 && rva == last.va &&
-                       uint64_t(last.va) + std::max(last.virtualSize, last.rawSize) == highestEnd &&
+  uint64_t highestEnd = 0, othersEnd = 0;
+  for (const Section& s : view.sections) {
+    const uint64_t end = uint64_t(s.va) + std::max(s.virtualSize, s.rawSize);
+    highestEnd = std::max(highestEnd, end);
+    if (&s != &last) othersEnd = std::max(othersEnd, end);
+  }
+  // Rewritten where it is only when it is the last section in the table, in
+  // the file and in memory, so that it can grow without touching another.
+  const bool inPlace = rva != 0 && rva == last.va && othersEnd <= last.va &&
                        uint64_t(last.rawPointer) + last.rawSize == image.size();
   Section target = last;
   uint32_t oldRaw = last.rawSize;
