@@ -253,76 +253,115 @@ bool ReadResourceTree(const std::vector<uint8_t>& image, ResourceNode& root, std
   return ReadView(image, view, why) && ReadTree(image, view, root, why);
 }
 
-std::vector<uint8_t> WriteResourceTree(const ResourceNode& root, uint32_t sectionRva) {
-  std::map<const ResourceNode*, std::vector<const ResourceNode*>> order;
-  std::vector<const ResourceNode*> directories{&root};
-  for (size_t i = 0; i < directories.size(); ++i) {
-    order[directories[i]] = Ordered(*directories[i]);
-    for (const ResourceNode* c : order[directories[i]])
-      if (!c->isData) directories.push_back(c);
-  }
+namespace {
+
+// Where each part of a tree goes in its section: every directory (in
+// breadth-first order, as linkers write them), every name string, every
+// data entry and every resource's data, as offsets from the section's start.
+struct TreeLayout {
+  std::map<const ResourceNode*, std::vector<const ResourceNode*>> order;  // each directory's entries
+  std::vector<const ResourceNode*> directories, leaves;
   std::map<const ResourceNode*, uint32_t> at, nameAt, dataAt;
   uint32_t size = 0;
-  for (const ResourceNode* d : directories) {
-    at[d] = size;
-    size += 16 + 8 * static_cast<uint32_t>(d->children.size());
-  }
-  for (const ResourceNode* d : directories)
-    for (const ResourceNode* c : order[d])
-      if (c->name.isString) {
-        nameAt[c] = size;
-        size += 2 + 2 * static_cast<uint32_t>(c->name.text.size());
-      }
-  size = static_cast<uint32_t>(AlignUp(size, 4));
-  std::vector<const ResourceNode*> leaves;
-  for (const ResourceNode* d : directories)
-    for (const ResourceNode* c : order[d])
-      if (c->isData) {
-        at[c] = size;
-        size += 16;
-        leaves.push_back(c);
-      }
-  for (const ResourceNode* leaf : leaves) {
-    size = static_cast<uint32_t>(AlignUp(size, 8));
-    dataAt[leaf] = size;
-    size += static_cast<uint32_t>(leaf->data.size());
-  }
+};
 
-  std::vector<uint8_t> out(AlignUp(size, 4), 0);
-  for (const ResourceNode* d : directories) {
-    uint8_t* p = &out[at[d]];
-    Write32(p, d->characteristics);
-    Write32(p + 4, d->timeDateStamp);
-    Write16(p + 8, d->majorVersion);
-    Write16(p + 10, d->minorVersion);
-    const auto& children = order[d];
-    const auto named = std::count_if(children.begin(), children.end(),
-                                     [](const ResourceNode* c) { return c->name.isString; });
-    Write16(p + 12, static_cast<uint32_t>(named));
-    Write16(p + 14, static_cast<uint32_t>(children.size() - named));
-    for (size_t i = 0; i < children.size(); ++i) {
-      const ResourceNode* c = children[i];
-      uint8_t* e = p + 16 + 8 * i;
-      Write32(e, c->name.isString ? nameAt[c] | kHighBit : c->name.id);
-      Write32(e + 4, c->isData ? at[c] : at[c] | kHighBit);
+TreeLayout LayOut(const ResourceNode& root) {
+  TreeLayout l;
+  l.directories.push_back(&root);
+  for (size_t i = 0; i < l.directories.size(); ++i) {
+    l.order[l.directories[i]] = Ordered(*l.directories[i]);
+    for (const ResourceNode* c : l.order[l.directories[i]])
+      if (!c->isData) l.directories.push_back(c);
+  }
+  for (const ResourceNode* d : l.directories) {
+    l.at[d] = l.size;
+    l.size += 16 + 8 * static_cast<uint32_t>(d->children.size());
+  }
+  for (const ResourceNode* d : l.directories)
+    for (const ResourceNode* c : l.order[d])
       if (c->name.isString) {
-        uint8_t* s = &out[nameAt[c]];
-        Write16(s, static_cast<uint32_t>(c->name.text.size()));
-        for (size_t k = 0; k < c->name.text.size(); ++k) Write16(s + 2 + 2 * k, c->name.text[k]);
+        l.nameAt[c] = l.size;
+        l.size += 2 + 2 * static_cast<uint32_t>(c->name.text.size());
       }
+  l.size = static_cast<uint32_t>(AlignUp(l.size, 4));
+  for (const ResourceNode* d : l.directories)
+    for (const ResourceNode* c : l.order[d])
+      if (c->isData) {
+        l.at[c] = l.size;
+        l.size += 16;
+        l.leaves.push_back(c);
+      }
+  for (const ResourceNode* leaf : l.leaves) {
+    l.size = static_cast<uint32_t>(AlignUp(l.size, 8));
+    l.dataAt[leaf] = l.size;
+    l.size += static_cast<uint32_t>(leaf->data.size());
+  }
+  l.size = static_cast<uint32_t>(AlignUp(l.size, 4));
+  return l;
+}
+
+void WriteDirectory(TreeLayout& l, const ResourceNode* d, std::vector<uint8_t>& out) {
+  uint8_t* p = &out[l.at[d]];
+  Write32(p, d->characteristics);
+  Write32(p + 4, d->timeDateStamp);
+  Write16(p + 8, d->majorVersion);
+  Write16(p + 10, d->minorVersion);
+  const auto& children = l.order[d];
+  const auto named =
+      std::count_if(children.begin(), children.end(), [](const ResourceNode* c) { return c->name.isString; });
+  Write16(p + 12, static_cast<uint32_t>(named));
+  Write16(p + 14, static_cast<uint32_t>(children.size() - named));
+  for (size_t i = 0; i < children.size(); ++i) {
+    const ResourceNode* c = children[i];
+    uint8_t* e = p + 16 + 8 * i;
+    Write32(e, c->name.isString ? l.nameAt[c] | kHighBit : c->name.id);
+    Write32(e + 4, c->isData ? l.at[c] : l.at[c] | kHighBit);
+    if (c->name.isString) {
+      uint8_t* s = &out[l.nameAt[c]];
+      Write16(s, static_cast<uint32_t>(c->name.text.size()));
+      for (size_t k = 0; k < c->name.text.size(); ++k) Write16(s + 2 + 2 * k, c->name.text[k]);
     }
   }
-  for (const ResourceNode* leaf : leaves) {
-    uint8_t* e = &out[at[leaf]];
-    Write32(e, sectionRva + dataAt[leaf]);
+}
+
+}  // namespace
+
+std::vector<uint8_t> WriteResourceTree(const ResourceNode& root, uint32_t sectionRva) {
+  TreeLayout layout = LayOut(root);
+  std::vector<uint8_t> out(layout.size, 0);
+  for (const ResourceNode* d : layout.directories) WriteDirectory(layout, d, out);
+  for (const ResourceNode* leaf : layout.leaves) {
+    uint8_t* e = &out[layout.at[leaf]];
+    Write32(e, sectionRva + layout.dataAt[leaf]);
     Write32(e + 4, static_cast<uint32_t>(leaf->data.size()));
     Write32(e + 8, leaf->codePage);
-    std::copy(leaf->data.begin(), leaf->data.end(), out.begin() + dataAt[leaf]);
+    std::copy(leaf->data.begin(), leaf->data.end(), out.begin() + layout.dataAt[leaf]);
   }
   return out;
 }
 
 namespace {
+
+// The header of a new section after every other, in the free bytes after
+// the section table; false when there are none (anything there, such as a
+// bound import table, would be overwritten).
+bool NewSection(const std::vector<uint8_t>& image, const PeView& view, uint64_t highestEnd, Section& target,
+                std::string& why) {
+  target = Section{};
+  target.header = view.table + uint64_t(kSectionHeaderSize) * view.sections.size();
+  uint64_t firstData = view.sizeOfHeaders;
+  for (const Section& s : view.sections)
+    if (s.rawSize != 0) firstData = std::min<uint64_t>(firstData, s.rawPointer);
+  const uint8_t* header = image.data() + target.header;
+  if (target.header + kSectionHeaderSize > firstData ||
+      std::any_of(header, header + kSectionHeaderSize, [](uint8_t b) { return b != 0; })) {
+    why = "its headers have no room for another section, which the icon needs";
+    return false;
+  }
+  target.va = static_cast<uint32_t>(AlignUp(highestEnd, view.sectionAlignment));
+  target.rawPointer = static_cast<uint32_t>(AlignUp(image.size(), view.fileAlignment));
+  return true;
+}
 
 bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const ResourceNode& tree,
                           std::string& why) {
@@ -330,9 +369,8 @@ bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const
     why = "its headers have no resource directory entry";
     return false;
   }
-  uint8_t* data = image.data();
   const Section& last = view.sections.back();
-  const uint32_t rva = Read32(data + view.directory);
+  const uint32_t rva = Read32(image.data() + view.directory);
   uint64_t highestEnd = 0, othersEnd = 0;
   for (const Section& s : view.sections) {
     const uint64_t end = uint64_t(s.va) + std::max(s.virtualSize, s.rawSize);
@@ -344,32 +382,9 @@ bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const
   const bool inPlace = rva != 0 && rva == last.va && othersEnd <= last.va &&
                        uint64_t(last.rawPointer) + last.rawSize == image.size();
   Section target = last;
-  uint32_t oldRaw = last.rawSize;
-  if (!inPlace) {
-    target = Section{};
-    target.header = view.table + uint64_t(kSectionHeaderSize) * view.sections.size();
-    uint64_t firstData = view.sizeOfHeaders;
-    for (const Section& s : view.sections)
-      if (s.rawSize != 0) firstData = std::min<uint64_t>(firstData, s.rawPointer);
-    // The new header takes bytes the headers leave free; anything there
-    // (a bound import table) would be overwritten.
-    if (target.header + kSectionHeaderSize > firstData ||
-        std::any_of(data + target.header, data + target.header + kSectionHeaderSize,
-                    [](uint8_t b) { return b != 0; })) {
-      why = "its headers have no room for another section, which the icon needs";
-      return false;
-    }
-    target.va = static_cast<uint32_t>(AlignUp(highestEnd, view.sectionAlignment));
-    target.rawPointer = static_cast<uint32_t>(AlignUp(image.size(), view.fileAlignment));
-    oldRaw = 0;
-    const Section* old = rva ? SectionHolding(view, rva, 16) : nullptr;
-    memcpy(data + target.header, kResourceSectionName, sizeof(kResourceSectionName) - 1);
-    Write32(data + target.header + 36, old ? old->characteristics : kResourceSectionFlags);
-    if (old && strcmp(old->name, kResourceSectionName) == 0)
-      memcpy(data + old->header, kReplacedResourceSectionName, 8);
-    Write16(data + view.fileHeader + 2, static_cast<uint32_t>(view.sections.size() + 1));
-  }
+  if (!inPlace && !NewSection(image, view, highestEnd, target, why)) return false;
   const std::vector<uint8_t> bytes = WriteResourceTree(tree, target.va);
+  const uint32_t oldRaw = inPlace ? last.rawSize : 0;
   target.virtualSize = static_cast<uint32_t>(bytes.size());
   target.rawSize = static_cast<uint32_t>(AlignUp(bytes.size(), view.fileAlignment));
   if (uint64_t(target.va) + target.rawSize > 0xFFFFFFFFull) {
@@ -379,7 +394,15 @@ bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const
   image.resize(target.rawPointer);
   image.insert(image.end(), bytes.begin(), bytes.end());
   image.resize(uint64_t(target.rawPointer) + target.rawSize, 0);
-  data = image.data();
+  uint8_t* data = image.data();
+  if (!inPlace) {
+    const Section* old = rva ? SectionHolding(view, rva, 16) : nullptr;
+    memcpy(data + target.header, kResourceSectionName, sizeof(kResourceSectionName) - 1);
+    Write32(data + target.header + 36, old ? old->characteristics : kResourceSectionFlags);
+    if (old && strcmp(old->name, kResourceSectionName) == 0)
+      memcpy(data + old->header, kReplacedResourceSectionName, 8);
+    Write16(data + view.fileHeader + 2, static_cast<uint32_t>(view.sections.size() + 1));
+  }
   Write32(data + target.header + 8, target.virtualSize);
   Write32(data + target.header + 12, target.va);
   Write32(data + target.header + 16, target.rawSize);
@@ -388,9 +411,8 @@ bool PlaceResourceSection(std::vector<uint8_t>& image, const PeView& view, const
   Write32(data + view.directory + 4, target.virtualSize);
   // SizeOfImage covers the new section; SizeOfInitializedData counts it.
   const uint32_t imageSize = Read32(data + view.optional + 56);
-  Write32(data + view.optional + 56,
-          std::max(imageSize, static_cast<uint32_t>(
-                                  AlignUp(uint64_t(target.va) + target.virtualSize, view.sectionAlignment))));
+  const uint64_t end = AlignUp(uint64_t(target.va) + target.virtualSize, view.sectionAlignment);
+  Write32(data + view.optional + 56, std::max(imageSize, static_cast<uint32_t>(end)));
   const uint32_t initialised = Read32(data + view.optional + 8);
   Write32(data + view.optional + 8, initialised - std::min(initialised, oldRaw) + target.rawSize);
   return true;
