@@ -6,9 +6,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "app/desktop_entry_rules.h"
 #include "config/launcher_config.h"
+#include "config/launcher_icon_gtk.h"
 #include "platform/executable.h"
 #include "platform/text_gtk.h"
 #include "platform/unique_gtk.h"
@@ -72,11 +74,28 @@ bool FolderHasEntryFor(const std::string& folder, const std::string& exePath) {
   return found;
 }
 
-void RemoveIfItStarts(const std::string& path, const std::string& exePath) {
+std::string EntryIcon(const std::string& path) {
+  GKeyFile* file = g_key_file_new();
+  std::string icon;
+  if (g_key_file_load_from_file(file, path.c_str(), G_KEY_FILE_NONE, nullptr))
+    icon = Owned(g_key_file_get_string(file, G_KEY_FILE_DESKTOP_GROUP, G_KEY_FILE_DESKTOP_KEY_ICON, nullptr));
+  g_key_file_free(file);
+  return icon;
+}
+
+bool IsRegularFile(const std::string& path) {
   struct stat info {};
-  // Never through a link: the entry itself is what goes, not its target.
-  if (lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && EntryStarts(path, exePath))
-    unlink(path.c_str());
+  // Never through a link: the file itself is what goes, not its target.
+  return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// The entry at path when it starts exePath, and with it iconPath when that
+// is the entry's icon (an earlier build wrote both).
+void RemoveIfItStarts(const std::string& path, const std::string& exePath, const std::string& iconPath) {
+  if (!IsRegularFile(path) || !EntryStarts(path, exePath)) return;
+  const bool ownIcon = EntryIcon(path) == iconPath;
+  unlink(path.c_str());
+  if (ownIcon && IsRegularFile(iconPath)) unlink(iconPath.c_str());
 }
 
 void WriteEntry(const std::string& path, const std::string& text, bool markTrusted) {
@@ -91,23 +110,35 @@ void WriteEntry(const std::string& path, const std::string& text, bool markTrust
                               nullptr);
 }
 
-// The largest picture of the client's icon as a PNG file at path.
-bool WriteIcon(const std::string& path) {
-  size_t offset = 0;
-  size_t length = 0;
-  if (!LargestPngInIco(launcher_icon_start, static_cast<size_t>(launcher_icon_end - launcher_icon_start),
-                       offset, length)) {
-    return false;
+// The operator's icon, else the largest picture of the client's own, as a
+// PNG file at path; left alone when it already holds those bytes.
+bool WriteIcon(const std::string& path, const LauncherConfig& config) {
+  std::vector<uint8_t> png;
+  if (!ReadLauncherIconPng(config, png)) {
+    size_t offset = 0;
+    size_t length = 0;
+    if (!LargestPngInIco(launcher_icon_start, static_cast<size_t>(launcher_icon_end - launcher_icon_start),
+                         offset, length)) {
+      return false;
+    }
+    png.assign(launcher_icon_start + offset, launcher_icon_start + offset + length);
+  }
+  gchar* old = nullptr;
+  gsize oldLength = 0;
+  if (g_file_get_contents(path.c_str(), &old, &oldLength, nullptr)) {
+    const unique_gchars owned(old);
+    if (oldLength == png.size() && memcmp(old, png.data(), png.size()) == 0) return true;
   }
   const unique_gchars folder(g_path_get_dirname(path.c_str()));
   return g_mkdir_with_parents(folder.get(), 0755) == 0 &&
-         g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(launcher_icon_start + offset),
-                             static_cast<gssize>(length), nullptr);
+         g_file_set_contents(path.c_str(), reinterpret_cast<const char*>(png.data()),
+                             static_cast<gssize>(png.size()), nullptr);
 }
 
 }  // namespace
 
-void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
+void CreateDesktopEntriesIfMissing(const LauncherConfig& config) {
+  const GlobalSettings& settings = config.GetSettings();
   const std::string exePath = ExecutablePath();
   if (exePath.empty() || EndsWith(exePath.c_str(), " (deleted)")) return;
   // initname is GBK like every setting; the file name and the shown name are
@@ -132,7 +163,8 @@ void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
   fields.workDir = Owned(g_path_get_dirname(exePath.c_str()));
   // Under our prefix too: icon lookups by bare name (Icon=chromium) search
   // this folder as well.
-  fields.iconPath = std::string(g_get_user_data_dir()) + "/icons/" + kDesktopEntryPrefix + name + ".png";
+  const std::string icons = std::string(g_get_user_data_dir()) + "/icons/";
+  fields.iconPath = icons + kDesktopEntryPrefix + name + ".png";
   bool iconWritten = false;
   for (const Place& place : places) {
     if (place.folder.empty() || (place.desktop && place.folder == current)) continue;
@@ -141,11 +173,12 @@ void CreateDesktopEntriesIfMissing(const GlobalSettings& settings) {
     // An entry under the unprefixed name that starts this launcher is one an
     // earlier build wrote: it may hide another program's entry, so it goes,
     // and the prefixed one below takes its place.
-    RemoveIfItStarts(place.folder + "/" + oldFileName, exePath);
+    RemoveIfItStarts(place.folder + "/" + oldFileName, exePath, icons + name + ".png");
+    // The icon goes with the first entry written, or is brought up to date
+    // for an entry that is there; an entry without it still starts the game
+    // (the desktop shows a generic icon).
+    if (!iconWritten) iconWritten = WriteIcon(fields.iconPath, config);
     if (FolderHasEntryFor(place.folder, exePath)) continue;
-    // The icon goes with the first entry written; an entry without it still
-    // starts the game (the desktop shows a generic icon).
-    if (!iconWritten) iconWritten = WriteIcon(fields.iconPath);
     WriteEntry(place.folder + "/" + fileName, DesktopEntryText(fields), place.desktop);
   }
 }

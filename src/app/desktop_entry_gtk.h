@@ -17,9 +17,12 @@
 // starts the game rather than asking. An entry starts the executable in its
 // own folder, so that the update's downloads land beside it (its final
 // rename then never crosses file systems) rather than wherever a desktop
-// starts its programs. Every failure is silent.
+// starts its programs. The icon is the operator's icon.png when the archive
+// has one, else the client's own; it is rewritten whenever this build's
+// differs (an update that brings another icon), and an earlier build's icon
+// goes with that build's entry. Every failure is silent.
 #pragma once
 
-struct GlobalSettings;
+class LauncherConfig;
 
-void CreateDesktopEntriesIfMissing(const GlobalSettings& settings);
+void CreateDesktopEntriesIfMissing(const LauncherConfig& config);

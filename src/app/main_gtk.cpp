@@ -37,6 +37,7 @@
 #include "app/web_module_loader_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
+#include "config/launcher_icon_gtk.h"
 #include "login/login_window_gtk.h"
 #include "platform/executable.h"
 #include "platform/message_box_gtk.h"
@@ -165,7 +166,8 @@ int main(int argc, char** argv) {
   if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
 
   // Its outcome never stops start-up.
-  CreateDesktopEntriesIfMissing(config.GetSettings());
+  CreateDesktopEntriesIfMissing(config);
+  UseLauncherIconForWindows(config);
 
   // The web half loads when the first page is needed: after the login
   // window's first paint, or at once for firstUrl.

@@ -3,6 +3,7 @@
 #include "browser/web_view_gtk.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
+#include "config/launcher_icon_gtk.h"
 #include "config/windows_values_gtk.h"
 #include "game/game_frame.h"
 #include "game/script_commands.h"
@@ -169,8 +170,8 @@ bool GameWindowGtk::CreateLogo() {
   m_logoRect = LogoRect(m_config.GetSettings(),
                         Size{gdk_pixbuf_get_width(logo.get()), gdk_pixbuf_get_height(logo.get())});
   m_logo = SurfaceFromPixbuf(logo.get());
-  gtk_window_set_icon(GTK_WINDOW(m_window), logo.get());
-  m_icon = std::move(logo);
+  m_icon = LauncherIconOr(m_config, std::move(logo));
+  gtk_window_set_icon(GTK_WINDOW(m_window), m_icon.get());
   return true;
 }
 

@@ -147,7 +147,7 @@ class GameWindowGtk {
   int m_cursorHit = -1;   // the hit code whose cursor shows now
   std::array<unique_gobject<GdkCursor>, 5> m_cursors;  // by CursorId, loaded on first use
   unique_gobject<GtkWidget> m_menu;  // the settings menu, sunk: it lives as long as the window
-  unique_gobject<GdkPixbuf> m_icon;  // the logo picture, also the tray icon
+  unique_gobject<GdkPixbuf> m_icon;  // the operator's icon, else the logo; also the tray icon
   TrayIconGtk m_tray;
   std::shared_ptr<int> m_alive =
       std::make_shared<int>(0);  // expires with the window; late callbacks check it

@@ -4,8 +4,9 @@
 // for the launcher exists under any name; a same-named entry for something
 // else is replaced. An initname that is another program's entry name takes
 // nothing from that program, an entry of an earlier build (named without the
-// prefix) goes, and a folder with '%' in its name still gives an entry GLib
-// loads and starts.
+// prefix) goes with its icon, and a folder with '%' in its name still gives
+// an entry GLib loads and starts. The operator's icon.png is the entry's
+// icon and the windows'.
 #include <dirent.h>
 #include <gio/gdesktopappinfo.h>
 #include <signal.h>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -113,8 +115,10 @@ TEST(LinuxDesktopEntry, TakesNoOtherProgramsNameAndRemovesItsOldEntries) {
       "[Desktop Entry]\nType=Application\nName=Chromium\nExec=/usr/bin/chromium %U\n"
       "MimeType=x-scheme-handler/http;\n";
   WriteText(menu + "/chromium.desktop", browser);
-  WriteText(desktop + "/chromium.desktop",
-            "[Desktop Entry]\nType=Application\nName=chromium\nExec=\"" + exe + "\"\n");
+  WriteText(desktop + "/chromium.desktop", "[Desktop Entry]\nType=Application\nName=chromium\nExec=\"" + exe +
+                                               "\"\nIcon=" + folder / "data/icons/chromium.png\n");
+  ASSERT_EQ(mkdir((folder / "data/icons").c_str(), 0700), 0);
+  WriteText(folder / "data/icons/chromium.png", "the earlier build's icon");
 
   RunOnce(server, folder, {"initname=chromium"});
   EXPECT_EQ(Text(menu + "/chromium.desktop"), browser);
@@ -126,6 +130,46 @@ TEST(LinuxDesktopEntry, TakesNoOtherProgramsNameAndRemovesItsOldEntries) {
   }
   EXPECT_FALSE(FileExists(folder / "data/icons/chromium.png"));
   EXPECT_TRUE(FileExists(folder / ("data/icons/" + kPrefix + "chromium.png")));
+}
+
+// The first picture of a window's _NET_WM_ICON (width, height, then ARGB
+// pixels) as far as xprop prints it: its size and its pixels.
+std::vector<unsigned long> FirstIconPicture(unsigned long window) {
+  const std::string text = Desktop().Property(window, "-f _NET_WM_ICON 32c _NET_WM_ICON");
+  std::vector<unsigned long> values;
+  const size_t equals = text.find('=');
+  const char* at = equals == std::string::npos ? nullptr : text.c_str() + equals + 1;
+  for (char* end = nullptr; at && *at; at = end) {
+    const unsigned long value = std::strtoul(at, &end, 10);
+    if (end == at) break;
+    values.push_back(value & 0xFFFFFFFFul);
+    while (*end == ',' || *end == ' ') ++end;
+  }
+  return values.size() > 2 ? values : std::vector<unsigned long>();
+}
+
+TEST(LinuxDesktopEntry, TheOperatorsIconIsTheEntrysAndTheWindowsIcon) {
+  PageServer server("127.0.0.1");
+  ASSERT_NE(server.Port(), 0);
+  ScratchDir folder;
+  ASSERT_TRUE(CopySampleSkin(folder / "skin", server.Origin()));
+  ASSERT_EQ(RunCommand("convert -size 256x256 xc:'#d21e14' PNG32:'" + folder / "skin/icon.png" + "'"), 0);
+  ASSERT_TRUE(PackLauncher(folder / "skin", folder / "game"));
+  LauncherProcess launcher;
+  WindowInfo window;
+  ASSERT_TRUE(launcher.Start(folder / "game", folder));
+  ASSERT_TRUE(Desktop().WaitForWindow(launcher.Pid(), kName, &window)) << launcher.StandardError();
+
+  EXPECT_EQ(ReadBytes(folder / ("data/icons/" + kPrefix + kName + ".png")),
+            ReadBytes(folder / "skin/icon.png"));
+  std::vector<unsigned long> icon;
+  ASSERT_TRUE(WaitUntil([&] { return !(icon = FirstIconPicture(window.id)).empty(); }))
+      << Desktop().Property(window.id, "_NET_WM_ICON");
+  EXPECT_EQ(icon[0], 256u);
+  EXPECT_EQ(icon[1], 256u);
+  ASSERT_GT(icon.size(), 2u + 256u);
+  for (size_t i = 2; i < icon.size(); ++i)
+    ASSERT_EQ(icon[i], 0xFFD21E14ul) << i << ": " << std::hex << icon[i];
 }
 
 TEST(LinuxDesktopEntry, InAFolderWithAPercentLoadsAndStartsTheLauncher) {

@@ -7,10 +7,13 @@
 #include "build_image.h"
 #include "commands.h"
 #include "config/launcher_config.h"
+#include "config/launcher_icon.h"
 #include "console_text.h"
 #include "executable_file.h"
 #include "file_io.h"
 #include "login/login_plan.h"
+#include "pe_resources.h"
+#include "res/resource.h"
 #include "zip_directory.h"
 
 namespace {
@@ -95,6 +98,25 @@ std::string DescribeCodeSignature(const std::vector<uint8_t>& image, const Execu
          (signer.empty() ? std::string("an unreadable signer") : TerminalSafe(signer)) + "\n";
 }
 
+// Whose icon the executable shows, and the sizes of a Windows one.
+std::string DescribeIcon(const std::vector<uint8_t>& image, const ExecutableInfo& exe,
+                         const LauncherConfig& config) {
+  const std::vector<ZipEntryInfo> entries = config.Archive().ListEntries();
+  const bool packed = std::any_of(entries.begin(), entries.end(),
+                                  [](const ZipEntryInfo& e) { return e.name == kLauncherIconEntry; });
+  std::string sizes;
+  ResourceNode root;
+  std::vector<IconGroupPicture> group;
+  std::string why;
+  if (exe.isPe && ReadResourceTree(image, root, why) && ReadIconGroup(root, IDR_MAINFRAME, group))
+    for (const IconGroupPicture& p : group) sizes += (sizes.empty() ? "" : ", ") + std::to_string(p.width);
+  const std::string resource = sizes.empty() ? "" : " (the executable's icon: " + sizes + " pixels)";
+  if (packed) return std::string("icon:        ") + kLauncherIconEntry + resource + "\n";
+  if (exe.isPe && ResourcesAreBranded(image))
+    return "icon:        an earlier pack's, not in this archive" + resource + "\n";
+  return "icon:        the launcher's own" + resource + "\n";
+}
+
 }  // namespace
 
 int RunListCommand(const std::string& exePath, CommandOutput& output) {
@@ -163,6 +185,7 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
     return kExitProblems;
   }
   Summarise(config, output.out);
+  output.out += DescribeIcon(image, exe, config);
   output.out += DescribeCodeSignature(image, exe);
   for (const std::string& name : MissingPictures(config))
     output.out += "warning: " + name +

@@ -3,10 +3,12 @@
 // players' machines.
 
 #include "commands.h"
+#include "config/launcher_icon.h"
 #include "console_text.h"
 #include "file_io.h"
 #include "packing.h"
 #include "executable_file.h"
+#include "pe_resources.h"
 #include "skin_check.h"
 
 namespace {
@@ -16,6 +18,39 @@ void PrintReport(const CheckReport& report, std::string& out) {
 }
 
 std::string Bytes(uint64_t n) { return std::to_string(n) + (n == 1 ? " byte" : " bytes"); }
+
+// The pictures of the skin's icon.png for a Windows executable. Without one,
+// or for a Linux executable (whose client reads icon.png from the archive),
+// none; a note says when the executable keeps an earlier pack's icon. An
+// icon.png that makes no icon stops packing; check has said why, and with
+// --force the executable keeps the icon it has.
+bool SkinIcon(const PackOptions& options, const std::vector<uint8_t>& exe, const ExecutableInfo& info,
+              std::vector<IconPicture>& pictures, CommandOutput& output) {
+  const std::string path = JoinPath(options.skinDir, kLauncherIconFile);
+  if (!PathIsRegularFile(path)) {
+    if (info.isPe && ResourcesAreBranded(exe))
+      output.out += "note: " + options.exePath +
+                    " carries the icon of an earlier pack and this skin has no " + kLauncherIconFile +
+                    ", so it keeps that icon; pack the launcher as built to get its own icon back\n";
+    return false;
+  }
+  if (!info.isPe) return false;
+  std::vector<uint8_t> png;
+  std::string why;
+  if (!ReadFileBytes(path, png, why) || !MakeIconPictures(png, pictures, why)) {
+    output.out += "warning: " + TerminalSafe(path) + ": " + why +
+                  ": not written into the executable, which keeps the icon it has (--force)\n";
+    pictures.clear();
+    return false;
+  }
+  return true;
+}
+
+std::string IconSides() {
+  std::string sides;
+  for (const int side : kIconSides) sides += (sides.empty() ? "" : ", ") + std::to_string(side);
+  return sides;
+}
 
 }  // namespace
 
@@ -73,8 +108,10 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
   for (const std::string& name : skipped)
     output.out += TerminalSafe(JoinPath(options.skinDir, name)) + ": note: hidden file, not packed\n";
 
+  std::vector<IconPicture> icon;
+  const bool withIcon = SkinIcon(options, exe, info, icon, output);
   PackedImage packed;
-  if (!ComposePackedImage(exe, zip.Bytes(), packed, why)) {
+  if (!ComposePackedImage(exe, zip.Bytes(), packed, why, withIcon ? &icon : nullptr)) {
     output.err += "launcher-pack pack: " + options.exePath + ": " + why + "\n";
     return kExitCannotRun;
   }
@@ -94,6 +131,13 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
   if (packed.replacedBytes > 0)
     output.out += "replaced " + Bytes(packed.replacedBytes) +
                   " that followed the executable's last section (an earlier skin)\n";
+  if (packed.iconWritten)
+    output.out += "icon: " + std::string(kLauncherIconFile) + " is the executable's icon now (" +
+                  IconSides() +
+                  " pixels), for Explorer, the taskbar, the windows, the tray and the shortcut\n";
+  else if (!info.isPe && PathIsRegularFile(JoinPath(options.skinDir, kLauncherIconFile)))
+    output.out += "icon: the Linux launcher shows " + std::string(kLauncherIconFile) +
+                  " for its windows, its tray icon and its desktop entries\n";
   if (packed.droppedCertificate)
     output.out +=
         "note: the executable's digital signature was dropped; sign the packed file "

@@ -7,6 +7,8 @@
 #include "config/launcher_config.h"
 #include "file_io.h"
 #include "executable_file.h"
+#include "pe_resources.h"
+#include "res/resource.h"
 
 namespace {
 
@@ -106,22 +108,29 @@ bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::s
 }
 
 bool ComposePackedImage(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& archive,
-                        PackedImage& packed, std::string& why) {
+                        PackedImage& packed, std::string& why, const std::vector<IconPicture>* icon) {
   ExecutableInfo exeInfo;
   if (!ReadExecutableInfo(exe.data(), exe.size(), exeInfo, why)) return false;
   const PeFileInfo& info = exeInfo.pe;
   packed = PackedImage{};
-  packed.imageEnd = exeInfo.imageEnd;
   packed.replacedBytes = exe.size() - exeInfo.imageEnd;
-  packed.bytes.reserve(exeInfo.imageEnd + archive.size());
-  packed.bytes.assign(exe.begin(), exe.begin() + static_cast<std::ptrdiff_t>(exeInfo.imageEnd));
-  packed.bytes.insert(packed.bytes.end(), archive.begin(), archive.end());
-  if (exeInfo.isPe && info.certificateSize != 0 && info.certificateOffset >= info.imageEnd) {
-    // The signature sat in the overlay we just dropped; a directory entry
-    // pointing into our archive would make signature tools read garbage.
-    for (int i = 0; i < 8; ++i) packed.bytes[info.certificateDirectoryOffset + i] = 0;
+  std::vector<uint8_t>& image = packed.bytes;
+  image.reserve(exeInfo.imageEnd + archive.size());
+  image.assign(exe.begin(), exe.begin() + static_cast<std::ptrdiff_t>(exeInfo.imageEnd));
+  const bool newIcon = icon && exeInfo.isPe;
+  // The signature sat in the overlay we just dropped, or covers an image
+  // whose resources change now; a directory entry pointing into our archive
+  // would make signature tools read garbage.
+  if (exeInfo.isPe && info.certificateSize != 0 && (newIcon || info.certificateOffset >= info.imageEnd)) {
+    for (int i = 0; i < 8; ++i) image[info.certificateDirectoryOffset + i] = 0;
     packed.droppedCertificate = true;
   }
+  if (newIcon) {
+    if (!ReplaceIconResources(image, *icon, IDR_MAINFRAME, why)) return false;
+    packed.iconWritten = true;
+  }
+  packed.imageEnd = image.size();
+  image.insert(image.end(), archive.begin(), archive.end());
   return true;
 }
 

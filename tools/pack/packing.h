@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "icon_images.h"
 #include "zip_writer.h"
 
 // Zips every regular file below dir as "config/<relative path>", in sorted
@@ -35,14 +36,20 @@ struct PackedImage {
   uint64_t imageEnd = 0;       // where the archive starts
   uint64_t replacedBytes = 0;  // overlay of the input that was dropped
   bool droppedCertificate = false;
+  bool iconWritten = false;  // the icon resource now holds the operator's icon
 };
 
 // The executable truncated at the end of its last section (dropping any
 // earlier archive) followed by archive. A certificate table that lived in the
 // dropped overlay is also unhooked from the header: it would no longer match.
-// False with why when exe is not a PE file.
+// With icon, a Windows executable's icon resources are replaced by it first
+// (pe_resources.h); any certificate table is unhooked then, as the signature
+// covered the old image. A Linux executable is left as it is: its client
+// reads the icon from the archive. False with why when exe is not a PE file
+// or cannot take the icon.
 bool ComposePackedImage(const std::vector<uint8_t>& exe, const std::vector<uint8_t>& archive,
-                        PackedImage& packed, std::string& why);
+                        PackedImage& packed, std::string& why,
+                        const std::vector<IconPicture>* icon = nullptr);
 
 // Opens packed the way the launcher will and reads every entry back,
 // comparing size and CRC-32 with what was written.

@@ -5,7 +5,9 @@
 #include <filesystem>
 
 #include "commands.h"
+#include "config/launcher_icon.h"
 #include "file_io.h"
+#include "icon_images.h"
 #include "login/login_plan.h"
 #include "preview_command.h"
 #include "preview_render.h"
@@ -86,6 +88,37 @@ std::string NoFontNote(const std::vector<std::string>& tried) {
   return note + (advice.empty() ? "" : "; " + advice) + "\n";
 }
 
+// The icon at every size pack writes into a Windows executable, side by side
+// on a checkerboard (where it is transparent shows), largest first: what
+// Explorer, the taskbar and the tray will show. Nothing when the skin has no
+// icon.png; a warning when it makes no icon.
+bool WriteIconPreview(const std::string& skinDir, const std::string& outDir, CommandOutput& output) {
+  const std::string path = JoinPath(skinDir, kLauncherIconFile);
+  if (!PathIsRegularFile(path)) {
+    output.out += std::string("note: no ") + kLauncherIconFile + ": the launchers show their own icon\n";
+    return true;
+  }
+  std::vector<uint8_t> png;
+  std::vector<IconPicture> check;
+  std::string why;
+  Canvas source;
+  if (!ReadFileBytes(path, png, why) || !MakeIconPictures(png, check, why) || !DecodePng(png, source, why)) {
+    output.out += "warning: " + path + ": " + why + ": no icon is made from it\n";
+    return true;
+  }
+  constexpr int kGap = 16;
+  int width = kGap;
+  for (const int side : kIconSides) width += side + kGap;
+  Canvas sheet(width, kIconSides[0] + 2 * kGap);
+  sheet.Checkerboard(8, Rgba{255, 255, 255, 255}, Rgba{204, 204, 204, 255});
+  int x = kGap;
+  for (const int side : kIconSides) {
+    sheet.Compose(ScaleIcon(source, side), x, kGap + kIconSides[0] - side);
+    x += side + kGap;
+  }
+  return WritePicture(JoinPath(outDir, "icon.png"), sheet, output);
+}
+
 }  // namespace
 
 int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
@@ -120,6 +153,7 @@ int RunPreviewCommand(const PreviewOptions& options, CommandOutput& output) {
   written = WritePicture(JoinPath(options.outDir, "game-maximized.png"),
                          RenderGamePreview(config, pictures, options.workArea, true, &face), output) &&
             written;
+  written = WriteIconPreview(options.skinDir, options.outDir, output) && written;
   if (!written) return kExitCannotRun;
 
   if (normal.width != settings.minGameWidth || normal.height != settings.minGameHeight)

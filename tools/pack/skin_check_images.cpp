@@ -1,11 +1,13 @@
 // Findings about the pictures: every picture the launcher will ask for must
 // be in the folder under its exact name (archive names are case-sensitive),
 // within the launcher's size limit, and must decode; the sprite rectangles of cg.txt must lie inside
-// style.png.
+// style.png. The optional icon.png must make an icon: square, and large
+// enough for the largest size Windows draws.
 
 #include <algorithm>
 
 #include "config/config_layout.h"
+#include "config/launcher_icon.h"
 #include "file_io.h"
 #include "png_probe.h"
 #include "skin_check_internal.h"
@@ -110,6 +112,45 @@ void CheckSprites(SkinCheckContext& ctx, const PngProbe& style) {
   }
 }
 
+constexpr const char kIconPurpose[] =
+    "the launchers' icon (the executable's, the windows', the tray's and the shortcut's)";
+
+void CheckIcon(SkinCheckContext& ctx) {
+  const std::string path = ctx.PathOf(kLauncherIconFile);
+  if (std::find(ctx.files.begin(), ctx.files.end(), kLauncherIconFile) == ctx.files.end()) {
+    const std::string other = CaseMismatch(ctx.files, kLauncherIconFile);
+    if (!other.empty())
+      ctx.report.Add(Severity::Warning, ctx.PathOf(other), 0,
+                     std::string("is not used: ") + kIconPurpose + " must be named " + kLauncherIconFile +
+                         " (names are case-sensitive); without it the launchers show their own icon");
+    return;
+  }
+  std::vector<uint8_t> bytes;
+  std::string why;
+  PngProbe probe;
+  const std::string cannot = std::string(": pack cannot make ") + kIconPurpose + " from it";
+  if (!ReadFileBytes(path, bytes, why)) {
+    ctx.report.Add(Severity::Error, path, 0, "cannot be read: " + why);
+  } else if (!ProbePng(bytes, probe) && probe.overLimit) {
+    ctx.report.Add(Severity::Error, path, 0, "too large: " + probe.failure + cannot);
+  } else if (!probe.decodes) {
+    ctx.report.Add(
+        Severity::Error, path, 0,
+        (probe.signatureOk ? "a damaged PNG (" + probe.failure + ")" : std::string("not a PNG file")) +
+            cannot);
+  } else if (probe.width != probe.height) {
+    ctx.report.Add(Severity::Error, path, 0,
+                   "is " + std::to_string(probe.width) + " x " + std::to_string(probe.height) +
+                       ": the icon must be square (Windows and the desktops draw icons square)");
+  } else if (static_cast<uint32_t>(probe.width) < kLauncherIconMinSide) {
+    const std::string min = std::to_string(kLauncherIconMinSide);
+    ctx.report.Add(Severity::Error, path, 0,
+                   "is " + std::to_string(probe.width) + " x " + std::to_string(probe.height) +
+                       ": the icon must be at least " + min + " x " + min + " (Windows draws it at " + min +
+                       " x " + min + " in Explorer's large views)");
+  }
+}
+
 }  // namespace
 
 void CheckImages(SkinCheckContext& ctx) {
@@ -167,6 +208,8 @@ void CheckImages(SkinCheckContext& ctx) {
   }
 
   if (ctx.parsed && style.decodes) CheckSprites(ctx, style);
+  CheckIcon(ctx);
+  checked.push_back(kLauncherIconFile);
 
   // Pictures nobody asks for are packed too; a wrong format there is still
   // worth knowing about.

@@ -352,6 +352,31 @@ const CheckCase kCases[] = {
     {"UnusedFileNotPng", {}, nullptr,
      [](const std::string& d) { WriteText(d + "/extra.png", "text"); }, 0,
      {"/extra.png: warning: has a .png name but is not a PNG file"}, {}},
+
+    // The optional icon must make a Windows icon: square, 256 or more.
+    {"IconSquareAtTheMinimum", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/icon.png", MakePng(256, 256)); }, 0,
+     {": 0 errors, 0 warnings - ok"}, {"icon.png"}},
+    {"IconNotSquare", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/icon.png", MakePng(300, 256)); }, 1,
+     {"/icon.png: error: is 300 x 256: the icon must be square"}, {}},
+    {"IconTooSmall", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/icon.png", MakePng(255, 255)); }, 1,
+     {"/icon.png: error: is 255 x 255: the icon must be at least 256 x 256"}, {}},
+    {"IconNotPng", {}, nullptr,
+     [](const std::string& d) { WriteText(d + "/icon.png", "GIF89a"); }, 1,
+     {"/icon.png: error: not a PNG file: pack cannot make the launchers' icon"}, {"has a .png name"}},
+    {"IconOverLimit", {}, nullptr,
+     [](const std::string& d) {
+       std::vector<uint8_t> png = MakePng(2, 2);
+       for (size_t at : {16u, 20u}) png[at + 2] = png[at + 3] = 0xFF;
+       WriteBytes(d + "/icon.png", png);
+     }, 1,
+     {"/icon.png: error: too large: 65535 x 65535 pixels"}, {}},
+    {"IconNamedInCapitals", {}, nullptr,
+     [](const std::string& d) { WriteBytes(d + "/Icon.png", MakePng(256, 256)); }, 0,
+     {"/Icon.png: warning: is not used: the launchers' icon", "must be named icon.png (names are case-sensitive)"},
+     {"error:"}},
 };
 // clang-format on
 

@@ -95,6 +95,12 @@ std::vector<uint8_t> BuildPeImage(const PeLayout& field) {
   Put16(image, fileHeader + 18, 0x0102);  // executable, 32-bit machine
   const uint32_t optional = fileHeader + 20;
   Put16(image, optional, field.pe32Plus ? 0x20B : 0x10B);
+  // Alignments and sizes as a linker writes them; the icon's new section is
+  // placed by them.
+  Put32(image, optional + 32, 0x1000);  // SectionAlignment
+  Put32(image, optional + 36, 0x200);   // FileAlignment
+  Put32(image, optional + 56, 0x1000 * static_cast<uint32_t>(field.sections + 1));  // SizeOfImage
+  Put32(image, optional + 60, kFirstRaw);                                           // SizeOfHeaders
   const uint32_t directories = optional + (field.pe32Plus ? 112 : 96);
   Put32(image, directories - 4, 16);  // NumberOfRvaAndSizes
   Put32(image, directories + 8 * 4, field.certificateOffset);

@@ -119,6 +119,33 @@ TEST_F(PreviewPictures, SizesAreTheSkinTheConfiguredNormalWindowAndTheWorkArea) 
   EXPECT_EQ(m_maximized.Height(), 48);
 }
 
+TEST_F(PreviewPictures, IconIsShownAtEverySizePackWritesWhenTheSkinHasOne) {
+  PreviewOptions options{m_dir / "skin", m_dir / "again", Size{64, 48}, {}};
+  CommandOutput output;
+  ASSERT_EQ(RunPreviewCommand(options, output), kExitOk) << output.err;
+  EXPECT_NE(output.out.find("note: no icon.png: the launchers show their own icon"), std::string::npos);
+  EXPECT_FALSE(FileExists(m_dir / "again/icon.png"));
+
+  const Rgba red{200, 10, 10, 255};
+  WritePicture(m_dir / "skin/icon.png", Canvas(512, 512, red));
+  output = CommandOutput{};
+  ASSERT_EQ(RunPreviewCommand(options, output), kExitOk) << output.err;
+  const Canvas icon = ReadPicture(m_dir / "again/icon.png");
+  // 256, 64, 48, 40, 32, 24, 20 and 16 side by side, 16 pixels apart and
+  // around, standing on one line.
+  EXPECT_EQ(icon.Width(), 16 + 500 + 8 * 16);
+  EXPECT_EQ(icon.Height(), 256 + 2 * 16);
+  const auto isRed = [&](int x, int y) {
+    const Rgba p = icon.At(x, y);
+    return p.r == red.r && p.g == red.g && p.b == red.b;
+  };
+  EXPECT_TRUE(isRed(16, 16));                   // the 256 picture's corner
+  EXPECT_TRUE(isRed(612 + 15, 256 + 16 - 16));  // the 16 picture's top right
+  EXPECT_FALSE(isRed(612 + 16, 256 + 16 - 16));
+  EXPECT_FALSE(isRed(612, 256 + 16 - 17));
+  EXPECT_FALSE(isRed(8, 8));
+}
+
 TEST_F(PreviewPictures, LoginSkinIsBlendedOverTheCheckerboard) {
   // Over a light (204) square: 204 * 127/255 + channel * 128/255.
   EXPECT_TRUE(PixelIs(m_login, 1, 1, Rgba{102, 102, 230, 255}));
