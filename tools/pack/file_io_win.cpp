@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "file_io.h"
+#include "platform/unique_win.h"
 
 namespace {
 
@@ -27,13 +28,13 @@ using LocalMemory = std::unique_ptr<void, LocalFreer>;
 // from the folder) and lets in the current user alone, with full access: the
 // Windows form of mode 0600. Null (with GetLastError set) on failure.
 LocalMemory OwnerOnlyDescriptor() {
-  HANDLE token = nullptr;
-  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return nullptr;
+  HANDLE rawToken = nullptr;
+  if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &rawToken)) return nullptr;
+  const unique_handle token(rawToken);
   DWORD size = 0;
-  GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+  GetTokenInformation(token.get(), TokenUser, nullptr, 0, &size);
   std::unique_ptr<uint8_t[]> user(size ? new uint8_t[size] : nullptr);
-  const bool got = user && GetTokenInformation(token, TokenUser, user.get(), size, &size);
-  CloseHandle(token);
+  const bool got = user && GetTokenInformation(token.get(), TokenUser, user.get(), size, &size);
   wchar_t* sidText = nullptr;
   if (!got || !ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(user.get())->User.Sid, &sidText))
     return nullptr;
