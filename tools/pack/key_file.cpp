@@ -73,6 +73,7 @@ bool ReadEcPrivateKey(const std::vector<uint8_t>& der, size_t pos, size_t limit,
       !ReadElement(der, pos, seq.end, scalar) || scalar.tag != 0x04)
     return false;
   const size_t scalarSize = scalar.end - scalar.begin;
+  if (scalarSize > key.d.size()) why = "not an ECDSA P-256 key";  // a larger curve's scalar
   if (scalarSize == 0 || scalarSize > key.d.size()) return false;
   key.d.fill(0);
   std::memcpy(key.d.data() + key.d.size() - scalarSize, &der[scalar.begin], scalarSize);
