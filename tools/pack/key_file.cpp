@@ -53,7 +53,7 @@ bool ReadElement(const std::vector<uint8_t>& der, size_t& pos, size_t limit, Ele
 }
 
 bool Equals(const std::vector<uint8_t>& der, const Element& e, const uint8_t* bytes, size_t size) {
-  return e.end - e.begin + 2 == size && der[e.begin - 2] == bytes[0] &&
+  return e.end - e.begin + 2 == size && e.tag == bytes[0] &&
          std::memcmp(&der[e.begin], bytes + 2, size - 2) == 0;
 }
 

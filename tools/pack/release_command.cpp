@@ -3,6 +3,7 @@
 // the end. The steps are the operator's own commands (pack, sign, verify)
 // run in the order that keeps every signature over the final bytes.
 #include "release_command.h"
+#include "release_rules.h"
 
 #include <algorithm>
 #include <cctype>
@@ -77,22 +78,6 @@ struct ReleasedBuild {
   std::string version;
 };
 
-bool IsDigits(const std::string& s, size_t begin, size_t end) {
-  if (begin >= end) return false;
-  for (size_t i = begin; i < end; ++i)
-    if (!std::isdigit(static_cast<unsigned char>(s[i]))) return false;
-  return true;
-}
-
-// "major.minor" at the start of line, in digits.
-bool StartsWithVersion(const std::string& line) {
-  const size_t dot = line.find('.');
-  if (dot == std::string::npos || !IsDigits(line, 0, dot)) return false;
-  size_t end = dot + 1;
-  while (end < line.size() && std::isdigit(static_cast<unsigned char>(line[end]))) ++end;
-  return end > dot + 1;
-}
-
 std::string VersionText(const UpdateVersion& v) {
   return std::to_string(v.major) + "." + std::to_string(v.minor);
 }
@@ -123,47 +108,6 @@ bool WriteText(const std::string& path, const std::string& text, std::string& wh
 }
 
 }  // namespace
-
-bool IsPlainVersion(const std::string& text) {
-  const size_t dot = text.find('.');
-  return dot != std::string::npos && IsDigits(text, 0, dot) && IsDigits(text, dot + 1, text.size());
-}
-
-std::vector<std::string> CodeSignArguments(const std::vector<std::string>& command,
-                                           const std::string& buildPath, const std::string& signedCopyPath,
-                                           bool& writesCopy) {
-  std::vector<std::string> argv;
-  bool named = false;
-  writesCopy = false;
-  for (std::string arg : command) {
-    for (const auto& placeholder : {std::make_pair(std::string("{file}"), &buildPath),
-                                    std::make_pair(std::string("{out}"), &signedCopyPath)}) {
-      for (size_t at = arg.find(placeholder.first); at != std::string::npos;
-           at = arg.find(placeholder.first, at + placeholder.second->size())) {
-        arg.replace(at, placeholder.first.size(), *placeholder.second);
-        named = true;
-        if (placeholder.second == &signedCopyPath) writesCopy = true;
-      }
-    }
-    argv.push_back(arg);
-  }
-  if (!named && !argv.empty()) argv.push_back(buildPath);
-  return argv;
-}
-
-std::vector<std::string> ReadCodeSignLines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t begin = 0;
-  while (begin <= text.size()) {
-    size_t end = text.find('\n', begin);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(begin, end - begin);
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] != '#') lines.push_back(line);
-    begin = end + 1;
-  }
-  return lines;
-}
 
 namespace {
 
@@ -305,6 +249,59 @@ bool NamesDiffer(const std::vector<ReleasedBuild>& builds, const std::string& sk
   return true;
 }
 
+// Packs every build; each must say the skin's version, above what the
+// previous release announced (when given).
+bool PackAll(const ReleaseOptions& options, const StagingDir& staging, const P256PublicKey& point,
+             const UpdateVersion* previous, std::vector<ReleasedBuild>& builds, CommandOutput& output) {
+  for (ReleasedBuild& b : builds) {
+    if (!PackBuild(options, staging, point, b, output)) return false;
+    if (b.version != builds[0].version) {
+      output.err += kPrefix + "the builds say version " + builds[0].version + " and " + b.version + "\n";
+      return false;
+    }
+    if (previous && !IsNewerVersion(*previous, ParseVersion(b.version))) {
+      output.err += kPrefix + "version=" + b.version + " in " + options.skinDir + "/cg.txt is not above " +
+                    VersionText(*previous) + ", which " + options.previousVersionFile +
+                    " announces: players' clients would not update. Raise version in [global] of " +
+                    options.skinDir + "/cg.txt (to " + VersionText({previous->major, previous->minor + 1}) +
+                    ", say) and run release again; nothing written\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// Each version file once (two builds may share one); it goes last, after
+// every build it announces.
+bool WriteVersionFiles(const std::vector<ReleasedBuild>& builds, const StagingDir& staging,
+                       CommandOutput& output) {
+  for (const ReleasedBuild& b : builds) {
+    const std::string path = staging / b.versionFileName;
+    std::error_code error;
+    std::string why;
+    if (!fs::exists(fs::u8path(path), error) && !WriteText(path, b.version + "\n", why)) {
+      output.err += kPrefix + why + "\n";
+      return false;
+    }
+  }
+  return true;
+}
+
+// The --code-sign-file command: UTF-8, a byte-order mark allowed.
+bool ReadCodeSignFile(const std::string& path, std::vector<std::string>& command, CommandOutput& output) {
+  std::vector<uint8_t> bytes;
+  std::string why;
+  if (!ReadFileBytes(path, bytes, why)) {
+    output.err += kPrefix + path + ": " + why + "\n";
+    return false;
+  }
+  std::string text(bytes.begin(), bytes.end());
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
+  command = ReadCodeSignLines(text);
+  if (command.empty()) output.err += kPrefix + path + " names no program\n";
+  return !command.empty();
+}
+
 void PrintUploadOrder(const std::vector<ReleasedBuild>& builds, const std::string& outDir,
                       CommandOutput& output) {
   output.out +=
@@ -332,25 +329,17 @@ void PrintUploadOrder(const std::vector<ReleasedBuild>& builds, const std::strin
 int RunReleaseCommand(const ReleaseOptions& options, CommandOutput& output) {
   std::string why;
   std::error_code error;
-  if (fs::exists(fs::symlink_status(fs::u8path(options.outDir), error))) {
-    output.err += kPrefix + options.outDir + " already exists; a release goes into a new folder\n";
+  // "release-1.3/" names the folder itself: the staging folder goes beside
+  // it, not inside.
+  std::string outDir = options.outDir;
+  while (outDir.size() > 1 && (outDir.back() == '/' || outDir.back() == '\\')) outDir.pop_back();
+  if (fs::exists(fs::symlink_status(fs::u8path(outDir), error))) {
+    output.err += kPrefix + outDir + " already exists; a release goes into a new folder\n";
     return kExitCannotRun;
   }
   std::vector<std::string> codeSign = options.codeSign;
-  if (!options.codeSignFile.empty()) {
-    std::vector<uint8_t> bytes;
-    if (!ReadFileBytes(options.codeSignFile, bytes, why)) {
-      output.err += kPrefix + options.codeSignFile + ": " + why + "\n";
-      return kExitCannotRun;
-    }
-    std::string text(bytes.begin(), bytes.end());
-    if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
-    codeSign = ReadCodeSignLines(text);
-    if (codeSign.empty()) {
-      output.err += kPrefix + options.codeSignFile + " names no program\n";
-      return kExitCannotRun;
-    }
-  }
+  if (!options.codeSignFile.empty() && !ReadCodeSignFile(options.codeSignFile, codeSign, output))
+    return kExitCannotRun;
   SecretText key;
   P256PublicKey point;
   if (!ReadKeyFile(options.keyPath, key, point, why)) {
@@ -369,43 +358,24 @@ int RunReleaseCommand(const ReleaseOptions& options, CommandOutput& output) {
     builds.push_back({"Windows", options.windowsExe, true, "", "", "", "", ""});
   if (!options.linuxExe.empty()) builds.push_back({"Linux", options.linuxExe, false, "", "", "", "", ""});
   StagingDir staging;
-  if (!staging.Create(options.outDir, why)) {
+  if (!staging.Create(outDir, why)) {
     output.err += kPrefix + why + "\n";
     return kExitCannotRun;
   }
-  for (ReleasedBuild& b : builds) {
-    if (!PackBuild(options, staging, point, b, output)) return kExitProblems;
-    if (b.version != builds[0].version) {
-      output.err += kPrefix + "the builds say version " + builds[0].version + " and " + b.version + "\n";
-      return kExitProblems;
-    }
-    if (havePrevious && !IsNewerVersion(previous, ParseVersion(b.version))) {
-      output.err += kPrefix + "version=" + b.version + " in " + options.skinDir + "/cg.txt is not above " +
-                    VersionText(previous) + ", which " + options.previousVersionFile +
-                    " announces: players' clients would not update. Raise version in [global] of " +
-                    options.skinDir + "/cg.txt (to " + VersionText({previous.major, previous.minor + 1}) +
-                    ", say) and run release again; nothing written\n";
-      return kExitProblems;
-    }
-  }
+  if (!PackAll(options, staging, point, havePrevious ? &previous : nullptr, builds, output))
+    return kExitProblems;
   if (!NamesDiffer(builds, options.skinDir, output)) return kExitProblems;
   for (ReleasedBuild& b : builds) {
     if (b.wantPe && !codeSign.empty() && !CodeSign(codeSign, staging / b.fileName, b.fileName, output))
       return kExitProblems;
     if (!SignAndVerify(key, staging / b.fileName, b.fileName, output)) return kExitProblems;
   }
-  for (const ReleasedBuild& b : builds) {
-    const std::string path = staging / b.versionFileName;
-    if (!fs::exists(fs::u8path(path), error) && !WriteText(path, b.version + "\n", why)) {
-      output.err += kPrefix + why + "\n";
-      return kExitCannotRun;
-    }
-  }
-  if (!staging.Keep(options.outDir, why)) {
+  if (!WriteVersionFiles(builds, staging, output)) return kExitCannotRun;
+  if (!staging.Keep(outDir, why)) {
     output.err += kPrefix + why + "; nothing written\n";
     return kExitCannotRun;
   }
-  PrintUploadOrder(builds, options.outDir, output);
+  PrintUploadOrder(builds, outDir, output);
   return kExitOk;
 }
 

@@ -40,14 +40,3 @@ struct ReleaseOptions {
 int RunReleaseCommand(const ReleaseOptions& options, CommandOutput& output);
 // args[0] is "release".
 int RunReleaseCli(const std::vector<std::string>& args, CommandOutput& output);
-
-// The code-signing command for one build: placeholders replaced, or the
-// path appended. outPath "" when the command signs in place.
-std::vector<std::string> CodeSignArguments(const std::vector<std::string>& command,
-                                           const std::string& buildPath, const std::string& signedCopyPath,
-                                           bool& writesCopy);
-// The arguments of a --code-sign-file text.
-std::vector<std::string> ReadCodeSignLines(const std::string& text);
-// Whether a version file's first line starts "major.minor" in digits, as
-// the release writes it and every client reads it without surprise.
-bool IsPlainVersion(const std::string& line);

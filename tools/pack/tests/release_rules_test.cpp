@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "release_command.h"
+#include "release_rules.h"
 #include "run_program.h"
 
 namespace {
@@ -60,6 +60,13 @@ TEST(ReleaseVersion, OnlyMajorMinorInDigits) {
   for (const char* good : {"1.0", "1.10", "12.345", "0.1"}) EXPECT_TRUE(IsPlainVersion(good)) << good;
   for (const char* bad : {"", "1", "1.", ".1", "v1.1", "1.1.2", "1.1 ", " 1.1", "1.-1", "1,1"})
     EXPECT_FALSE(IsPlainVersion(bad)) << bad;
+  // A version file's line may go on after the two numbers.
+  for (const char* good : {"1.0", "1.10", "1.1.2", "1.1 beta"}) EXPECT_TRUE(StartsWithVersion(good)) << good;
+  for (const char* bad : {"", "v1.1", "1", "1.", ".1", " 1.1",
+                          "\xEF\xBB\xBF"
+                          "1.1",
+                          "-1.0"})
+    EXPECT_FALSE(StartsWithVersion(bad)) << bad;
 }
 
 TEST(RunProgram, BatchFilesAreNamed) {

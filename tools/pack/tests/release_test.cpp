@@ -127,6 +127,17 @@ TEST_F(ReleaseTest, PrintsTheUploadOrderVersionFileLast) {
   EXPECT_LT(sig, version);
 }
 
+TEST_F(ReleaseTest, AFolderNamedWithATrailingSlashIsTheFolderItself) {
+  std::string out;
+  ASSERT_EQ(Run("release --skin " + Quote(m_dir / "skin") + " --key " + Quote(m_dir / "key.pem") + " -o " +
+                    Quote(Out() + "/") + " " + Windows(),
+                out),
+            0)
+      << out;
+  EXPECT_EQ(Entries(m_base), std::vector<std::string>{"out"});
+  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{"MyGame.exe", "MyGame.exe.sig", "version.txt"}));
+}
+
 // Each refusal: its exit code, words that say what to do, and nothing in
 // the release folder's parent afterwards (no release, no staging folder).
 TEST_F(ReleaseTest, RefusalsWriteNothing) {
