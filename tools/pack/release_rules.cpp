@@ -29,20 +29,29 @@ bool IsPlainVersion(const std::string& text) {
 std::vector<std::string> CodeSignArguments(const std::vector<std::string>& command,
                                            const std::string& buildPath, const std::string& signedCopyPath,
                                            bool& writesCopy) {
+  static const std::string kFile = "{file}";
+  static const std::string kOut = "{out}";
   std::vector<std::string> argv;
   bool named = false;
   writesCopy = false;
-  for (std::string arg : command) {
-    for (const auto& placeholder : {std::make_pair(std::string("{file}"), &buildPath),
-                                    std::make_pair(std::string("{out}"), &signedCopyPath)}) {
-      for (size_t at = arg.find(placeholder.first); at != std::string::npos;
-           at = arg.find(placeholder.first, at + placeholder.second->size())) {
-        arg.replace(at, placeholder.first.size(), *placeholder.second);
+  for (const std::string& arg : command) {
+    // One pass over the argument as written: a path put in is never read
+    // again for placeholders (a folder may be called "{out}").
+    std::string made;
+    for (size_t i = 0; i < arg.size();) {
+      if (arg.compare(i, kFile.size(), kFile) == 0) {
+        made += buildPath;
+        i += kFile.size();
         named = true;
-        if (placeholder.second == &signedCopyPath) writesCopy = true;
+      } else if (arg.compare(i, kOut.size(), kOut) == 0) {
+        made += signedCopyPath;
+        i += kOut.size();
+        named = writesCopy = true;
+      } else {
+        made += arg[i++];
       }
     }
-    argv.push_back(arg);
+    argv.push_back(made);
   }
   if (!named && !argv.empty()) argv.push_back(buildPath);
   return argv;
