@@ -32,6 +32,12 @@ TEST(CodeSignArguments, PlaceholdersOrThePathLast) {
               c.expected);
     EXPECT_EQ(writesCopy, c.writesCopy);
   }
+  // A path that itself reads like a placeholder is put in as it is.
+  bool writesCopy = false;
+  EXPECT_EQ(
+      CodeSignArguments({"signer", "-in", "{file}"}, "/r/{out}/a.exe", "/r/{out}/a.exe.signed", writesCopy),
+      (std::vector<std::string>{"signer", "-in", "/r/{out}/a.exe"}));
+  EXPECT_FALSE(writesCopy);
 }
 
 TEST(CodeSignArguments, ReadsOneArgumentPerLine) {
