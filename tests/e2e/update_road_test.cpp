@@ -16,14 +16,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "../win/net/loopback_http_server.h"
+#include "commands.h"
 #include "e2e_support.h"
 #include "game_window_driver.h"
+#include "key_file.h"
 #include "process_driver.h"
 #include "screen_input.h"
 #include "test_signer.h"
@@ -536,6 +539,61 @@ TEST_F(UpdateRoad, AnUpdateReadyDuringTheGameWaitsUntilTheGameWindowIsClosed) {
   const DWORD newPid = WaitForNewBuild();
   ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir));
   EXPECT_TRUE(ReadWholeFile(m_exe) == newBuild) << "game.exe is not the signed build";
+  KillProcess(newPid);
+}
+
+// The operator's release as launcher-pack release makes it (the Windows
+// tool's own code, run in this process) from the sample skin at 1.1 and the
+// test key, after a previous release of 1.0; its folder served as it is. The
+// running 1.0 installs exactly the release's build.
+TEST_F(UpdateRoad, AReleaseFolderIsInstalledAsItIs) {
+  ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL)));
+  // ScratchDir empties a folder of its files only: the skin has one of its
+  // own, and the release folder (which release makes) is removed first.
+  const std::string work = ScratchDir("update_road_release");
+  const std::string skin = ScratchDir("update_road_release_skin");
+  const std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""},
+                                                                {"title", kNewTitle},
+                                                                {"server", "127.0.0.1"},
+                                                                {"port", std::to_string(m_server.Port())},
+                                                                {"version", "1.1"},
+                                                                {"versionUrl", "/mygame/version.txt"},
+                                                                {"exeUrl", "/mygame/MyGame.exe"},
+                                                                {"updateKey", m_key.publicText}});
+  for (const auto& file : SampleSkinArchive(config)) {
+    const std::string name = file.first.substr(file.first.find('/') + 1);  // "config/x" is the skin's x
+    ASSERT_TRUE(
+        WriteWholeFile(skin + "\\" + name, std::vector<uint8_t>(file.second.begin(), file.second.end())));
+  }
+  P256PrivateKey key;
+  ASSERT_TRUE(ParsePublicKeyText(m_key.publicText, key.point));
+  std::copy(m_key.d.begin(), m_key.d.end(), key.d.begin());
+  const std::string keyText = FormatPrivateKeyFile(key);
+  ASSERT_TRUE(WriteWholeFile(work + "\\key.pem", std::vector<uint8_t>(keyText.begin(), keyText.end())));
+  ASSERT_TRUE(WriteWholeFile(work + "\\previous.txt", std::vector<uint8_t>{'1', '.', '0', '\r', '\n'}));
+  const std::string release = work + "\\release-1.1";
+  std::error_code ignored;
+  std::filesystem::remove_all(std::filesystem::path(Widen(release)), ignored);
+  CommandOutput output;
+  ASSERT_EQ(RunCli({"release", "--skin", skin, "--key", work + "\\key.pem", "-o", release, "--windows",
+                    LAUNCHER_EXE, "--previous", work + "\\previous.txt"},
+                   output),
+            0)
+      << output.out << output.err;
+  for (const char* name : {"MyGame.exe", "MyGame.exe.sig", "version.txt"}) {
+    const std::vector<uint8_t> bytes = ReadWholeFile(release + "\\" + name);
+    ASSERT_FALSE(bytes.empty()) << name;
+    m_server.Serve(std::string("/mygame/") + name, HttpReply(200, std::string(bytes.begin(), bytes.end())));
+  }
+
+  ASSERT_TRUE(StartOldBuild("update_road_release_old", m_key.publicText));
+  DWORD code = 1234;
+  ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code)) << "the old build kept running";
+  EXPECT_EQ(code, 0u);
+  const DWORD newPid = WaitForNewBuild();
+  ASSERT_NE(newPid, 0u) << "no window of the new build; files: " << Join(FilesIn(m_dir));
+  EXPECT_TRUE(ReadWholeFile(m_exe) == ReadWholeFile(release + "\\MyGame.exe"))
+      << "game.exe is not the release's build";
   KillProcess(newPid);
 }
 

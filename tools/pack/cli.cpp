@@ -1,6 +1,7 @@
 #include "commands.h"
 #include "new_skin.h"
 #include "preview_command.h"
+#include "release_command.h"
 #include "sign_command.h"
 
 namespace {
@@ -118,14 +119,24 @@ std::string UsageText() {
          "      layout problems.\n"
          "  launcher-pack keygen KEYFILE\n"
          "      Make an update signing key pair: KEYFILE (private, keep it safe) and\n"
-         "      KEYFILE.pub; prints the updateKey= line for cg.txt. Linux build only.\n"
+         "      KEYFILE.pub; prints the updateKey= line for cg.txt.\n"
          "  launcher-pack sign FILE --key KEYFILE [--force]\n"
          "      Write FILE.sig, the signature the launcher checks before it installs an\n"
          "      update. Refuses a key whose public half is not FILE's own updateKey,\n"
-         "      unless --force. Sign last: after any Authenticode signing. Linux build only.\n"
+         "      unless --force. Sign last: after any Authenticode signing.\n"
          "  launcher-pack verify EXE [--sig FILE]\n"
          "      Check FILE (default EXE.sig) against the updateKey inside EXE, as a\n"
          "      player's client will. Exit 0: good, 1: bad, 2: cannot run.\n"
+         "  launcher-pack release --skin DIR --key KEYFILE -o OUT_DIR [--windows LAUNCHER.exe]\n"
+         "                        [--linux LAUNCHER] [--previous VERSION_FILE]\n"
+         "                        [--code-sign-file FILE | --code-sign PROGRAM [ARG...]]\n"
+         "      Make a release in the new folder OUT_DIR: each launcher packed with DIR (named\n"
+         "      by its exeUrl), the Windows build code-signed by PROGRAM (never through a\n"
+         "      shell; {file} is the build, {out} a signed copy it writes, else the build's\n"
+         "      path comes last), each build signed and verified, the version file; prints\n"
+         "      the upload order. Refuses, writing nothing, when version is not above what\n"
+         "      VERSION_FILE (the release players have) announces. Exit 0: done, 1: refused\n"
+         "      or a step failed, 2: cannot run.\n"
          "  launcher-pack update-check EXE\n"
          "      Dry run of a player's update check with EXE's settings: fetch the version\n"
          "      file, the build and its signature, and say what the client would do.\n"
@@ -155,6 +166,7 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
   if (command == "pack") return ParsePack(args, output);
   if (command == "preview") return RunPreviewCli(args, output);
   if (command == "verify") return ParseVerify(args, output);
+  if (command == "release") return RunReleaseCli(args, output);
   if (command == "update-check") return ParseSingle(args, "executable", output, &RunUpdateCheckCommand);
   if (command == "keygen" || command == "sign") {
     // These print for themselves and take C-style arguments.
