@@ -123,16 +123,38 @@ std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus, con
 }
 
 TrayResponse TrayCallbackResponse(uint32_t iconId, uint32_t mouseMessage) {
-  if (iconId != kTrayIconId) {
-    return TrayResponse::NotOurs;
-  }
+  if (iconId != kTrayIconId) return TrayResponse::NotOurs;
+  return TrayClickResponse(TrayClickOfMessage(mouseMessage));
+}
+
+TrayClick TrayClickOfMessage(uint32_t mouseMessage) {
   switch (mouseMessage) {
     case kWmLButtonUp:
+      return TrayClick::LeftClick;
     case kWmLButtonDblClk:
-      return TrayResponse::ShowWindow;
+      return TrayClick::DoubleClick;
     case kWmRButtonUp:
-      return TrayResponse::CloseMenu;
+      return TrayClick::RightClick;
     default:
-      return TrayResponse::Nothing;
+      return TrayClick::Other;
   }
+}
+
+TrayResponse TrayClickResponse(TrayClick click) {
+  switch (click) {
+    case TrayClick::LeftClick:
+    case TrayClick::DoubleClick:
+      return TrayResponse::ShowWindow;
+    case TrayClick::RightClick:
+      return TrayResponse::CloseMenu;
+    case TrayClick::Other:
+      break;
+  }
+  return TrayResponse::Nothing;
+}
+
+SkinColour SkinColourOf(int32_t colorRef) {
+  const auto bits = static_cast<uint32_t>(colorRef);
+  return SkinColour{static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>((bits >> 8) & 0xFF),
+                    static_cast<uint8_t>((bits >> 16) & 0xFF)};
 }
