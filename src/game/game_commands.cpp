@@ -152,9 +152,3 @@ TrayResponse TrayClickResponse(TrayClick click) {
   }
   return TrayResponse::Nothing;
 }
-
-SkinColour SkinColourOf(int32_t colorRef) {
-  const auto bits = static_cast<uint32_t>(colorRef);
-  return SkinColour{static_cast<uint8_t>(bits & 0xFF), static_cast<uint8_t>((bits >> 8) & 0xFF),
-                    static_cast<uint8_t>((bits >> 16) & 0xFF)};
-}

@@ -208,7 +208,7 @@ void GameWindowGtk::EnterFullScreen() {
   const Rect screen = FullScreenRect(current.normalPosition, current.normalPosition,
                                      Size{screenArea.Width(), screenArea.Height()});
   ShowChildrenForFullScreen(false);
-  if (m_view) PlacedLayoutMove(m_layer, m_view, 0, 0, screen.Width(), screen.Height());
+  if (m_page) m_page->Place(PageArea{0, 0, screen.Width(), screen.Height()});
   const Placement target = m_states.EnterFullScreen(
       current, RectFromOriginSize(screenArea.left, screenArea.top, screen.Width(), screen.Height()));
   MoveWindowTo(target.normalPosition);
@@ -242,29 +242,23 @@ void GameWindowGtk::ToggleFullScreen() {
   LeaveFullScreen();
 }
 
-void GameWindowGtk::ConnectPageFullScreen() {
-  g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageEnterFullScreen), this);
-  g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageLeaveFullScreen), this);
-}
+void GameWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
-// WebKit's own handlers run after these (FALSE): they take the window to and
-// from _NET_WM_STATE_FULLSCREEN, which the window has asked for already, and
-// tell the page it is there. TRUE would refuse the page.
-gboolean GameWindowGtk::OnPageEnterFullScreen(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GameWindowGtk*>(data);
-  // During F11 the page's request is just accepted: the window is there.
-  if (!self->m_states.IsFullScreen()) {
-    self->m_fullScreenByPage = true;
-    self->EnterFullScreen();
+// The engine's own handlers run after a true answer: they take the window
+// to and from _NET_WM_STATE_FULLSCREEN, which the window has asked for
+// already, and tell the page it is there. False refuses the page.
+bool GameWindowGtk::PageFullScreen(bool enter) {
+  if (enter) {
+    // During F11 the page's request is just accepted: the window is there.
+    if (!m_states.IsFullScreen()) {
+      m_fullScreenByPage = true;
+      EnterFullScreen();
+    }
+    return true;
   }
-  return FALSE;
-}
-
-gboolean GameWindowGtk::OnPageLeaveFullScreen(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GameWindowGtk*>(data);
-  if (!self->m_states.IsFullScreen()) return FALSE;  // F11 has left already
-  if (!self->m_fullScreenByPage) return TRUE;        // F11's full screen stays: WebKit must not undo it
-  self->m_fullScreenByPage = false;
-  self->LeaveFullScreen();  // to the state before the page's request
-  return FALSE;
+  if (!m_states.IsFullScreen()) return true;  // F11 has left already
+  if (!m_fullScreenByPage) return false;      // F11's full screen stays: WebKit must not undo it
+  m_fullScreenByPage = false;
+  LeaveFullScreen();  // to the state before the page's request
+  return true;
 }

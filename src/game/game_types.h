@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "skin/skin_colour.h"
+
 // F1 .. F12 as 1 .. 12; 0 is no function key.
 struct FunctionKey {
   int number = 0;
@@ -15,14 +17,3 @@ struct FunctionKey {
 
 // A click on the notification-area icon.
 enum class TrayClick { LeftClick, DoubleClick, RightClick, Other };
-
-// A skin colour (cg.txt holds them as COLORREF numbers, 0x00BBGGRR).
-struct SkinColour {
-  uint8_t red = 0;
-  uint8_t green = 0;
-  uint8_t blue = 0;
-};
-inline bool operator==(SkinColour a, SkinColour b) {
-  return a.red == b.red && a.green == b.green && a.blue == b.blue;
-}
-SkinColour SkinColourOf(int32_t colorRef);
