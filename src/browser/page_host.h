@@ -81,7 +81,7 @@ class PageHost {
   // Starts loading url in the top document; the page loads later.
   virtual void Navigate(const GbkText& url) = 0;
   // The address of the top document shown now (empty before the first).
-  virtual std::u16string TopUrl() const = 0;
+  virtual std::u16string TopUrl() = 0;
   // Places and shows or hides the page area; RedrawNow repaints it at once.
   virtual void Place(const PageArea& area) = 0;
   virtual void Show(bool shown) = 0;

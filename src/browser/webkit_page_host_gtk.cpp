@@ -69,7 +69,7 @@ void WebKitPageHost::Navigate(const GbkText& url) {
   if (m_view) webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), GbkToUtf8(url.bytes).c_str());
 }
 
-std::u16string WebKitPageHost::TopUrl() const {
+std::u16string WebKitPageHost::TopUrl() {
   return m_view ? Utf16Of(webkit_web_view_get_uri(WEBKIT_WEB_VIEW(m_view))) : std::u16string();
 }
 

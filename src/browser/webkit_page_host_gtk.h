@@ -23,7 +23,7 @@ class WebKitPageHost final : public PageHost {
   WebKitPageHost& operator=(const WebKitPageHost&) = delete;
 
   void Navigate(const GbkText& url) override;
-  std::u16string TopUrl() const override;
+  std::u16string TopUrl() override;
   void Place(const PageArea& area) override;
   void Show(bool shown) override;
   void RedrawNow() override;

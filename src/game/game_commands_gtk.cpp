@@ -59,13 +59,13 @@ bool GameWindowGtk::Ask(const GbkText& text, const GbkText& caption) {
 
 GbkText GameWindowGtk::ExecutablePath() const { return GbkText(ExecutableFileName()); }
 
-bool GameWindowGtk::IsShown() const { return m_window && gtk_widget_get_visible(m_window); }
+bool GameWindowGtk::GameWindowShown() const { return m_window && gtk_widget_get_visible(m_window); }
 
-void GameWindowGtk::ShowWindow() {
+void GameWindowGtk::ShowGameWindow() {
   if (m_window) gtk_window_present(GTK_WINDOW(m_window));
 }
 
-void GameWindowGtk::HideWindow() {
+void GameWindowGtk::HideGameWindow() {
   if (m_window) gtk_widget_hide(m_window);
 }
 

@@ -122,7 +122,7 @@ void GameController::AskAndClose() {
   }
   // The tray menu's close item removed the icon; a window left hidden
   // without it would be lost to the player, so it comes back.
-  if (!m_view.TrayIconShown() && !m_view.IsShown()) m_view.ShowWindow();
+  if (!m_view.TrayIconShown() && !m_view.GameWindowShown()) m_view.ShowGameWindow();
 }
 
 void GameController::ConfirmAndRestart() {
@@ -155,14 +155,14 @@ void GameController::HideToTray() {
     m_view.Minimize();
     return;
   }
-  m_view.HideWindow();
+  m_view.HideGameWindow();
 }
 
 void GameController::OnTrayClick(TrayClick click) {
   if (m_ended) return;
   switch (TrayClickResponse(click)) {
     case TrayResponse::ShowWindow:
-      m_view.ShowWindow();
+      m_view.ShowGameWindow();
       break;
     case TrayResponse::CloseMenu:
       m_view.PopUpTrayMenu(GbkText(m_config.GetSettings().notifyCloseTitle));
@@ -179,8 +179,8 @@ void GameController::OnTrayMenuClosed(bool closeChosen) {
   m_view.RemoveTrayIcon();
   if (closeChosen)
     AskAndClose();
-  else if (!m_view.IsShown())
-    m_view.ShowWindow();  // a hidden window with no icon would be lost to the player
+  else if (!m_view.GameWindowShown())
+    m_view.ShowGameWindow();  // a hidden window with no icon would be lost to the player
 }
 
 // ---- The page --------------------------------------------------------------

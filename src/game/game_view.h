@@ -76,9 +76,9 @@ class GameView {
   virtual bool Ask(const GbkText& text, const GbkText& caption) = 0;
   // The running executable's path (the close question's caption names it).
   virtual GbkText ExecutablePath() const = 0;
-  virtual bool IsShown() const = 0;
-  virtual void ShowWindow() = 0;
-  virtual void HideWindow() = 0;
+  virtual bool GameWindowShown() const = 0;
+  virtual void ShowGameWindow() = 0;
+  virtual void HideGameWindow() = 0;
   // Ends the window's loop; the window closes once the current event has
   // returned.
   virtual void EndWindow() = 0;

@@ -71,9 +71,9 @@ class GameWindowGtk final : public GameView {
   void SetButtonLink(size_t buttonIndex, const GbkText& url) override;
   bool Ask(const GbkText& text, const GbkText& caption) override;
   GbkText ExecutablePath() const override;
-  bool IsShown() const override;
-  void ShowWindow() override;
-  void HideWindow() override;
+  bool GameWindowShown() const override;
+  void ShowGameWindow() override;
+  void HideGameWindow() override;
   void EndWindow() override { m_loop.Quit(); }
   bool ShowTrayIcon(const GbkText& tip) override;
   void RemoveTrayIcon() override { m_tray.Remove(); }

@@ -36,7 +36,7 @@ class FakePage final : public PageHost {
  public:
   explicit FakePage(std::vector<std::string>& log) : m_log(log) {}
   void Navigate(const GbkText& url) override { m_log.push_back("navigate " + url.bytes); }
-  std::u16string TopUrl() const override { return topUrl; }
+  std::u16string TopUrl() override { return topUrl; }
   void Place(const PageArea&) override {}
   void Show(bool) override {}
   void RedrawNow() override { m_log.push_back("page-redraw"); }
@@ -86,9 +86,9 @@ class FakeView final : public GameView {
     return answer;
   }
   GbkText ExecutablePath() const override { return GbkText("C:\\games\\game.client.exe"); }
-  bool IsShown() const override { return shown; }
-  void ShowWindow() override { shown = true, log.push_back("show"); }
-  void HideWindow() override { shown = false, log.push_back("hide"); }
+  bool GameWindowShown() const override { return shown; }
+  void ShowGameWindow() override { shown = true, log.push_back("show"); }
+  void HideGameWindow() override { shown = false, log.push_back("hide"); }
   void EndWindow() override { log.push_back("end"); }
   bool ShowTrayIcon(const GbkText& tip) override {
     log.push_back("tray " + tip.bytes);
