@@ -45,6 +45,8 @@ CursorId CursorForHitCode(int hitCode);
 // edge or corner sends; 0 for every other code, which starts nothing.
 constexpr uint32_t kScSize = 0xF000;
 uint32_t SizeCommandForHitCode(int hitCode);
+// Whether the code is an edge or corner that sizes the window.
+bool HitCodeSizes(HitCode code);
 
 // The window's minimum size: the configured one, but never more than the
 // work area, so that a small desktop can still hold the window.
@@ -65,6 +67,10 @@ struct DragDecision {
   Point offset;
 };
 DragDecision TitleBandDrag(uint32_t keyState, Point clientPoint, bool maximized, bool fullScreen,
+                           int titleBandHeight, Point& anchor);
+// The same rule for a view that reads the mouse keys itself: onlyLeftButton
+// when the left button is held and no other button, Shift or Ctrl.
+DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximized, bool fullScreen,
                            int titleBandHeight, Point& anchor);
 
 // A double-click anywhere in the window (children included) switches between

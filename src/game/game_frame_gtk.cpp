@@ -63,16 +63,11 @@ const char* CursorName(CursorId id) {
   return "default";
 }
 
-// The mouse key state of WM_MOUSEMOVE from GDK's modifier state: the drag
-// rule wants exactly the left button, nothing else held.
-uint32_t KeyStateOf(guint state) {
-  uint32_t keys = 0;
-  if (state & GDK_BUTTON1_MASK) keys |= kMkLButton;
-  if (state & GDK_BUTTON3_MASK) keys |= 0x0002;  // MK_RBUTTON
-  if (state & GDK_SHIFT_MASK) keys |= 0x0004;    // MK_SHIFT
-  if (state & GDK_CONTROL_MASK) keys |= 0x0008;  // MK_CONTROL
-  if (state & GDK_BUTTON2_MASK) keys |= 0x0010;  // MK_MBUTTON
-  return keys;
+// The drag rule wants exactly the left button: no other button, no Shift
+// or Ctrl.
+bool OnlyLeftButton(guint state) {
+  const guint others = GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_SHIFT_MASK | GDK_CONTROL_MASK;
+  return (state & GDK_BUTTON1_MASK) && !(state & others);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ gboolean GameWindowGtk::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   const HitCode hit = HitTest(self->WindowRect(), Point{rootX, rootY}, self->m_frame, self->m_states.Mode());
   GdkWindowEdge edge;
-  if (SizeCommandForHitCode(static_cast<int>(hit)) == 0 || !EdgeOfHitCode(hit, &edge)) return FALSE;
+  if (!HitCodeSizes(hit) || !EdgeOfHitCode(hit, &edge)) return FALSE;
   // The window manager sizes the window within its minimum size hint. Until
   // the button is up the pointer's moves are its own, as they are the
   // system's sizing loop's on Windows: a corner in the title band must not
@@ -138,7 +133,7 @@ gboolean GameWindowGtk::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer dat
   if (!(event->state & GDK_BUTTON1_MASK)) self->m_sizing = false;
   if (self->m_sizing) return FALSE;
   const DragDecision drag =
-      TitleBandDrag(KeyStateOf(event->state), client, self->m_states.IsMaximized(),
+      TitleBandDrag(OnlyLeftButton(event->state), client, self->m_states.IsMaximized(),
                     self->m_states.IsFullScreen(), self->m_frame.TitleBandHeight(), self->m_dragAnchor);
   if (drag.move) {
     // The window manager moves the window from here until the button is

@@ -4,7 +4,7 @@
 // A window that wants events derives from EventSinkOwner besides its window
 // class and fills m_eventSinkMap, typically in its constructor:
 //
-//   m_eventSinkMap.Add(150, DISPID_DOCUMENTCOMPLETE, this, &CLoginDlg::OnDocumentComplete);
+//   m_eventSinkMap.Add(150, DISPID_DOCUMENTCOMPLETE, this, &CLoginControlsDlg::OnDocumentComplete);
 //
 // The site of a hosted control (activex_site_win.h) finds the owner as the
 // object of its parent window and calls FireEvent with its own control id;

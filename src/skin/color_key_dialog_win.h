@@ -21,7 +21,6 @@ class CColorKeyDialog : public Dialog {
 
   void SetOwnerDialog(CAlphaSkinDialog* owner) { m_pOwnerDialog = owner; }
   CAlphaSkinDialog* GetOwnerDialog() const { return m_pOwnerDialog; }
-  COLORREF GetColorKey() const { return m_colorKey; }
 
   // Both first close the owner (WM_CLOSE, sent and so handled before they
   // go on), which ends the skin dialog, then end this one.

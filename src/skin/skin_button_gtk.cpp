@@ -1,7 +1,6 @@
 #include "skin/skin_button_gtk.h"
 
 #include "browser/open_link_gtk.h"
-#include "config/windows_values_gtk.h"
 #include "skin/skin_rules.h"
 
 namespace {

@@ -33,7 +33,6 @@ class SkinButtonGtk {
   void SetHint(const std::string& utf8Text);
   // Stores url with every ";" replaced by "&" (MakeLinkUrl); empty: no link.
   void SetLinkUrl(const std::string& url);
-  const std::string& LinkUrl() const { return m_linkUrl; }
   void SetLinkType(int32_t type) { m_linkType = type; }
   int32_t LinkType() const { return m_linkType; }
   void SetEntryIndex(size_t index) { m_entryIndex = index; }
