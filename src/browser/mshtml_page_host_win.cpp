@@ -76,7 +76,8 @@ bool MshtmlPageHost::CallFunction(const char* name, const std::vector<GbkText>& 
 
 void MshtmlPageHost::ClearBrowsingData() {
   DWORD size = 0;
-  if (::FindFirstUrlCacheEntryA(nullptr, nullptr, &size) || ::GetLastError() != ERROR_INSUFFICIENT_BUFFER) return;
+  if (::FindFirstUrlCacheEntryA(nullptr, nullptr, &size) || ::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+    return;
   std::vector<char> buffer(size);
   auto* entry = reinterpret_cast<INTERNET_CACHE_ENTRY_INFOA*>(buffer.data());
   HANDLE find = ::FindFirstUrlCacheEntryA(nullptr, entry, &size);

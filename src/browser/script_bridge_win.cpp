@@ -108,7 +108,6 @@ void ScriptBridge::Call(const std::u16string& documentUrl, const DISPPARAMS& par
 }
 
 IDispatch* ScriptBridge::ExternalForDocument(const std::wstring& documentUrl) {
-  return new (std::nothrow)
-      GameDialogCallback(this, std::u16string(reinterpret_cast<const char16_t*>(documentUrl.data()),
-                                              documentUrl.size()));
+  return new (std::nothrow) GameDialogCallback(
+      this, std::u16string(reinterpret_cast<const char16_t*>(documentUrl.data()), documentUrl.size()));
 }

@@ -16,8 +16,8 @@
 // late call finds nobody and does nothing.
 #pragma once
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 #include <string>
 

@@ -11,7 +11,8 @@
 std::wstring DocumentUrlOf(IDispatch* document) {
   if (!document) return {};
   ComPtr<IHTMLDocument2> html;
-  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) || !html)
+  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) ||
+      !html)
     return {};
   BSTR url = nullptr;
   if (FAILED(html->get_URL(&url)) || !url) return {};

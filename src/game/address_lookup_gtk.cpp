@@ -84,7 +84,6 @@ struct AddressLookupJob {
   }
 };
 
-
 AddressLookupGtk::~AddressLookupGtk() {
   if (!m_job) return;
   m_job->owner = nullptr;

@@ -20,12 +20,11 @@ void GameWindowGtk::BuildSettingsMenu(const std::vector<MenuItem>& items) {
   for (const MenuItem& entry : items) {
     GtkWidget* item = gtk_menu_item_new_with_label(GbkToUtf8(entry.text).c_str());
     g_object_set_data(G_OBJECT(item), kCommandKey, GINT_TO_POINTER(entry.commandId));
-    g_signal_connect(
-        item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
-          const int32_t id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(chosen), kCommandKey));
-          static_cast<GameWindowGtk*>(self)->m_controller.OnCommand(id);
-        }),
-        this);
+    g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* chosen, gpointer self) {
+                       const int32_t id = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(chosen), kCommandKey));
+                       static_cast<GameWindowGtk*>(self)->m_controller.OnCommand(id);
+                     }),
+                     this);
     gtk_menu_shell_append(GTK_MENU_SHELL(m_menu.get()), item);
   }
   gtk_widget_show_all(m_menu.get());
@@ -74,7 +73,8 @@ bool GameWindowGtk::ShowTrayIcon(const GbkText& tip) {
   // put the icon.
   if (!TrayAvailable(m_window)) return false;
   m_tray.Show(m_icon.get(), GbkToUtf8(tip.bytes), [this](TrayIconGtk::Click click) {
-    m_controller.OnTrayClick(click == TrayIconGtk::Click::Left ? TrayClick::LeftClick : TrayClick::RightClick);
+    m_controller.OnTrayClick(click == TrayIconGtk::Click::Left ? TrayClick::LeftClick
+                                                               : TrayClick::RightClick);
   });
   return true;
 }

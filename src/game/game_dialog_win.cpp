@@ -63,8 +63,8 @@ BOOL CGameDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   // Nothing may throw out of the dialog procedure: without memory for the
   // controller the window stays empty.
-  m_controller.reset(new (std::nothrow) GameController(m_config, *this, *this, *this, &ToOemText,
-                                                       GbkText(m_szStartUrl)));
+  m_controller.reset(new (std::nothrow)
+                         GameController(m_config, *this, *this, *this, &ToOemText, GbkText(m_szStartUrl)));
   if (!m_controller) return FALSE;
   return m_controller->Build() ? TRUE : FALSE;
 }
@@ -95,8 +95,8 @@ bool CGameDialog::LoadSkin(const FramePieces& pieces) {
     out.height = piece.height;
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
     if (piece.width > 0 && piece.height > 0)
-      out.bitmap.reset(CutBitmap(m_sheet.GetBitmap(), piece.source.left, piece.source.top, piece.width,
-                                 piece.height));
+      out.bitmap.reset(
+          CutBitmap(m_sheet.GetBitmap(), piece.source.left, piece.source.top, piece.width, piece.height));
   }
   m_frame = SizesOf(pieces);
   return true;

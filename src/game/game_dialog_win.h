@@ -149,7 +149,7 @@ class CGameDialog final : public Dialog,
   CGameDialog* const* m_target = nullptr;
   MshtmlPageHost m_page;
   PageHostEvents* m_pageEvents = nullptr;  // the controller
-  DibImage m_sheet;  // style.png while the window is built
+  DibImage m_sheet;                        // style.png while the window is built
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;
   HWND m_hLogo = nullptr;  // a plain static control, destroyed with the window
   unique_hbitmap m_logoBitmap;

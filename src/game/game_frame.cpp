@@ -111,7 +111,8 @@ DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximize
   DragDecision decision;
   // Exactly the left button: a drag with Shift, Ctrl or another button held
   // is not a drag, and only re-anchors.
-  if (onlyLeftButton && !maximized && !fullScreen && clientPoint.y < titleBandHeight && clientPoint != anchor) {
+  if (onlyLeftButton && !maximized && !fullScreen && clientPoint.y < titleBandHeight &&
+      clientPoint != anchor) {
     decision.move = true;
     decision.offset = Point{clientPoint.x - anchor.x, clientPoint.y - anchor.y};
     return decision;
@@ -120,8 +121,7 @@ DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximize
   return decision;
 }
 
-bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight,
-                            bool fullScreen) {
+bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight, bool fullScreen) {
   if (fullScreen) {
     return false;
   }

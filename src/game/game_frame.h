@@ -76,5 +76,4 @@ DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximize
 // A double-click anywhere in the window (children included) switches between
 // maximized and normal when its screen y lies strictly inside the title band
 // measured from the top of the placement's normal-position rectangle.
-bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight,
-                            bool fullScreen);
+bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight, bool fullScreen);

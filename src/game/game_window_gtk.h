@@ -111,10 +111,10 @@ class GameWindowGtk final : public GameView {
   const LauncherConfig& m_config;
   WebEnvironment& m_web;
   GtkWidget* m_window = nullptr;
-  GtkWidget* m_layer = nullptr;  // PlacedLayout over the whole window
+  GtkWidget* m_layer = nullptr;            // PlacedLayout over the whole window
   std::unique_ptr<WebKitPageHost> m_page;  // its view goes with the window
   unique_gobject<GdkPixbuf> m_sheet;       // style.png while the window is built
-  std::vector<SkinButtonGtk*> m_buttons;  // creation order; owned by their widgets
+  std::vector<SkinButtonGtk*> m_buttons;   // creation order; owned by their widgets
   std::array<unique_surface, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
   unique_surface m_logo;

@@ -172,8 +172,10 @@ class GameControllerTest : public ::testing::Test {
 
 TEST_F(GameControllerTest, BuildsInOrderAndStopsAtTheFirstFailingStep) {
   const std::vector<std::string> full = {
-      "cover Game", "skin",  "page",     "navigate http://game.test/play", "button 5", "button 12",
-      "button 8",   "button 11", "logo", "title Game", "finish 3", "maximize", "layout"};
+      "cover Game", "skin",       "page",     "navigate http://game.test/play",
+      "button 5",   "button 12",  "button 8", "button 11",
+      "logo",       "title Game", "finish 3", "maximize",
+      "layout"};
   struct Case {
     const char* failAt;
     size_t stepsRun;  // of `full`
@@ -360,8 +362,8 @@ TEST_F(GameControllerTest, ALookupEndingAfterTheWindowRepliesNothing) {
 }
 
 TEST_F(GameControllerTest, ALookupPageThatIsNoWebPageIsNeverAsked) {
-  const std::string text = std::string(kConfig).replace(std::string(kConfig).find("http://127.0.0.1/ip"),
-                                                        19, "file:///etc/hosts");
+  const std::string text =
+      std::string(kConfig).replace(std::string(kConfig).find("http://127.0.0.1/ip"), 19, "file:///etc/hosts");
   LauncherConfig local;
   ASSERT_TRUE(local.LoadConfigData(text.data(), text.size()));
   ASSERT_TRUE(local.ParseConfig());

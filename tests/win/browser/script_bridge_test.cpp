@@ -38,7 +38,8 @@ HRESULT CallJsCallClient(IDispatch* external) {
   V_VT(&arg) = VT_BSTR;
   V_BSTR(&arg) = SysAllocString(L"9");
   DISPPARAMS params = {&arg, nullptr, 1, 0};
-  hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                        nullptr);
   VariantClear(&arg);
   return hr;
 }
