@@ -131,7 +131,7 @@ void GameController::ConfirmAndRestart() {
 }
 
 void GameController::RequestRestart() {
-  if (m_restartRequested || m_ended) return;
+  if (m_restartRequested) return;
   m_restartRequested = true;
   End();
 }
