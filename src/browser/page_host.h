@@ -15,9 +15,12 @@
 // - Bridge calls are bound to their document. window.external.JsCallClient
 //   is defined in every document (top and frames) by the host; a call
 //   reports the URL of the document the function was made for, never the
-//   URL its frame shows at the time of the call, and calls through a
-//   function kept from a replaced document are dropped. The controller then
-//   judges that URL; the host never does.
+//   URL its frame shows at the time of the call, and a call from a document
+//   that has since been replaced is never reported with another document's
+//   URL. (WebKitGTK's web process drops such calls; the system control runs
+//   no script of a replaced document, and an external object another
+//   document kept still speaks only for the one it was made for.) The
+//   controller judges that URL; the host never does.
 // - Arguments are data both ways: the bridge's arguments arrive decoded
 //   (ScriptArg), a page function gets its arguments as strings, never
 //   spliced into script source.
