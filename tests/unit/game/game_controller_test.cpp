@@ -13,9 +13,9 @@
 
 namespace {
 
-// Two pictures; buttons: close (F3), a script link, restart-less boss key
-// (F9), settings, one whose image names no picture; menus: restart on F5,
-// full screen on F11, clear cache.
+// Two pictures; buttons: close (F3), a script link, the boss key (F9),
+// settings, and one whose image names no picture; menus: restart on F5, full
+// screen on F11, clear cache.
 constexpr char kConfig[] =
     "[global]\ntitle=Game\ntitlex=10\ntitley=4\ntitleColor=255\ncloseMsg=Close?\nlinkCount=1\n"
     "clearFlashMsg=Clear?\nclearFlashTitle=Cache\nnotityTitle=Tip\nnotifyCloseTitle=Quit\nfrom=web\n"
@@ -87,15 +87,24 @@ class FakeView final : public GameView {
   }
   GbkText ExecutablePath() const override { return GbkText("C:\\games\\game.client.exe"); }
   bool GameWindowShown() const override { return shown; }
-  void ShowGameWindow() override { shown = true, log.push_back("show"); }
-  void HideGameWindow() override { shown = false, log.push_back("hide"); }
+  void ShowGameWindow() override {
+    shown = true;
+    log.push_back("show");
+  }
+  void HideGameWindow() override {
+    shown = false;
+    log.push_back("hide");
+  }
   void EndWindow() override { log.push_back("end"); }
   bool ShowTrayIcon(const GbkText& tip) override {
     log.push_back("tray " + tip.bytes);
     trayShown = hasTray;
     return hasTray;
   }
-  void RemoveTrayIcon() override { trayShown = false, log.push_back("untray"); }
+  void RemoveTrayIcon() override {
+    trayShown = false;
+    log.push_back("untray");
+  }
   bool TrayIconShown() const override { return trayShown; }
   void PopUpTrayMenu(const GbkText& item) override { log.push_back("traymenu " + item.bytes); }
 
