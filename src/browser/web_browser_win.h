@@ -72,6 +72,9 @@ class CWebBrowserEx : public CWebBrowser {
   // Who makes window.external for each document this control loads (null:
   // none). Not owned; it must stay alive while the controller is attached.
   void SetExternalProvider(ExternalProvider* provider) { m_uiController.SetExternalProvider(provider); }
+  // Who hears the control's BeforeNavigate2 and DocumentComplete (null:
+  // nobody). Not owned; alive while the controller is attached.
+  void SetNavigationListener(NavigationListener* listener) { m_uiController.SetNavigationListener(listener); }
   // Ends the controller's connection and releases the browser it held.
   // Runs by itself when the control is destroyed.
   void DetachUIController() { m_uiController.ConnectBrowser(nullptr); }

@@ -8,14 +8,11 @@
 
 #include "platform/com_ptr_win.h"
 
-namespace {
-
-}  // namespace
-
 std::wstring DocumentUrlOf(IDispatch* document) {
   if (!document) return {};
   ComPtr<IHTMLDocument2> html;
-  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) || !html)
+  if (FAILED(document->QueryInterface(IID_IHTMLDocument2, reinterpret_cast<void**>(html.addressof()))) ||
+      !html)
     return {};
   BSTR url = nullptr;
   if (FAILED(html->get_URL(&url)) || !url) return {};
@@ -95,6 +92,14 @@ STDMETHODIMP_(ULONG) CWebUIController::Release() { return static_cast<ULONG>(--m
 STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
                                       VARIANT*, EXCEPINFO*, UINT*) {
   if (!pDispParams) return E_INVALIDARG;
+  if (dispIdMember == DISPID_BEFORENAVIGATE2 || dispIdMember == DISPID_DOCUMENTCOMPLETE) {
+    // The URL's copy allocates: out of memory tells nobody.
+    try {
+      if (m_listener) ReportNavigation(dispIdMember, *pDispParams);
+    } catch (...) {
+    }
+    return S_OK;
+  }
   if (dispIdMember != DISPID_NAVIGATECOMPLETE2) return S_OK;
   // NavigateComplete2(pDisp, URL): arguments arrive last first, so pDisp,
   // the browser or frame that navigated, is rgvarg[1].
@@ -110,6 +115,35 @@ STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, D
     return S_OK;
   }
   return E_INVALIDARG;
+}
+
+bool CWebUIController::IsTopBrowser(IDispatch* pDisp) const {
+  if (!pDisp || !m_browser) return false;
+  // COM identity: both asked for IUnknown.
+  ComPtr<IUnknown> a;
+  ComPtr<IUnknown> b;
+  if (FAILED(pDisp->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(a.addressof()))) ||
+      FAILED(m_browser->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(b.addressof()))))
+    return false;
+  return a.get() == b.get();
+}
+
+void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) {
+  // Arguments arrive last first: pDisp is the first parameter, URL the
+  // second, BeforeNavigate2's Cancel the last.
+  const UINT expected = event == DISPID_BEFORENAVIGATE2 ? 7 : 2;
+  if (params.cArgs != expected || !params.rgvarg) return;
+  const VARIANT& disp = params.rgvarg[expected - 1];
+  IDispatch* pDisp = V_VT(&disp) == VT_DISPATCH ? V_DISPATCH(&disp) : nullptr;
+  const bool top = IsTopBrowser(pDisp);
+  const std::wstring url = EventUrl(&params.rgvarg[expected - 2]);
+  if (event == DISPID_DOCUMENTCOMPLETE) {
+    m_listener->OnDocumentComplete(top, url);
+    return;
+  }
+  VARIANT& cancel = params.rgvarg[0];
+  if (m_listener->OnBeforeNavigate(top, url)) return;
+  if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel)) *V_BOOLREF(&cancel) = VARIANT_TRUE;
 }
 
 DocumentUIHandler* CWebUIController::MakeDocumentHandler(const std::wstring& documentUrl) {

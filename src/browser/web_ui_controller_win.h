@@ -40,6 +40,20 @@ class ExternalProvider {
   ~ExternalProvider() = default;
 };
 
+// Hears the control's navigations (its host's page-host events). Called on
+// the window's thread from inside the control's event; must not throw.
+class NavigationListener {
+ public:
+  // BeforeNavigate2 of the control's own document (top) or of a frame:
+  // false cancels the navigation.
+  virtual bool OnBeforeNavigate(bool top, const std::wstring& url) = 0;
+  // DocumentComplete of the top document or of a frame.
+  virtual void OnDocumentComplete(bool top, const std::wstring& url) = 0;
+
+ protected:
+  ~NavigationListener() = default;
+};
+
 // The IDocHostUIHandler of one document.
 class DocumentUIHandler final : public IDocHostUIHandler {
  public:
@@ -106,6 +120,9 @@ class CWebUIController : public IDispatch {
   // Who makes each document's window.external (null: documents get none).
   // Not owned; the host keeps it alive while the controller is connected.
   void SetExternalProvider(ExternalProvider* provider) { m_provider = provider; }
+  // Who hears BeforeNavigate2 and DocumentComplete (null: nobody). Not
+  // owned; alive while the controller is connected.
+  void SetNavigationListener(NavigationListener* listener) { m_listener = listener; }
 
   // IUnknown. IID_IUnknown, IID_IDispatch and DIID_DWebBrowserEvents2
   // answer with the event sink. Release never frees (the count may go below
@@ -114,7 +131,8 @@ class CWebUIController : public IDispatch {
   STDMETHODIMP_(ULONG) AddRef() override;
   STDMETHODIMP_(ULONG) Release() override;
 
-  // IDispatch: the event sink. Only NavigateComplete2 is acted on.
+  // IDispatch: the event sink. NavigateComplete2 installs the document's
+  // handler; BeforeNavigate2 and DocumentComplete go to the listener.
   STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -131,10 +149,15 @@ class CWebUIController : public IDispatch {
   // or frame that has just navigated (navigatedUrl: the event's URL, used
   // when the document cannot name its own). Failures are silent.
   void InstallOnDocument(IDispatch* pDisp, const VARIANT* navigatedUrl);
+  // BeforeNavigate2 (7 arguments) or DocumentComplete (2) to the listener.
+  void ReportNavigation(DISPID event, const DISPPARAMS& params);
+  // Whether pDisp is the connected browser itself rather than a frame's.
+  bool IsTopBrowser(IDispatch* pDisp) const;
 
   long m_refCount = 0;
   IWebBrowser2* m_browser = nullptr;  // a held reference
   ExternalProvider* m_provider = nullptr;
+  NavigationListener* m_listener = nullptr;
   DWORD m_eventCookie = 0;
   BOOL m_border3D = TRUE;
   BOOL m_scrollBars = TRUE;

@@ -123,16 +123,32 @@ std::vector<MenuItem> BuildSettingsMenu(const std::vector<MenuEntry>& menus, con
 }
 
 TrayResponse TrayCallbackResponse(uint32_t iconId, uint32_t mouseMessage) {
-  if (iconId != kTrayIconId) {
-    return TrayResponse::NotOurs;
-  }
+  if (iconId != kTrayIconId) return TrayResponse::NotOurs;
+  return TrayClickResponse(TrayClickOfMessage(mouseMessage));
+}
+
+TrayClick TrayClickOfMessage(uint32_t mouseMessage) {
   switch (mouseMessage) {
     case kWmLButtonUp:
+      return TrayClick::LeftClick;
     case kWmLButtonDblClk:
-      return TrayResponse::ShowWindow;
+      return TrayClick::DoubleClick;
     case kWmRButtonUp:
-      return TrayResponse::CloseMenu;
+      return TrayClick::RightClick;
     default:
-      return TrayResponse::Nothing;
+      return TrayClick::Other;
   }
+}
+
+TrayResponse TrayClickResponse(TrayClick click) {
+  switch (click) {
+    case TrayClick::LeftClick:
+    case TrayClick::DoubleClick:
+      return TrayResponse::ShowWindow;
+    case TrayClick::RightClick:
+      return TrayResponse::CloseMenu;
+    case TrayClick::Other:
+      break;
+  }
+  return TrayResponse::Nothing;
 }

@@ -12,6 +12,7 @@
 
 #include "config/launcher_config.h"
 #include "config/virtual_keys.h"
+#include "game/game_types.h"
 
 constexpr int kGameBrowserControlId = 170;
 constexpr int kGameLogoControlId = 300;
@@ -106,3 +107,7 @@ enum class TrayResponse {
   Nothing,
 };
 TrayResponse TrayCallbackResponse(uint32_t iconId, uint32_t mouseMessage);
+// The same answers for a click the view has named already.
+TrayResponse TrayClickResponse(TrayClick click);
+// The tray callback's mouse message as a click (the Win32 view's edge).
+TrayClick TrayClickOfMessage(uint32_t mouseMessage);

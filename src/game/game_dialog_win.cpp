@@ -1,10 +1,11 @@
-// CGameDialog: construction, the initialisation sequence and the layout of
-// the children. Each initialisation step that can fail stops the sequence
+// CGameDialog: construction, the build steps GameController runs in its
+// order, and the layout of the children. A step that fails stops the build
 // and leaves what was built so far in place (the initialised flag stays
 // clear, so later WM_SIZE messages lay nothing out).
 #include "game/game_dialog_win.h"
 
 #include <cstring>
+#include <new>
 
 #include "res/resource.h"
 #include "config/archive_image_win.h"
@@ -28,20 +29,17 @@ RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 }  // namespace
 
 CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
-    : Dialog(IDD_GAME, parent), m_config(config), m_pBridge(ScriptBridge::Create(this)) {
+    : Dialog(IDD_GAME, parent), m_config(config) {
   m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
                                             IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 CGameDialog::~CGameDialog() {
   // From here on no page call reaches this window.
-  if (m_pBridge) m_pBridge->Detach();
+  m_page.Close();
   // The children (browser, buttons) are members: end the window while they
   // still exist, so that their objects see their own destruction.
   if (m_hWnd) DestroyWindow();
-  m_browser.DestroyControl();
-  // Documents may still hold external objects; theirs is a bridge to nowhere.
-  if (m_pBridge) m_pBridge->Release();
 }
 
 void CGameDialog::SetStartUrl(const char* url) {
@@ -64,8 +62,16 @@ Size CGameDialog::WindowSize() const {
 
 BOOL CGameDialog::OnInitDialog() {
   Dialog::OnInitDialog();
-  const GlobalSettings& settings = m_config.GetSettings();
+  // Nothing may throw out of the dialog procedure: without memory for the
+  // controller the window stays empty.
+  m_controller.reset(new (std::nothrow)
+                         GameController(m_config, *this, *this, *this, &ToOemText, GbkText(m_szStartUrl)));
+  if (!m_controller) return FALSE;
+  return m_controller->Build() ? TRUE : FALSE;
+}
 
+void CGameDialog::CoverWorkArea(const GbkText& windowText) {
+  const GlobalSettings& settings = m_config.GetSettings();
   SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
   SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
 
@@ -78,12 +84,11 @@ BOOL CGameDialog::OnInitDialog() {
   const Size workSize{work.Width(), work.Height()};
   MoveWindow(work.left, work.top, workSize.width, workSize.height, TRUE);
   m_minimum = MinimumWindowSize(settings.minGameWidth, settings.minGameHeight, workSize);
-  ::SetWindowTextA(m_hWnd, settings.title.c_str());
+  ::SetWindowTextA(m_hWnd, windowText.c_str());
+}
 
-  DibImage sheet;
-  if (!LoadArchiveImage(m_config, "config/style.png", sheet)) return FALSE;
-
-  const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
+bool CGameDialog::LoadSkin(const FramePieces& pieces) {
+  if (!LoadArchiveImage(m_config, "config/style.png", m_sheet)) return false;
   for (int n = 0; n < kFramePieceCount; ++n) {
     const FramePiece& piece = pieces[static_cast<size_t>(n)];
     PieceBitmap& out = m_pieces[static_cast<size_t>(n)];
@@ -91,63 +96,57 @@ BOOL CGameDialog::OnInitDialog() {
     out.height = piece.height;
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
     if (piece.width > 0 && piece.height > 0)
-      out.bitmap.reset(CutBitmap(sheet.GetBitmap(), piece.source.left, piece.source.top, piece.width,
-                                 piece.height));
+      out.bitmap.reset(
+          CutBitmap(m_sheet.GetBitmap(), piece.source.left, piece.source.top, piece.width, piece.height));
   }
   m_frame = SizesOf(pieces);
-
-  const RECT browserRect = ToRect(BrowserRect(workSize, false, m_frame));
-  if (!m_browser.Create("", kGameBrowserStyle, browserRect, this, kGameBrowserControlId)) return FALSE;
-  m_browser.Navigate("about:blank");
-  m_browser.AttachUIController(FALSE);
-  if (m_pBridge) m_pBridge->SetPolicy(BridgePolicy(m_szStartUrl, settings.bridgeHosts));
-  m_browser.SetExternalProvider(m_pBridge);
-  m_browser.Navigate(m_szStartUrl);
-  m_browser.SetSilent(TRUE);
-  {
-    ComPtr<IDispatch> document = m_browser.GetDocument();
-    m_pageScript.AttachDocument(document.get());
-  }
-
-  if (!CreateButtons(sheet.GetBitmap())) return FALSE;
-  if (!CreateLogo()) return FALSE;
-
-  m_titleText = settings.title.substr(0, kTitleTextLimit);
-  m_titleOrigin = Point{settings.titlex, settings.titley};
-  m_titleColor = static_cast<COLORREF>(settings.titleColor);
-
-  ModifyStyleEx(0, WS_EX_APPWINDOW);
-  m_shortcuts = BindShortcutKeys(m_config.GetGameButtons(), m_config.GetMenus());
-  m_bInitialised = true;
-  MaximizeToWorkArea();
-  LayoutChildren();
-  return TRUE;
-}
-
-bool CGameDialog::CreateButtons(HBITMAP sheet) {
-  const auto& entries = m_config.GetGameButtons();
-  const auto& pics = m_config.GetGamePics();
-  for (size_t j = 0; j < entries.size(); ++j) {
-    const GameButtonEntry& entry = entries[j];
-    ButtonSprites sprites;
-    if (!ComputeButtonSprites(entry, pics, sprites)) continue;  // names no picture: no button
-    auto button = std::make_unique<CSkinButton>();
-    const RECT provisional{0, 0, sprites.normal.Width(), sprites.normal.Height()};
-    const UINT id = static_cast<UINT>(static_cast<uint16_t>(ButtonControlId(entry.type)));
-    if (!button->Create(entry.title.c_str(), WS_CHILD | WS_VISIBLE, provisional, m_hWnd, id)) return false;
-    auto cut = [sheet](const Rect& r) { return CutBitmap(sheet, r.left, r.top, r.Width(), r.Height()); };
-    button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
-    button->SetLinkType(static_cast<uint8_t>(entry.type));
-    if (entry.type == kButtonLink || entry.type == kButtonScriptLink) button->SetLinkUrl(entry.url.c_str());
-    if (!entry.tips.empty()) button->SetHintText(entry.tips.c_str());
-    button->SetCaptionColor(static_cast<COLORREF>(entry.color));
-    button->SetEntryIndex(static_cast<int32_t>(j));
-    m_buttons.push_back(std::move(button));
-  }
   return true;
 }
 
-bool CGameDialog::CreateLogo() {
+PageHost* CGameDialog::CreatePage(PageHostEvents& events) {
+  const Rect work = WorkArea();
+  const RECT rect = ToRect(BrowserRect(Size{work.Width(), work.Height()}, false, m_frame));
+  // The controller hears the page through this window, which checks first
+  // that it is still the window served.
+  m_pageEvents = &events;
+  if (!m_page.Create(this, kGameBrowserControlId, kGameBrowserStyle, rect, *this)) return nullptr;
+  return &m_page;
+}
+
+bool CGameDialog::AddButton(const GameButtonSpec& spec) {
+  const ButtonSprites& sprites = spec.sprites;
+  auto button = std::unique_ptr<CSkinButton>(new (std::nothrow) CSkinButton());
+  if (!button) return false;
+  const RECT provisional{0, 0, sprites.normal.Width(), sprites.normal.Height()};
+  const UINT id = static_cast<UINT>(static_cast<uint16_t>(spec.controlId));
+  if (!button->Create(spec.caption.c_str(), WS_CHILD | WS_VISIBLE, provisional, m_hWnd, id)) return false;
+  const HBITMAP sheet = m_sheet.GetBitmap();
+  auto cut = [sheet](const Rect& r) { return CutBitmap(sheet, r.left, r.top, r.Width(), r.Height()); };
+  button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
+  button->SetLinkType(static_cast<uint8_t>(spec.type));
+  if (!spec.link.empty()) button->SetLinkUrl(spec.link.c_str());
+  if (!spec.hint.empty()) button->SetHintText(spec.hint.c_str());
+  const SkinColour& c = spec.captionColour;
+  button->SetCaptionColor(RGB(c.red, c.green, c.blue));
+  button->SetEntryIndex(static_cast<int32_t>(spec.entryIndex));
+  m_buttons.push_back(std::move(button));
+  return true;
+}
+
+void CGameDialog::FinishBuild(const std::vector<MenuItem>& settingsMenu) {
+  m_menuItems = settingsMenu;
+  const unique_hbitmap sheet(m_sheet.Detach());
+  ModifyStyleEx(0, WS_EX_APPWINDOW);
+  m_bInitialised = true;
+}
+
+void CGameDialog::SetTitle(const GbkText& text, Point origin, SkinColour colour) {
+  m_titleText = text.bytes;
+  m_titleOrigin = origin;
+  m_titleColor = RGB(colour.red, colour.green, colour.blue);
+}
+
+bool CGameDialog::AddLogo() {
   DibImage logo;
   if (!LoadArchiveImage(m_config, "config/logo.png", logo)) return false;
   const Rect r = LogoRect(m_config.GetSettings(), Size{logo.GetWidth(), logo.GetHeight()});
@@ -159,6 +158,22 @@ bool CGameDialog::CreateLogo() {
   ::SendMessageW(m_hLogo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logoBitmap.get()));
   return true;
 }
+
+// ---- The page's events, while this window is the one served ----------------
+
+bool CGameDialog::OnNavigating(FrameKind frame, const std::u16string& url) {
+  return !Served() || m_pageEvents->OnNavigating(frame, url);
+}
+
+void CGameDialog::OnDocumentComplete(FrameKind frame, const std::u16string& url) {
+  if (Served()) m_pageEvents->OnDocumentComplete(frame, url);
+}
+
+void CGameDialog::OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) {
+  if (Served()) m_pageEvents->OnBridgeCall(documentUrl, args);
+}
+
+bool CGameDialog::OnPageFullScreen(bool enter) { return Served() && m_pageEvents->OnPageFullScreen(enter); }
 
 CSkinButton* CGameDialog::FindButtonByType(int32_t type) const {
   for (const auto& button : m_buttons)
@@ -177,18 +192,15 @@ void CGameDialog::LayoutChildren() {
     const Rect& r = layout.buttons[i];
     m_buttons[i]->MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
   }
-  if (m_browser.m_hWnd) {
-    const Rect& b = layout.browser;
-    m_browser.MoveWindow(b.left, b.top, b.Width(), b.Height(), TRUE);
-  }
+  const Rect& b = layout.browser;
+  m_page.Place(PageArea{b.left, b.top, b.Width(), b.Height()});
   Invalidate(TRUE);
 }
 
 void CGameDialog::OnSize() {
   if (!m_bInitialised) return;
   if (!m_states.IsFullScreen()) LayoutChildren();
-  if (m_browser.m_hWnd)
-    ::RedrawWindow(m_browser.m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  m_page.RedrawNow();
 }
 
 LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -219,6 +231,9 @@ LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnTrayCallback(wParam, lParam);
     case kAddressLookupDoneMessage:
       OnAddressLookupDone();
+      return 0;
+    case kTrayMenuClosedMessage:
+      if (m_controller) m_controller->OnTrayMenuClosed(wParam != 0);
       return 0;
     default:
       break;

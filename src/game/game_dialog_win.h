@@ -2,91 +2,66 @@
 // that draws its own frame from the skin's sprite sheet, carries the skinned
 // title-bar buttons, and hosts the browser on the game page.
 //
-// The window is a thin view: every rule (geometry, hit test, states, command
-// and key tables, script decoding) lives in the portable headers beside this
-// one; the handlers here read Win32 state, ask those functions and apply the
-// answer. The implementation is split by concern:
-//   game_dialog_win.cpp           construction, initialisation, layout
+// What the window does (build order, actions, the script bridge's commands
+// and replies, the close, restart and tray flows) is GameController's; this
+// class is its GameView over Win32, the page an MshtmlPageHost. The rules of
+// the frame (geometry, hit test, states) live in the portable headers beside
+// this one; the handlers here read Win32 state, ask those functions and apply
+// the answer. The implementation is split by concern:
+//   game_dialog_win.cpp           construction, the build steps, layout
 //   game_dialog_paint_win.cpp     WM_PAINT
 //   game_dialog_frame_win.cpp     hit test, sizing, drag, the three states
-//   game_dialog_commands_win.cpp  buttons, menus, keys, close paths, restart
-//   tray_icon_win.cpp             boss key and the notification-area icon
-//   game_script_win.cpp           window.external and the replies to the page
+//   game_dialog_commands_win.cpp  command ids, keys, menus, questions
+//   tray_icon_win.cpp             the notification-area icon
+//   game_identity_win.cpp         the identity report's sources
 #pragma once
 
 #include <windows.h>
-#include <oaidl.h>
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "browser/page_script_win.h"
-#include "browser/web_browser_win.h"
+#include "browser/mshtml_page_host_win.h"
+#include "config/archive_image_win.h"
 #include "game/address_lookup_win.h"
-#include "game/game_commands.h"
+#include "game/game_controller.h"
 #include "game/game_geometry.h"
 #include "game/game_states.h"
-#include "game/script_bridge_win.h"
+#include "game/game_view.h"
 #include "game/tray_icon_win.h"
 #include "platform/dialog_win.h"
 #include "platform/unique_win.h"
 #include "skin/skin_button_win.h"
 
-class CGameDialog;
 class LauncherConfig;
 
-class CGameDialog : public Dialog {
+class CGameDialog final : public Dialog,
+                          private GameView,
+                          private PageHostEvents,
+                          private ExternalAddressLookup,
+                          private HardwareAddressSource {
  public:
   explicit CGameDialog(const LauncherConfig& config, Window* parent = nullptr);
   ~CGameDialog() override;
 
-  // The URL navigated to at initialisation; cut to 255 bytes.
+  // The URL navigated to at initialisation; cut to 255 bytes. Before the
+  // window runs.
   void SetStartUrl(const char* url);
-  // Where the script bridge finds the window to serve (the application's
-  // m_pGameDlg). Until this is called it serves this window.
-  void SetScriptTarget(CGameDialog* const* slot) {
-    if (m_pBridge) m_pBridge->SetTarget(slot);
-  }
-
-  void LayoutChildren();
-  CSkinButton* FindButtonByType(int32_t type) const;
-
-  // Window states.
-  void MaximizeToWorkArea();
-  void RestoreNormalSize();
-  void EnterFullScreen();
-  void LeaveFullScreen();
-  void ToggleFullScreen();
-
-  // Commands.
-  void HideToTray();
-  void ShowSettingsMenu();
-  void ConfirmAndRestart();
-  // Ends the window once and marks it for a restart; later requests are
-  // ignored. The new instance is started by whoever ran the window, after
-  // its modal loop has ended (StartNewInstance), never while the page that
-  // asked still runs.
-  void RequestRestart();
-  bool RestartRequested() const { return m_bRestartRequested; }
-  void ConfirmAndClearCache();
+  // Where page calls find the window to serve (the application's
+  // m_pGameDlg): while the slot holds another window, or null, they do
+  // nothing. Until this is called the window serves itself.
+  void SetScriptTarget(CGameDialog* const* slot) { m_target = slot; }
+  // The window ended for a restart; the new instance is started by whoever
+  // ran the window, after its modal loop has ended.
+  bool RestartRequested() const { return m_controller && m_controller->RestartRequested(); }
   static void StartNewInstance();
-  static void ClearUrlCache();
 
-  // Script bridge.
-  void DispatchScriptCommand(const DISPPARAMS* params);
-  void SendToPage(int32_t code);
-  void SendToPage(int32_t code, const std::string& payload);
-  // Command 7: replies at once when the address is known, else starts the
-  // session's one lookup (or waits for the one running) and replies when it
-  // ends.
-  void ReportIdentity();
-  // Posted by the address lookup's worker when it ends.
+  // Posted by the address lookup's worker when it ends; after the tray menu
+  // (wParam: the close item was chosen).
   static constexpr UINT kAddressLookupDoneMessage = WM_APP + 7;
-
-  const std::string& GetTitleText() const { return m_titleText; }
-  const GameWindowStates& States() const { return m_states; }
+  static constexpr UINT kTrayMenuClosedMessage = WM_APP + 8;
 
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override;
@@ -105,8 +80,50 @@ class CGameDialog : public Dialog {
     int height = 0;
   };
 
-  bool CreateButtons(HBITMAP sheet);
-  bool CreateLogo();
+  // GameView.
+  void CoverWorkArea(const GbkText& windowText) override;
+  bool LoadSkin(const FramePieces& pieces) override;
+  PageHost* CreatePage(PageHostEvents& events) override;
+  bool AddButton(const GameButtonSpec& button) override;
+  bool AddLogo() override;
+  void FinishBuild(const std::vector<MenuItem>& settingsMenu) override;
+  void SetTitle(const GbkText& text, Point origin, SkinColour colour) override;
+  void Layout() override { LayoutChildren(); }
+  void PaintNow() override { ::UpdateWindow(m_hWnd); }
+  void Maximize() override { MaximizeToWorkArea(); }
+  void Restore() override { RestoreNormalSize(); }
+  void Minimize() override { ShowWindow(SW_MINIMIZE); }
+  void ToggleFullScreen() override;
+  // The system control's pages have no full screen of their own.
+  bool PageFullScreen(bool) override { return false; }
+  void ShowSettingsMenu() override;
+  void SetButtonLink(size_t buttonIndex, const GbkText& url) override;
+  bool Ask(const GbkText& text, const GbkText& caption) override;
+  GbkText ExecutableName() const override;
+  bool GameWindowShown() const override { return ::IsWindowVisible(m_hWnd) != FALSE; }
+  void ShowGameWindow() override { ShowWindow(SW_SHOW); }
+  void HideGameWindow() override { ShowWindow(SW_HIDE); }
+  void EndWindow() override { EndDialog(IDOK); }
+  bool ShowTrayIcon(const GbkText& tip) override;
+  void RemoveTrayIcon() override { m_trayIcon.Remove(); }
+  bool TrayIconShown() const override { return m_trayIcon.IsShown(); }
+  void PopUpTrayMenu(const GbkText& closeItem) override;
+
+  // PageHostEvents: to the controller while this window is the one served.
+  bool Served() const { return m_pageEvents && (!m_target || *m_target == this); }
+  bool OnNavigating(FrameKind frame, const std::u16string& url) override;
+  void OnDocumentComplete(FrameKind frame, const std::u16string& url) override;
+  void OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) override;
+  bool OnPageFullScreen(bool enter) override;
+
+  // The identity report's sources (game_identity_win.cpp).
+  void Start(const std::string& url, AddressLookupListener& listener) override;
+  bool FirstAdapterAddress(uint8_t address[6]) override;
+  void OnAddressLookupDone();
+  static bool ToOemText(const std::u16string& text, std::string& out);
+
+  void LayoutChildren();
+  CSkinButton* FindButtonByType(int32_t type) const;
   void OnPaint();
   void OnSize();
   LRESULT OnNcHitTest(LPARAM lParam);
@@ -115,10 +132,10 @@ class CGameDialog : public Dialog {
   bool OnMouseMove(WPARAM keys, LPARAM lParam);
   void OnSizing(RECT* rect);
   LRESULT OnTrayCallback(WPARAM iconId, LPARAM mouseMessage);
-  void SendReplyText(const std::string& text);
-  void OnAddressLookupDone();
-  void SendIdentityReplies();
-  void RunAction(GameAction action);
+  void MaximizeToWorkArea();
+  void RestoreNormalSize();
+  void EnterFullScreen();
+  void LeaveFullScreen();
   void ShowStateButtons(bool maximized);
   void ShowChildrenForFullScreen(bool show);
   void MoveWindowTo(const Rect& rect);
@@ -126,14 +143,13 @@ class CGameDialog : public Dialog {
   Placement ReadPlacement() const;
   void ApplyPlacement(const Placement& placement);
   Size WindowSize() const;
-  std::string CloseQuestionCaption() const;
-  bool AskCloseQuestion();
 
   const LauncherConfig& m_config;
   char m_szStartUrl[256] = {};
-  CWebBrowserEx m_browser;
-  ScriptBridge* m_pBridge;  // one reference, ours; detached when the window goes
-  CPageScript m_pageScript;
+  CGameDialog* const* m_target = nullptr;
+  MshtmlPageHost m_page;
+  PageHostEvents* m_pageEvents = nullptr;  // the controller
+  DibImage m_sheet;                        // style.png while the window is built
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;
   HWND m_hLogo = nullptr;  // a plain static control, destroyed with the window
   unique_hbitmap m_logoBitmap;
@@ -143,7 +159,7 @@ class CGameDialog : public Dialog {
   unique_hfont m_titleFont;
   std::array<PieceBitmap, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
-  ShortcutTable m_shortcuts{};
+  std::vector<MenuItem> m_menuItems;
   bool m_bInitialised = false;
   GameWindowStates m_states;
   Size m_minimum;
@@ -151,7 +167,8 @@ class CGameDialog : public Dialog {
   Point m_dragAnchor;
   HICON m_hIcon = nullptr;  // a shared resource icon: never destroyed
   TrayIcon m_trayIcon;
-  bool m_bRestartRequested = false;
   AddressLookup m_addressLookup;
-  int m_waitingIdentityReplies = 0;  // added by HideToTray, removed after the tray menu
+  AddressLookupListener* m_lookupListener = nullptr;
+  // Made at initialisation, from the start URL given by then.
+  std::unique_ptr<GameController> m_controller;
 };

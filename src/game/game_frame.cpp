@@ -58,6 +58,8 @@ CursorId CursorForHitCode(int hitCode) {
   }
 }
 
+bool HitCodeSizes(HitCode code) { return SizeCommandForHitCode(static_cast<int>(code)) != 0; }
+
 uint32_t SizeCommandForHitCode(int hitCode) {
   // WMSZ_* directions: left 1, right 2, top 3, top-left 4, top-right 5,
   // bottom 6, bottom-left 7, bottom-right 8.
@@ -101,10 +103,15 @@ Rect ClampToMinimumSize(const Rect& proposed, Size minimum) {
 
 DragDecision TitleBandDrag(uint32_t keyState, Point clientPoint, bool maximized, bool fullScreen,
                            int titleBandHeight, Point& anchor) {
+  return TitleBandDrag(keyState == kMkLButton, clientPoint, maximized, fullScreen, titleBandHeight, anchor);
+}
+
+DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximized, bool fullScreen,
+                           int titleBandHeight, Point& anchor) {
   DragDecision decision;
   // Exactly the left button: a drag with Shift, Ctrl or another button held
   // is not a drag, and only re-anchors.
-  if (keyState == kMkLButton && !maximized && !fullScreen && clientPoint.y < titleBandHeight &&
+  if (onlyLeftButton && !maximized && !fullScreen && clientPoint.y < titleBandHeight &&
       clientPoint != anchor) {
     decision.move = true;
     decision.offset = Point{clientPoint.x - anchor.x, clientPoint.y - anchor.y};
@@ -114,8 +121,7 @@ DragDecision TitleBandDrag(uint32_t keyState, Point clientPoint, bool maximized,
   return decision;
 }
 
-bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight,
-                            bool fullScreen) {
+bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight, bool fullScreen) {
   if (fullScreen) {
     return false;
   }

@@ -45,6 +45,8 @@ CursorId CursorForHitCode(int hitCode);
 // edge or corner sends; 0 for every other code, which starts nothing.
 constexpr uint32_t kScSize = 0xF000;
 uint32_t SizeCommandForHitCode(int hitCode);
+// Whether the code is an edge or corner that sizes the window.
+bool HitCodeSizes(HitCode code);
 
 // The window's minimum size: the configured one, but never more than the
 // work area, so that a small desktop can still hold the window.
@@ -66,9 +68,12 @@ struct DragDecision {
 };
 DragDecision TitleBandDrag(uint32_t keyState, Point clientPoint, bool maximized, bool fullScreen,
                            int titleBandHeight, Point& anchor);
+// The same rule for a view that reads the mouse keys itself: onlyLeftButton
+// when the left button is held and no other button, Shift or Ctrl.
+DragDecision TitleBandDrag(bool onlyLeftButton, Point clientPoint, bool maximized, bool fullScreen,
+                           int titleBandHeight, Point& anchor);
 
 // A double-click anywhere in the window (children included) switches between
 // maximized and normal when its screen y lies strictly inside the title band
 // measured from the top of the placement's normal-position rectangle.
-bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight,
-                            bool fullScreen);
+bool IsTitleBandDoubleClick(int placementTop, int clickScreenY, int titleBandHeight, bool fullScreen);

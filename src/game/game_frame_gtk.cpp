@@ -63,16 +63,11 @@ const char* CursorName(CursorId id) {
   return "default";
 }
 
-// The mouse key state of WM_MOUSEMOVE from GDK's modifier state: the drag
-// rule wants exactly the left button, nothing else held.
-uint32_t KeyStateOf(guint state) {
-  uint32_t keys = 0;
-  if (state & GDK_BUTTON1_MASK) keys |= kMkLButton;
-  if (state & GDK_BUTTON3_MASK) keys |= 0x0002;  // MK_RBUTTON
-  if (state & GDK_SHIFT_MASK) keys |= 0x0004;    // MK_SHIFT
-  if (state & GDK_CONTROL_MASK) keys |= 0x0008;  // MK_CONTROL
-  if (state & GDK_BUTTON2_MASK) keys |= 0x0010;  // MK_MBUTTON
-  return keys;
+// The drag rule wants exactly the left button: no other button, no Shift
+// or Ctrl.
+bool OnlyLeftButton(guint state) {
+  const guint others = GDK_BUTTON2_MASK | GDK_BUTTON3_MASK | GDK_SHIFT_MASK | GDK_CONTROL_MASK;
+  return (state & GDK_BUTTON1_MASK) && !(state & others);
 }
 
 }  // namespace
@@ -118,7 +113,7 @@ gboolean GameWindowGtk::OnButtonPress(GtkWidget*, GdkEventButton* event, gpointe
   if (event->type != GDK_BUTTON_PRESS) return FALSE;
   const HitCode hit = HitTest(self->WindowRect(), Point{rootX, rootY}, self->m_frame, self->m_states.Mode());
   GdkWindowEdge edge;
-  if (SizeCommandForHitCode(static_cast<int>(hit)) == 0 || !EdgeOfHitCode(hit, &edge)) return FALSE;
+  if (!HitCodeSizes(hit) || !EdgeOfHitCode(hit, &edge)) return FALSE;
   // The window manager sizes the window within its minimum size hint. Until
   // the button is up the pointer's moves are its own, as they are the
   // system's sizing loop's on Windows: a corner in the title band must not
@@ -138,7 +133,7 @@ gboolean GameWindowGtk::OnMotion(GtkWidget*, GdkEventMotion* event, gpointer dat
   if (!(event->state & GDK_BUTTON1_MASK)) self->m_sizing = false;
   if (self->m_sizing) return FALSE;
   const DragDecision drag =
-      TitleBandDrag(KeyStateOf(event->state), client, self->m_states.IsMaximized(),
+      TitleBandDrag(OnlyLeftButton(event->state), client, self->m_states.IsMaximized(),
                     self->m_states.IsFullScreen(), self->m_frame.TitleBandHeight(), self->m_dragAnchor);
   if (drag.move) {
     // The window manager moves the window from here until the button is
@@ -208,7 +203,7 @@ void GameWindowGtk::EnterFullScreen() {
   const Rect screen = FullScreenRect(current.normalPosition, current.normalPosition,
                                      Size{screenArea.Width(), screenArea.Height()});
   ShowChildrenForFullScreen(false);
-  if (m_view) PlacedLayoutMove(m_layer, m_view, 0, 0, screen.Width(), screen.Height());
+  if (m_page) m_page->Place(PageArea{0, 0, screen.Width(), screen.Height()});
   const Placement target = m_states.EnterFullScreen(
       current, RectFromOriginSize(screenArea.left, screenArea.top, screen.Width(), screen.Height()));
   MoveWindowTo(target.normalPosition);
@@ -242,29 +237,23 @@ void GameWindowGtk::ToggleFullScreen() {
   LeaveFullScreen();
 }
 
-void GameWindowGtk::ConnectPageFullScreen() {
-  g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageEnterFullScreen), this);
-  g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(&GameWindowGtk::OnPageLeaveFullScreen), this);
-}
+void GameWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
-// WebKit's own handlers run after these (FALSE): they take the window to and
-// from _NET_WM_STATE_FULLSCREEN, which the window has asked for already, and
-// tell the page it is there. TRUE would refuse the page.
-gboolean GameWindowGtk::OnPageEnterFullScreen(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GameWindowGtk*>(data);
-  // During F11 the page's request is just accepted: the window is there.
-  if (!self->m_states.IsFullScreen()) {
-    self->m_fullScreenByPage = true;
-    self->EnterFullScreen();
+// The engine's own handlers run after a true answer: they take the window
+// to and from _NET_WM_STATE_FULLSCREEN, which the window has asked for
+// already, and tell the page it is there. False refuses the page.
+bool GameWindowGtk::PageFullScreen(bool enter) {
+  if (enter) {
+    // During F11 the page's request is just accepted: the window is there.
+    if (!m_states.IsFullScreen()) {
+      m_fullScreenByPage = true;
+      EnterFullScreen();
+    }
+    return true;
   }
-  return FALSE;
-}
-
-gboolean GameWindowGtk::OnPageLeaveFullScreen(WebKitWebView*, gpointer data) {
-  auto* self = static_cast<GameWindowGtk*>(data);
-  if (!self->m_states.IsFullScreen()) return FALSE;  // F11 has left already
-  if (!self->m_fullScreenByPage) return TRUE;        // F11's full screen stays: WebKit must not undo it
-  self->m_fullScreenByPage = false;
-  self->LeaveFullScreen();  // to the state before the page's request
-  return FALSE;
+  if (!m_states.IsFullScreen()) return true;  // F11 has left already
+  if (!m_fullScreenByPage) return false;      // F11's full screen stays: WebKit must not undo it
+  m_fullScreenByPage = false;
+  LeaveFullScreen();  // to the state before the page's request
+  return true;
 }

@@ -47,7 +47,6 @@ class GameWindowStates {
   bool IsNormalRectKnown() const { return m_normalKnown; }
   // Full screen wins over the maximized flag, which it keeps underneath.
   WindowMode Mode() const;
-  const Rect& NormalRect() const { return m_normal.normalPosition; }
 
   // MaximizeToWorkArea. `current` is the window's placement now. Returns the
   // placement to set; the view then shows the restore button (type 10) and

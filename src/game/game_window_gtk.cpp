@@ -13,8 +13,6 @@
 
 namespace {
 
-constexpr size_t kStartUrlField = 256;  // the Windows window's field, terminator included
-
 // A whole surface stretched onto dest, as StretchBlt draws a piece.
 void StretchSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& dest) {
   if (!surface || dest.Width() <= 0 || dest.Height() <= 0) return;
@@ -31,15 +29,14 @@ void StretchSurface(cairo_t* cr, cairo_surface_t* surface, const Rect& dest) {
 }  // namespace
 
 GameWindowGtk::GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, const std::string& startUrl)
-    : m_config(config), m_web(web), m_startUrl(startUrl.substr(0, kStartUrlField - 1)) {}
+    : m_config(config),
+      m_web(web),
+      m_controller(config, *this, m_lookup, m_lookup, &Utf16ToGbk, GbkText(startUrl)) {}
 
-GameWindowGtk::~GameWindowGtk() {
-  AbandonLookup();
-  DestroyWidgets();
-}
+GameWindowGtk::~GameWindowGtk() { DestroyWidgets(); }
 
 void GameWindowGtk::Run() {
-  Build();
+  m_controller.Build();
   gtk_widget_show_all(m_window);
   ShowStateButtons();
   m_loop.Run();
@@ -53,7 +50,6 @@ void GameWindowGtk::DestroyWidgets() {
   m_menu.reset();
   if (m_window) gtk_widget_destroy(m_window);
   m_window = nullptr;
-  m_view = nullptr;
   m_buttons.clear();
 }
 
@@ -82,13 +78,13 @@ Size GameWindowGtk::WindowSize() const {
   return Size{width, height};
 }
 
-bool GameWindowGtk::Build() {
+void GameWindowGtk::CoverWorkArea(const GbkText& windowText) {
   const GlobalSettings& settings = m_config.GetSettings();
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(m_window);
   gtk_window_set_decorated(window, FALSE);
   gtk_widget_set_app_paintable(m_window, TRUE);
-  gtk_window_set_title(window, GbkToUtf8(settings.title).c_str());
+  gtk_window_set_title(window, GbkToUtf8(windowText.bytes).c_str());
   g_signal_connect(m_window, "draw", G_CALLBACK(&GameWindowGtk::OnDraw), this);
   g_signal_connect(m_window, "configure-event", G_CALLBACK(&GameWindowGtk::OnConfigure), this);
   g_signal_connect(m_window, "key-press-event", G_CALLBACK(&GameWindowGtk::OnKeyPress), this);
@@ -108,63 +104,46 @@ bool GameWindowGtk::Build() {
   gtk_window_set_geometry_hints(window, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_window_move(window, work.left, work.top);
   gtk_window_resize(window, workSize.width, workSize.height);
+}
 
-  unique_gobject<GdkPixbuf> sheet;
-  if (LoadArchivePixbuf(m_config, "config/style.png", &sheet) != ArchiveImageResult::Ok) return false;
-  const auto pieces = ComputeFramePieces(m_config.GetEdgeImages(), m_config.GetGamePics());
+bool GameWindowGtk::LoadSkin(const FramePieces& pieces) {
+  if (LoadArchivePixbuf(m_config, "config/style.png", &m_sheet) != ArchiveImageResult::Ok) return false;
   for (size_t n = 0; n < pieces.size(); ++n) {
     const FramePiece& piece = pieces[n];
     // An empty piece (its edgeImage names no picture) is neither cut nor drawn.
-    m_pieces[n] = CutSurface(sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height);
+    m_pieces[n] = CutSurface(m_sheet.get(), piece.source.left, piece.source.top, piece.width, piece.height);
   }
   m_frame = SizesOf(pieces);
-
-  const Rect browser = BrowserRect(workSize, false, m_frame);
-  m_view = CreateWebView(m_web.GameContext());
-  PlacedLayoutPut(m_layer, m_view, browser.left, browser.top, browser.Width(), browser.Height());
-  m_policy = BridgePolicy(m_startUrl, settings.bridgeHosts);
-  g_signal_connect(m_view, "user-message-received", G_CALLBACK(&GameWindowGtk::OnUserMessage), this);
-  ConnectPageFullScreen();
-  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(m_view), GbkToUtf8(m_startUrl).c_str());
-
-  if (!CreateButtons(sheet.get()) || !CreateLogo()) return false;
-
-  m_titleText = settings.title.substr(0, kTitleTextLimit);
-  m_titleOrigin = Point{settings.titlex, settings.titley};
-  m_titleColor = settings.titleColor;
-  m_shortcuts = BindShortcutKeys(m_config.GetGameButtons(), m_config.GetMenus());
-  BuildSettingsMenu();
-  m_initialised = true;
-  Maximize();
   return true;
 }
 
-bool GameWindowGtk::CreateButtons(const GdkPixbuf* sheet) {
-  const auto& entries = m_config.GetGameButtons();
-  const auto& pics = m_config.GetGamePics();
-  for (size_t j = 0; j < entries.size(); ++j) {
-    const GameButtonEntry& entry = entries[j];
-    ButtonSprites sprites;
-    if (!ComputeButtonSprites(entry, pics, sprites)) continue;  // names no picture: no button
-    SkinButtonGtk* button = SkinButtonGtk::Create(sprites.normal.Width(), sprites.normal.Height());
-    const auto cut = [sheet](const Rect& r) {
-      return CutSurface(sheet, r.left, r.top, r.Width(), r.Height());
-    };
-    button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
-    button->SetCaption(GbkToUtf8(entry.title), entry.color);
-    button->SetLinkType(entry.type);
-    if (entry.type == kButtonLink || entry.type == kButtonScriptLink) button->SetLinkUrl(entry.url);
-    if (!entry.tips.empty()) button->SetHint(GbkToUtf8(entry.tips));
-    button->SetEntryIndex(j);
-    const GameAction action = ButtonAction(entry.type);
-    button->SetOnClick([this, action] { RunAction(action); });
-    PlacedLayoutPut(m_layer, button->Widget(), 0, 0, sprites.normal.Width(), sprites.normal.Height());
-    m_buttons.push_back(button);
-  }
+PageHost* GameWindowGtk::CreatePage(PageHostEvents& events) {
+  const Rect work = WorkArea();
+  const Rect r = BrowserRect(Size{work.Width(), work.Height()}, false, m_frame);
+  m_page = std::make_unique<WebKitPageHost>(m_web.GameContext(), m_layer,
+                                            PageArea{r.left, r.top, r.Width(), r.Height()}, events);
+  return m_page.get();
+}
+
+bool GameWindowGtk::AddButton(const GameButtonSpec& spec) {
+  const ButtonSprites& sprites = spec.sprites;
+  SkinButtonGtk* button = SkinButtonGtk::Create(sprites.normal.Width(), sprites.normal.Height());
+  const GdkPixbuf* sheet = m_sheet.get();
+  const auto cut = [sheet](const Rect& r) { return CutSurface(sheet, r.left, r.top, r.Width(), r.Height()); };
+  button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
+  button->SetCaption(GbkToUtf8(spec.caption.bytes), spec.captionColour);
+  button->SetLinkType(spec.type);
+  if (!spec.link.empty()) button->SetLinkUrl(spec.link.bytes);
+  if (!spec.hint.empty()) button->SetHint(GbkToUtf8(spec.hint.bytes));
+  button->SetEntryIndex(spec.entryIndex);
+  const GameAction action = spec.action;
+  button->SetOnClick([this, action] { m_controller.RunAction(action); });
+  PlacedLayoutPut(m_layer, button->Widget(), 0, 0, sprites.normal.Width(), sprites.normal.Height());
+  m_buttons.push_back(button);
   return true;
 }
 
-bool GameWindowGtk::CreateLogo() {
+bool GameWindowGtk::AddLogo() {
   unique_gobject<GdkPixbuf> logo;
   if (LoadArchivePixbuf(m_config, "config/logo.png", &logo) != ArchiveImageResult::Ok) return false;
   m_logoRect = LogoRect(m_config.GetSettings(),
@@ -174,6 +153,20 @@ bool GameWindowGtk::CreateLogo() {
   gtk_window_set_icon(GTK_WINDOW(m_window), m_icon.get());
   return true;
 }
+
+void GameWindowGtk::FinishBuild(const std::vector<MenuItem>& settingsMenu) {
+  BuildSettingsMenu(settingsMenu);
+  m_sheet.reset();
+  m_initialised = true;
+}
+
+void GameWindowGtk::SetTitle(const GbkText& text, Point origin, SkinColour colour) {
+  m_titleText = text;
+  m_titleOrigin = origin;
+  m_titleColour = colour;
+}
+
+void GameWindowGtk::PaintNow() { gtk_widget_queue_draw(m_window); }
 
 SkinButtonGtk* GameWindowGtk::FindButtonByType(int32_t type) const {
   for (SkinButtonGtk* button : m_buttons)
@@ -192,9 +185,9 @@ void GameWindowGtk::LayoutChildren() {
     const Rect& r = layout.buttons[i];
     PlacedLayoutMove(m_layer, m_buttons[i]->Widget(), r.left, r.top, r.Width(), r.Height());
   }
-  if (m_view) {
+  if (m_page) {
     const Rect& b = layout.browser;
-    PlacedLayoutMove(m_layer, m_view, b.left, b.top, b.Width(), b.Height());
+    m_page->Place(PageArea{b.left, b.top, b.Width(), b.Height()});
   }
   gtk_widget_queue_draw(m_window);
 }
@@ -215,13 +208,14 @@ gboolean GameWindowGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     // The desktop's interface font in bold, as the Windows window takes the
     // stock GUI font in bold.
     const unique_gobject<PangoLayout> layout(
-        gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText).c_str()));
+        gtk_widget_create_pango_layout(widget, GbkToUtf8(self->m_titleText.bytes).c_str()));
     PangoFontDescription* font = pango_font_description_copy(
         pango_context_get_font_description(pango_layout_get_context(layout.get())));
     pango_font_description_set_weight(font, PANGO_WEIGHT_BOLD);
     pango_layout_set_font_description(layout.get(), font);
     pango_font_description_free(font);
-    SetSourceColorRef(cr, self->m_titleColor);
+    const SkinColour& c = self->m_titleColour;
+    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
     cairo_move_to(cr, self->m_titleOrigin.x, self->m_titleOrigin.y);
     pango_cairo_show_layout(cr, layout.get());
   }
@@ -240,15 +234,14 @@ gboolean GameWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data
   auto* self = static_cast<GameWindowGtk*>(data);
   // Ahead of the page: function keys are the window's (F5 never reloads),
   // whether or not one is bound to an action.
-  const uint32_t key = VirtualKeyOfKeyval(event->keyval);
-  if (RouteKeyDown(key) != KeyRoute::FunctionKey) return FALSE;
-  self->RunAction(ShortcutAction(self->m_shortcuts, key));
+  if (event->keyval < GDK_KEY_F1 || event->keyval > GDK_KEY_F12) return FALSE;
+  self->m_controller.OnFunctionKey(FunctionKey{static_cast<int>(event->keyval - GDK_KEY_F1) + 1});
   return TRUE;
 }
 
 gboolean GameWindowGtk::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   // The desktop's close command asks the close question, as the Windows
   // window's cancel does.
-  static_cast<GameWindowGtk*>(data)->AskAndClose();
+  static_cast<GameWindowGtk*>(data)->m_controller.AskAndClose();
   return TRUE;
 }

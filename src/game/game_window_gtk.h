@@ -12,27 +12,25 @@
 // close question, restart, cache clearing and the boss key's tray icon
 // (tray_icon_gtk.h).
 //
-// The game page's script bridge (game_script_gtk.cpp): window.external.
-// JsCallClient of every frame reaches this window as a message from the web
-// process with the calling frame's URI (web_extension_gtk.cpp); calls from
-// documents the bridge does not answer (BridgePolicy) do nothing; replies go
-// through the page's ClientCallJs in the top document.
+// The game window's behaviour (build order, actions, the script bridge's
+// commands, the close, restart and tray flows) is GameController's; this
+// class is its GameView over GTK, and the page a WebKitPageHost.
 #pragma once
 
 #include <gdk-pixbuf/gdk-pixbuf.h>
 #include <gtk/gtk.h>
-#include <libsoup/soup.h>
-#include <webkit2/webkit2.h>
 
 #include <array>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "browser/web_origin.h"
-#include "game/game_commands.h"
+#include "browser/webkit_page_host_gtk.h"
+#include "game/address_lookup_gtk.h"
+#include "game/game_controller.h"
 #include "game/game_geometry.h"
 #include "game/game_states.h"
+#include "game/game_view.h"
 #include "game/tray_icon_gtk.h"
 #include "platform/modal_loop_gtk.h"
 #include "platform/unique_gtk.h"
@@ -40,9 +38,8 @@
 class LauncherConfig;
 class SkinButtonGtk;
 class WebEnvironment;
-struct AddressLookupJob;
 
-class GameWindowGtk {
+class GameWindowGtk final : public GameView {
  public:
   GameWindowGtk(const LauncherConfig& config, WebEnvironment& web, const std::string& startUrl);
   ~GameWindowGtk();
@@ -53,15 +50,38 @@ class GameWindowGtk {
   void Run();
   // The page asked for a restart (command 2): the caller starts a new
   // instance once this window is gone.
-  bool RestartRequested() const { return m_restartRequested; }
+  bool RestartRequested() const { return m_controller.RestartRequested(); }
+
+  // GameView.
+  void CoverWorkArea(const GbkText& windowText) override;
+  bool LoadSkin(const FramePieces& pieces) override;
+  PageHost* CreatePage(PageHostEvents& events) override;
+  bool AddButton(const GameButtonSpec& button) override;
+  bool AddLogo() override;
+  void FinishBuild(const std::vector<MenuItem>& settingsMenu) override;
+  void SetTitle(const GbkText& text, Point origin, SkinColour colour) override;
+  void Layout() override { LayoutChildren(); }
+  void PaintNow() override;
+  void Maximize() override;
+  void Restore() override;
+  void Minimize() override;
+  void ToggleFullScreen() override;
+  bool PageFullScreen(bool enter) override;
+  void ShowSettingsMenu() override;
+  void SetButtonLink(size_t buttonIndex, const GbkText& url) override;
+  bool Ask(const GbkText& text, const GbkText& caption) override;
+  GbkText ExecutableName() const override;
+  bool GameWindowShown() const override;
+  void ShowGameWindow() override;
+  void HideGameWindow() override;
+  void EndWindow() override { m_loop.Quit(); }
+  bool ShowTrayIcon(const GbkText& tip) override;
+  void RemoveTrayIcon() override { m_tray.Remove(); }
+  bool TrayIconShown() const override { return m_tray.IsShown(); }
+  void PopUpTrayMenu(const GbkText& closeItem) override;
 
  private:
-  // False when building stopped early; the window then stays with what was
-  // built, as the Windows window does.
-  bool Build();
   void DestroyWidgets();
-  bool CreateButtons(const GdkPixbuf* sheet);
-  bool CreateLogo();
   Size WindowSize() const;
   Rect WorkArea() const;
   void LayoutChildren();
@@ -72,73 +92,38 @@ class GameWindowGtk {
   Rect WindowRect() const;
   Rect ScreenRect() const;
   void MoveWindowTo(const Rect& r);
-  void Maximize();
-  void Restore();
   void ShowStateButtons();
   void ShowChildrenForFullScreen(bool show);
   void EnterFullScreen();
   void LeaveFullScreen();
-  void ToggleFullScreen();
-  // The page's own full screen (requestFullscreen) is the window's, in the
-  // same state model as F11's.
-  void ConnectPageFullScreen();
-  static gboolean OnPageEnterFullScreen(WebKitWebView* view, gpointer self);
-  static gboolean OnPageLeaveFullScreen(WebKitWebView* view, gpointer self);
   void SetPointerCursor(int hitCode);
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
 
-  // The commands (game_commands_gtk.cpp).
-  void BuildSettingsMenu();
-  void ShowSettingsMenu();
-  void RunAction(GameAction action);
-  // The close question; true: OK.
-  bool PlayerConfirmsClose();
-  void AskAndClose();
-  void ConfirmAndRestart();
-  // Ends the window once and marks it for a restart; later requests do
-  // nothing, so a page that asks many times still gets one new instance.
-  void RequestRestart();
-  void ConfirmAndClearCache();
-  void HideToTray();
-  void OnTrayClick(TrayIconGtk::Click click);
-
-  // The script bridge (game_script_gtk.cpp).
-  void OnBridgeCall(const std::string& frameUri, GVariant* args);
-  void SendToPage(int32_t code, const std::string& payload);
-  void ReportIdentity();
-  void OnLookupDone(int result, const std::string& address);
-  void SendIdentityReplies();
-  // The window is going: a lookup still running is cancelled and its end
-  // finds no window.
-  void AbandonLookup();
+  // The settings menu (game_commands_gtk.cpp).
+  void BuildSettingsMenu(const std::vector<MenuItem>& items);
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);
   static gboolean OnConfigure(GtkWidget* widget, GdkEventConfigure* event, gpointer self);
   static gboolean OnKeyPress(GtkWidget* widget, GdkEventKey* event, gpointer self);
   static gboolean OnDelete(GtkWidget* widget, GdkEvent* event, gpointer self);
-  static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
-  friend struct AddressLookupJob;
 
   const LauncherConfig& m_config;
   WebEnvironment& m_web;
-  std::string m_startUrl;  // at most 255 bytes
   GtkWidget* m_window = nullptr;
-  GtkWidget* m_layer = nullptr;  // PlacedLayout over the whole window
-  GtkWidget* m_view = nullptr;
-  std::vector<SkinButtonGtk*> m_buttons;  // creation order; owned by their widgets
+  GtkWidget* m_layer = nullptr;            // PlacedLayout over the whole window
+  std::unique_ptr<WebKitPageHost> m_page;  // its view goes with the window
+  unique_gobject<GdkPixbuf> m_sheet;       // style.png while the window is built
+  std::vector<SkinButtonGtk*> m_buttons;   // creation order; owned by their widgets
   std::array<unique_surface, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
   unique_surface m_logo;
   Rect m_logoRect;
-  std::string m_titleText;  // system code page, at most 255 bytes
+  GbkText m_titleText;
   Point m_titleOrigin;
-  int32_t m_titleColor = 0;
+  SkinColour m_titleColour;
   GameWindowStates m_states;
-  ShortcutTable m_shortcuts{};
-  BridgePolicy m_policy;
   bool m_initialised = false;
-  bool m_restartRequested = false;
   // The window's full screen began with the page's request, not with F11.
   bool m_fullScreenByPage = false;
   Size m_laidOut;
@@ -152,13 +137,6 @@ class GameWindowGtk {
   std::shared_ptr<int> m_alive =
       std::make_shared<int>(0);  // expires with the window; late callbacks check it
   ModalLoop m_loop;
-
-  // Command 7: the external address is looked up once per window; replies
-  // wait for it (at most kMaxWaitingIdentityReplies).
-  enum class LookupState { Idle, Running, Done };
-  LookupState m_lookupState = LookupState::Idle;
-  AddressLookupJob* m_lookupJob = nullptr;
-  int m_lookupResult = 0;
-  std::string m_lookupAddress;
-  int m_waitingIdentityReplies = 0;
+  AddressLookupGtk m_lookup;
+  GameController m_controller;  // last: it calls into everything above
 };

@@ -14,15 +14,7 @@
 #include <string_view>
 #include <vector>
 
-// The argument types the bridge tells apart: VT_INT, VT_UINT, VT_BSTR and
-// everything else (VT_I4, which script numbers arrive as, included).
-enum class ScriptArgKind { Integer, Unsigned, String, Other };
-
-struct ScriptArg {
-  ScriptArgKind kind = ScriptArgKind::Other;
-  uint32_t bits = 0;    // Integer, Unsigned: the 32-bit value
-  std::u16string text;  // String: the UTF-16 text (a null BSTR is empty)
-};
+#include "browser/page_host.h"  // ScriptArg
 
 // Page text to the system's OEM multibyte code page; false when it cannot be
 // converted. The Windows view passes WideCharToMultiByte(CP_OEMCP).

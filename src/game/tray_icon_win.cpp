@@ -1,4 +1,4 @@
-// The boss key and the notification-area icon of the game window.
+// The notification-area icon of the game window (the boss key's).
 #include "game/game_dialog_win.h"
 
 #include "config/launcher_config.h"
@@ -25,40 +25,32 @@ void TrayIcon::Remove() {
   m_shown = false;
 }
 
-void CGameDialog::HideToTray() {
-  m_trayIcon.Show(m_hWnd, kTrayIconId, kTrayCallbackMessage, m_hIcon, m_config.GetSettings().notifyTitle);
-  ShowWindow(SW_HIDE);
+bool CGameDialog::ShowTrayIcon(const GbkText& tip) {
+  // A failed add is ignored: the window is hidden all the same.
+  m_trayIcon.Show(m_hWnd, kTrayIconId, kTrayCallbackMessage, m_hIcon, tip.bytes);
+  return true;
 }
 
 LRESULT CGameDialog::OnTrayCallback(WPARAM iconId, LPARAM mouseMessage) {
-  switch (TrayCallbackResponse(static_cast<uint32_t>(iconId), static_cast<uint32_t>(mouseMessage))) {
-    case TrayResponse::NotOurs:
-      return 1;
-    case TrayResponse::ShowWindow:
-      ShowWindow(SW_SHOW);
-      return 0;
-    case TrayResponse::CloseMenu: {
-      unique_hmenu menu(::CreatePopupMenu());
-      UINT chosen = 0;
-      if (menu) {
-        ::AppendMenuA(menu.get(), MF_STRING, IDCANCEL, m_config.GetSettings().notifyCloseTitle.c_str());
-        POINT at{};
-        ::GetCursorPos(&at);
-        // Without the foreground the menu would not close when the user
-        // clicks elsewhere.
-        ::SetForegroundWindow(m_hWnd);
-        chosen = static_cast<UINT>(
-            ::TrackPopupMenu(menu.get(), TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
-      }
-      m_trayIcon.Remove();
-      if (chosen == IDCANCEL)
-        PostMessage(WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), 0);  // the close question, after this returns
-      else if (!::IsWindowVisible(m_hWnd))
-        ShowWindow(SW_SHOW);  // a hidden window with no icon would be lost to the player
-      return 0;
-    }
-    case TrayResponse::Nothing:
-      return 0;
-  }
+  if (static_cast<uint32_t>(iconId) != kTrayIconId) return 1;
+  if (m_controller) m_controller->OnTrayClick(TrayClickOfMessage(static_cast<uint32_t>(mouseMessage)));
   return 0;
+}
+
+void CGameDialog::PopUpTrayMenu(const GbkText& closeItem) {
+  unique_hmenu menu(::CreatePopupMenu());
+  UINT chosen = 0;
+  if (menu) {
+    ::AppendMenuA(menu.get(), MF_STRING, IDCANCEL, closeItem.c_str());
+    POINT at{};
+    ::GetCursorPos(&at);
+    // Without the foreground the menu would not close when the user clicks
+    // elsewhere.
+    ::SetForegroundWindow(m_hWnd);
+    chosen = static_cast<UINT>(
+        ::TrackPopupMenu(menu.get(), TPM_LEFTBUTTON | TPM_RETURNCMD, at.x, at.y, 0, m_hWnd, nullptr));
+  }
+  // The answer (and the close question it may lead to) after the tray's
+  // callback has returned.
+  PostMessage(kTrayMenuClosedMessage, chosen == IDCANCEL ? 1 : 0, 0);
 }

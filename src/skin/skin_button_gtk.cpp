@@ -1,7 +1,6 @@
 #include "skin/skin_button_gtk.h"
 
 #include "browser/open_link_gtk.h"
-#include "config/windows_values_gtk.h"
 #include "skin/skin_rules.h"
 
 namespace {
@@ -37,7 +36,7 @@ void SkinButtonGtk::ApplyImages(unique_surface normal, unique_surface down, uniq
   if (m_widget) gtk_widget_queue_draw(m_widget);
 }
 
-void SkinButtonGtk::SetCaption(const std::string& caption, int32_t color) {
+void SkinButtonGtk::SetCaption(const std::string& caption, SkinColour color) {
   m_caption = caption;
   m_captionColor = color;
   gtk_widget_queue_draw(m_widget);
@@ -93,7 +92,8 @@ gboolean SkinButtonGtk::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer data) {
     int textWidth = 0, textHeight = 0;
     pango_layout_get_pixel_size(layout.get(), &textWidth, &textHeight);
     const int shift = self->m_pushed ? 1 : 0;
-    SetSourceColorRef(cr, self->m_captionColor);
+    const SkinColour& c = self->m_captionColor;
+    cairo_set_source_rgb(cr, c.red / 255.0, c.green / 255.0, c.blue / 255.0);
     cairo_move_to(cr, (width - textWidth) / 2 + shift, (height - textHeight) / 2 + shift);
     pango_cairo_show_layout(cr, layout.get());
   }

@@ -17,6 +17,7 @@
 #include <string>
 
 #include "platform/unique_gtk.h"
+#include "skin/skin_colour.h"
 
 class SkinButtonGtk {
  public:
@@ -28,7 +29,7 @@ class SkinButtonGtk {
   // Replaces the pictures (each may be empty).
   void ApplyImages(unique_surface normal, unique_surface down, unique_surface over);
   // UTF-8 caption, drawn centred in the caption colour (0x00BBGGRR).
-  void SetCaption(const std::string& caption, int32_t color);
+  void SetCaption(const std::string& caption, SkinColour color);
   void SetHint(const std::string& utf8Text);
   // Stores url with every ";" replaced by "&" (MakeLinkUrl); empty: no link.
   void SetLinkUrl(const std::string& url);
@@ -59,7 +60,7 @@ class SkinButtonGtk {
   unique_surface m_down;
   unique_surface m_over;
   std::string m_caption;
-  int32_t m_captionColor = 0;
+  SkinColour m_captionColor;
   std::string m_linkUrl;
   int32_t m_linkType = 0;
   size_t m_entryIndex = 0;

@@ -1,13 +1,30 @@
-// The game window's script bridge objects on their own: which documents'
-// external objects pass calls on, and that an external object outliving its
-// window (a document lets go late) neither reaches the window nor leaks its
-// hub.
+// The script bridge objects of the system control's page host on their own:
+// each document's external object reports its own document's address with
+// the decoded arguments, and an external object outliving its host (a
+// document lets go late) neither reaches the listener nor leaks its hub.
 #include <gtest/gtest.h>
 
-#include "game/script_bridge_win.h"
+#include <string>
+#include <vector>
+
+#include "browser/script_bridge_win.h"
 #include "platform/com_ptr_win.h"
 
 namespace {
+
+// Records each bridge call as "address|arg|arg...".
+class RecordingEvents final : public PageHostEvents {
+ public:
+  bool OnNavigating(FrameKind, const std::u16string&) override { return true; }
+  void OnDocumentComplete(FrameKind, const std::u16string&) override {}
+  void OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) override {
+    std::wstring call(documentUrl.begin(), documentUrl.end());
+    for (const ScriptArg& arg : args) call += L"|" + std::wstring(arg.text.begin(), arg.text.end());
+    calls.push_back(call);
+  }
+  bool OnPageFullScreen(bool) override { return false; }
+  std::vector<std::wstring> calls;
+};
 
 // Calls a document's window.external.JsCallClient("9") as page script would:
 // by name, then by dispatch id.
@@ -21,55 +38,47 @@ HRESULT CallJsCallClient(IDispatch* external) {
   V_VT(&arg) = VT_BSTR;
   V_BSTR(&arg) = SysAllocString(L"9");
   DISPPARAMS params = {&arg, nullptr, 1, 0};
-  hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr, nullptr);
+  hr = external->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, DISPATCH_METHOD, &params, nullptr, nullptr,
+                        nullptr);
   VariantClear(&arg);
   return hr;
 }
 
-TEST(ScriptBridge, EachDocumentGetsTheVerdictOfItsOwnAddress) {
-  ScriptBridge* bridge = ScriptBridge::Create(nullptr);
+TEST(ScriptBridge, EachDocumentsCallsCarryItsOwnAddress) {
+  RecordingEvents events;
+  ScriptBridge* bridge = ScriptBridge::Create(events);
   ASSERT_NE(bridge, nullptr);
-  bridge->SetPolicy(BridgePolicy("http://game.test/play", "pay.partner.test"));
-  struct Case {
-    const wchar_t* url;
-    bool allowed;
+  const wchar_t* const urls[] = {
+      L"http://game.test/play", L"http://ads.test/banner", L"http://g\xFF41me.test/", L"about:blank", L"",
   };
-  const Case cases[] = {
-      {L"http://game.test/play", true},
-      {L"https://cdn.game.test/frame", true},
-      {L"http://pay.partner.test/checkout", true},
-      {L"http://ads.test/banner", false},
-      {L"http://game.test@ads.test/", false},
-      {L"http://g\xFF41me.test/", false},  // a full-width letter is no ASCII one
-      {L"about:blank", false},
-      {L"", false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::PrintToString(std::wstring(c.url)));
-    auto external = ComPtr<IDispatch>::Adopt(bridge->ExternalForDocument(c.url));
+  std::vector<std::wstring> expected;
+  for (const wchar_t* url : urls) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(url)));
+    auto external = ComPtr<IDispatch>::Adopt(bridge->ExternalForDocument(url));
     ASSERT_TRUE(external);
-    EXPECT_EQ(static_cast<GameDialogCallback*>(external.get())->Allowed(), c.allowed);
-    // Refused or not, the page sees a method and a successful call.
+    // The page sees a method and a successful call; the listener judges.
     EXPECT_EQ(CallJsCallClient(external.get()), S_OK);
+    expected.push_back(std::wstring(url) + L"|9");
   }
+  EXPECT_EQ(events.calls, expected);
   bridge->Release();
 }
 
-// The window's side lets go first (it detaches and drops its reference when
+// The host's side lets go first (it detaches and drops its reference when
 // it is destroyed); a document still holding its external object can call it
 // - nothing happens - and its release frees the object and then the hub.
-TEST(ScriptBridge, ExternalsOutliveTheirWindowSafely) {
-  ScriptBridge* bridge = ScriptBridge::Create(nullptr);
+TEST(ScriptBridge, ExternalsOutliveTheirHostSafely) {
+  RecordingEvents events;
+  ScriptBridge* bridge = ScriptBridge::Create(events);
   ASSERT_NE(bridge, nullptr);
-  bridge->SetPolicy(BridgePolicy("http://game.test/", ""));
   IDispatch* external = bridge->ExternalForDocument(L"http://game.test/");
   ASSERT_NE(external, nullptr);
   EXPECT_EQ(external->AddRef(), 2u);  // as GetExternal hands it to a caller
   EXPECT_EQ(external->Release(), 1u);
   bridge->Detach();
-  EXPECT_EQ(bridge->Target(), nullptr);
-  bridge->Release();  // the window's reference: the external keeps the hub
+  bridge->Release();  // the host's reference: the external keeps the hub
   EXPECT_EQ(CallJsCallClient(external), S_OK);
+  EXPECT_TRUE(events.calls.empty());
   EXPECT_EQ(external->Release(), 0u);  // frees the external, then the hub
 }
 

@@ -1,32 +1,29 @@
-// The game page's script bridge on the Win32 side: the object each document
-// sees as window.external, and the hub that links those objects to the game
-// window.
+// The script bridge of the system's web browser control: the object each
+// document sees as window.external, and the hub that links those objects to
+// the page host's listener (mshtml_page_host_win.h).
 //
 // Every document (the game page, each of its frames, every page a link leads
 // to) gets an external object of its own, made when the document is
-// committed, that knows whether that document may use the bridge
-// (BridgePolicy, from the URL the window was opened on and [global]
-// bridgeHosts). A call from any other document does nothing at all, so an
-// advertising or payment frame can neither close nor restart the client,
-// change its links nor read the player's identity; and since the verdict
-// belongs to the object, a frame has no way to borrow another document's.
+// committed, that remembers the URL of the document it was made for. A call
+// reports that URL, never the URL its frame shows at the time of the call:
+// the listener judges it (BridgePolicy), so a frame has no way to borrow
+// another document's standing.
 //
 // Lifetimes: documents may release their external objects at any time, also
 // after the window is gone. The objects are reference-counted and free
-// themselves; they reach the window only through the ScriptBridge hub, which
-// they keep alive and which the window detaches before it goes, so a late
-// call finds no window and does nothing.
+// themselves; they reach the listener only through the ScriptBridge hub,
+// which they keep alive and which the host detaches before it goes, so a
+// late call finds nobody and does nothing.
 #pragma once
 
-#include <windows.h>
 #include <oaidl.h>
+#include <windows.h>
 
 #include <string>
 
-#include "browser/web_origin.h"
+#include "browser/page_host.h"
 #include "browser/web_ui_controller_win.h"
 
-class CGameDialog;
 class ScriptBridge;
 
 // ClientCall: the base of the objects page script can call into (an
@@ -57,18 +54,15 @@ class ClientCall : public IDispatch {
 };
 
 // window.external of one document: JsCallClient (dispatch id 100). A call
-// from an allowed document hands its arguments to the game window the hub
-// serves; from any other document it is ignored. The name is answered
-// either way, so a refused page sees a method that does nothing rather than
-// a script error.
+// hands its decoded arguments and the document's URL to the hub's listener.
+// The name is answered for every document, so a refused page sees a method
+// that does nothing rather than a script error.
 class GameDialogCallback : public ClientCall {
  public:
   static constexpr DISPID kJsCallClientId = 100;
 
   // Holds a reference to bridge.
-  GameDialogCallback(ScriptBridge* bridge, bool allowed) noexcept;
-
-  bool Allowed() const { return m_allowed; }
+  GameDialogCallback(ScriptBridge* bridge, std::u16string documentUrl) noexcept;
 
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID iid, LPOLESTR* names, UINT count, LCID lcid,
                                           DISPID* ids) override;
@@ -80,38 +74,31 @@ class GameDialogCallback : public ClientCall {
 
  private:
   ScriptBridge* m_bridge;
-  const bool m_allowed;
+  const std::u16string m_documentUrl;
 };
 
-// The hub between the documents' external objects and the game window.
+// The hub between the documents' external objects and the listener.
 // Reference-counted on the window's thread (documents call only there).
 class ScriptBridge final : public ExternalProvider {
  public:
-  // Serves dialog until Detach. One reference for the caller.
-  static ScriptBridge* Create(CGameDialog* dialog);
+  // Serves events until Detach. One reference for the caller; null when out
+  // of memory.
+  static ScriptBridge* Create(PageHostEvents& events);
   void AddRef() { ++m_refs; }
   void Release();
 
-  void SetPolicy(BridgePolicy policy) { m_policy = std::move(policy); }
-  // Where calls find the window to serve (the application's m_pGameDlg):
-  // while the slot holds null they do nothing. Without a slot, the dialog.
-  void SetTarget(CGameDialog* const* slot) { m_target = slot; }
-  // The window is going: every later call does nothing.
-  void Detach() { m_dialog = nullptr; }
+  // The host is going: every later call does nothing.
+  void Detach() { m_events = nullptr; }
+  // A call of JsCallClient from the document at documentUrl.
+  void Call(const std::u16string& documentUrl, const DISPPARAMS& params);
 
-  // The window a call from an allowed document goes to now, or null.
-  CGameDialog* Target() const;
-  bool Allows(const std::wstring& documentUrl) const;
-
-  // ExternalProvider: a new GameDialogCallback with the document's verdict.
+  // ExternalProvider: a new GameDialogCallback bound to the document.
   IDispatch* ExternalForDocument(const std::wstring& documentUrl) override;
 
  private:
-  explicit ScriptBridge(CGameDialog* dialog) : m_dialog(dialog) {}
+  explicit ScriptBridge(PageHostEvents& events) : m_events(&events) {}
   ~ScriptBridge() = default;
 
   long m_refs = 1;
-  CGameDialog* m_dialog;
-  CGameDialog* const* m_target = nullptr;
-  BridgePolicy m_policy;
+  PageHostEvents* m_events;
 };
