@@ -89,8 +89,10 @@ void ChooseDisplayBackends() {
 }
 
 // After gtk_init: the desktop's gtk-im-module setting has arrived by then,
-// and no window has made an input method context yet
-// (input_method_rules.h says what is chosen and why).
+// and before the first window, which makes the first input method context
+// (input_method_rules.h says what is chosen and why). Reading the settings
+// takes a while (GTK loads its theme with them): the login picture decodes
+// meanwhile.
 void ChooseInputMethod() {
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
@@ -132,7 +134,6 @@ class LinuxStartup final : public StartupIo {
       std::fprintf(stderr, "launcher: cannot open the display\n");
       return false;
     }
-    ChooseInputMethod();
     return true;
   }
 
@@ -151,17 +152,19 @@ class LinuxStartup final : public StartupIo {
     return m_config.OpenSelfArchive();
   }
   bool LoadConfig() override { return m_config.LoadAndParseConfig(); }
-  // A picture that does not decode still opens the window, without a
-  // picture, as the Windows client's login window opens on an image in an
-  // error state.
+  // Decoded while the windows are prepared (LoginPictureDecoding). A
+  // picture that does not decode still opens the window, without a picture,
+  // as the Windows client's login window opens on an image in an error
+  // state.
   bool LoadLoginPicture() override {
-    return ::LoadLoginPicture(m_config, "config/main1.png", &m_skin) != ArchiveImageResult::Missing;
+    return m_skin.Start(m_config, "config/main1.png") != ArchiveImageResult::Missing;
   }
   const GlobalSettings& Settings() const override { return m_config.GetSettings(); }
 
   void MakeShortcut() override { CreateDesktopEntriesIfMissing(m_config.GetSettings()); }
 
   void PrepareWindows() override {
+    ChooseInputMethod();
     for (Termination& termination : m_terminations)
       g_unix_signal_add(termination.signal, &OnTermination, &termination);
   }
@@ -170,7 +173,7 @@ class LinuxStartup final : public StartupIo {
     // The update check starts with the login window's pages, once the web
     // half is there, as the Windows login controls start it.
     LoginWindowGtk login(
-        m_config, std::move(m_skin), [this]() -> LoginPages* { return m_web.Get(); },
+        m_config, m_skin.Finish(), [this]() -> LoginPages* { return m_web.Get(); },
         [this] {
           if (WebModule* module = m_web.Get()) module->StartUpdateCheck(m_config, [this] { OnUpdateReady(); });
         });
@@ -207,7 +210,7 @@ class LinuxStartup final : public StartupIo {
   int* m_argc;
   char*** m_argv;
   LauncherConfig m_config;
-  unique_surface m_skin;  // until handed to the login window
+  LoginPictureDecoding m_skin;  // until handed to the login window
   LoginWindowGtk* m_shownLogin = nullptr;
   // The web half, loaded on first use; its written files go when it does.
   WebModuleLoader m_web;
