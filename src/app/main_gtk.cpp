@@ -175,7 +175,8 @@ class LinuxStartup final : public StartupIo {
     LoginWindowGtk login(
         m_config, m_skin.Finish(), [this]() -> LoginPages* { return m_web.Get(); },
         [this] {
-          if (WebModule* module = m_web.Get()) module->StartUpdateCheck(m_config, [this] { OnUpdateReady(); });
+          if (WebModule* module = m_web.Get())
+            module->StartUpdateCheck(m_config, [this] { OnUpdateReady(); });
         });
     m_shownLogin = &login;
     std::string gameUrl = login.Run();

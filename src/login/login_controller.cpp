@@ -55,7 +55,8 @@ bool LoginController::OnNavigating(std::string_view url, bool topLevel, std::str
   }
 }
 
-bool LoginController::JudgeNavigation(std::string_view url, bool topLevel, std::string_view frameDocumentUrl) {
+bool LoginController::JudgeNavigation(std::string_view url, bool topLevel,
+                                      std::string_view frameDocumentUrl) {
   std::string gameUrl;
   if (!HandOffGameUrl(std::string(url), m_gameHeader, gameUrl)) return true;
   if (!m_handOffPolicy.AllowsGame(gameUrl)) return false;

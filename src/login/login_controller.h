@@ -130,8 +130,8 @@ class LoginController {
   const LoginPlan m_plan;
   const std::string m_gameHeader;  // as the engine reports URLs
   const std::string m_exePath;
-  HandOffPolicy m_handOffPolicy;                  // from the first page area's URL
-  std::vector<const LoginControlPlan*> m_areas;   // into m_plan: planned before a stop
+  HandOffPolicy m_handOffPolicy;                 // from the first page area's URL
+  std::vector<const LoginControlPlan*> m_areas;  // into m_plan: planned before a stop
   bool m_areasBuilt = false;
   int m_documentsComplete = 0;
   bool m_pageShown = false;

@@ -98,6 +98,6 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner, private
   GameUrlReceiver m_gameUrlReceiver;
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;     // in creation order
   std::vector<std::unique_ptr<CWebBrowserEx>> m_browsers;  // in creation order
-  bool m_bInBrowserEvent = false;           // a close then waits for the event's return
-  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned: its thread may outlive us
+  bool m_bInBrowserEvent = false;                          // a close then waits for the event's return
+  UpdateChecker* m_pUpdateCheck = nullptr;                 // not owned: its thread may outlive us
 };

@@ -23,8 +23,9 @@ BOOL CLoginSkinDlg::PreTranslateMessage(MSG* msg) {
   const bool ctrlDown = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool shiftDown = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
   const uint32_t key = static_cast<uint32_t>(msg->wParam);
-  const LoginKeyAction action =
-      m_pLoginControls ? m_pLoginControls->ClassifyKey(key, ctrlDown, shiftDown) : ClassifyLoginKey(key, ctrlDown, shiftDown);
+  // The companion stands before any message reaches this filter.
+  const LoginKeyAction action = m_pLoginControls ? m_pLoginControls->ClassifyKey(key, ctrlDown, shiftDown)
+                                                 : ClassifyLoginKey(key, ctrlDown, shiftDown);
   switch (action) {
     case LoginKeyAction::PassOn:
       return FALSE;

@@ -112,7 +112,8 @@ void LoginWindowGtk::SetTitle(const std::string& title) {
 
 bool LoginWindowGtk::AddButton(const LoginControlPlan& link) {
   unique_surface normal;
-  if (LoadLoginPicture(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) != ArchiveImageResult::Ok)
+  if (LoadLoginPicture(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
+      ArchiveImageResult::Ok)
     return false;
   const int width = cairo_image_surface_get_width(normal.get());
   const int height = cairo_image_surface_get_height(normal.get());
@@ -175,7 +176,8 @@ void LoginWindowGtk::ApplyShape() {
   const uint8_t minAlpha = composited ? 1 : kShapeAlpha;
   unique_region region(cairo_region_create());
   if (m_skin) {
-    for (const SkinRun& run : PictureRuns(m_skin.get(), minAlpha)) AddRect(region.get(), run.x, run.y, run.width, 1);
+    for (const SkinRun& run : PictureRuns(m_skin.get(), minAlpha))
+      AddRect(region.get(), run.x, run.y, run.width, 1);
   }
   // The controls lie on a layer of their own on Windows and take the pointer
   // wherever they are, whatever the picture below them.
@@ -204,8 +206,8 @@ gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   const LoginControlPlan* placeholder = self->m_controller.Placeholder();
   if (placeholder && placeholder->width > 0 && placeholder->height > 0) {
     SetSourceColorRef(cr, self->m_controller.PlaceholderColor());
-    cairo_rectangle(cr, kLoginControlsInset + double(placeholder->x), kLoginControlsInset + double(placeholder->y),
-                    placeholder->width, placeholder->height);
+    cairo_rectangle(cr, kLoginControlsInset + double(placeholder->x),
+                    kLoginControlsInset + double(placeholder->y), placeholder->width, placeholder->height);
     cairo_fill(cr);
   }
   // The first paint is under way: the update check and the pages (and the
@@ -257,7 +259,9 @@ bool LoginWindowGtk::OnNavigation(const char* uri, const char* starterUri) {
 
 bool LoginWindowGtk::IsHandOff(const char* uri) { return uri && m_controller.IsHandOffMarker(uri); }
 
-bool LoginWindowGtk::OnPageLoadStarted(const char* uri) { return uri && !m_controller.OnNavigating(uri, true); }
+bool LoginWindowGtk::OnPageLoadStarted(const char* uri) {
+  return uri && !m_controller.OnNavigating(uri, true);
+}
 
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 

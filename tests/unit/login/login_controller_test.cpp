@@ -57,8 +57,9 @@ struct LoginFixture {
   FakeView view;
 
   explicit LoginFixture(const std::string& links, const std::string& global = "") {
-    std::string text = "[global]\ntitle=T\ngameheader=launcher-game:\ncloseMsg=Leave?\nloginCenterColor=77\n" +
-                       global + "linkCount=" + std::to_string(links.size()) + "\n";
+    std::string text =
+        "[global]\ntitle=T\ngameheader=launcher-game:\ncloseMsg=Leave?\nloginCenterColor=77\n" + global +
+        "linkCount=" + std::to_string(links.size()) + "\n";
     for (size_t i = 0; i < links.size(); ++i) {
       const std::string n = std::to_string(i + 1);
       const int type = links[i] == 'b' ? 3 : links[i] == 'a' ? 4 : 5;
@@ -99,7 +100,10 @@ TEST(LoginController, StopsBuildingAtTheFirstControlThatFails) {
   } cases[] = {
       {"abab", {2}, {"title T", "button 2", "update check", "area 1 http://login.test/1.html"}, 1},
       {"baa", {1}, {"title T", "button 1", "update check"}, 0},
-      {"aaa", {2}, {"title T", "update check", "area 1 http://login.test/1.html", "area 2 http://login.test/2.html"}, 3},
+      {"aaa",
+       {2},
+       {"title T", "update check", "area 1 http://login.test/1.html", "area 2 http://login.test/2.html"},
+       3},
       {"x", {}, {"title T", "update check"}, 0},
   };
   for (const auto& c : cases) {
@@ -140,21 +144,23 @@ struct NavigationCase {
 TEST(LoginController, JudgesEachNavigationOfTheFirstArea) {
   const NavigationCase cases[] = {
       {"no marker", "", "http://login.test/next.html", true, "", true, nullptr},
-      {"marker at the start", "", "launcher-game:http://game.test/play", true, "", true, "http://game.test/play"},
-      {"marker inside", "", "http://login.test/?launcher-game:", true, "", true, "http://login.test/?launcher-game:"},
+      {"marker at the start", "", "launcher-game:http://game.test/play", true, "", true,
+       "http://game.test/play"},
+      {"marker inside", "", "http://login.test/?launcher-game:", true, "", true,
+       "http://login.test/?launcher-game:"},
       {"marker twice", "", "launcher-game:http://g.test/?launcher-game:x", true, "", true,
        "http://g.test/?launcher-game:x"},
       {"no web page", "", "launcher-game:javascript:alert(1)", true, "", true, nullptr},
       {"letter case differs", "", "Launcher-Game:http://game.test/", true, "", true, nullptr},
-      {"frame of the login host", "", "launcher-game:http://game.test/", false, "http://login.test/signin.html",
-       true, "http://game.test/"},
+      {"frame of the login host", "", "launcher-game:http://game.test/", false,
+       "http://login.test/signin.html", true, "http://game.test/"},
       {"frame of another host", "", "launcher-game:http://game.test/", false, "http://ads.test/ad.html", true,
        nullptr},
       {"frame of an unknown document", "", "launcher-game:http://game.test/", false, "", true, nullptr},
       {"frame of a bridge host", "bridgeHosts=ads.test\n", "launcher-game:http://game.test/", false,
        "http://ads.test/ad.html", true, "http://game.test/"},
-      {"game host not listed", "handOffHosts=*.game.test\n", "launcher-game:http://other.test/", true, "", false,
-       nullptr},
+      {"game host not listed", "handOffHosts=*.game.test\n", "launcher-game:http://other.test/", true, "",
+       false, nullptr},
       {"game host listed", "handOffHosts=*.game.test\n", "launcher-game:http://s1.game.test/", true, "", true,
        "http://s1.game.test/"},
   };

@@ -18,8 +18,8 @@ using Log = std::vector<std::string>;
 
 class FakeStartup : public StartupIo {
  public:
-  std::string failing;  // the step (as logged) that fails
-  std::string gameUrl;  // what the login window hands over
+  std::string failing;   // the step (as logged) that fails
+  std::string gameUrl;   // what the login window hands over
   bool restart = false;  // the game window's answer
   bool updateReady = false;
   GlobalSettings settings;
@@ -71,13 +71,37 @@ struct StartupCase {
 
 TEST(RunStartup, TakesItsStepsInOrderAndEndsWhereTheyDecide) {
   const StartupCase cases[] = {
-      {"process not prepared: nothing touched", "prepare", "", "", false, false, StartupEnd::Unprepared,
+      {"process not prepared: nothing touched",
+       "prepare",
+       "",
+       "",
+       false,
+       false,
+       StartupEnd::Unprepared,
        {"prepare"}},
-      {"bad archive", "archive", "", "", false, false, StartupEnd::Failed,
+      {"bad archive",
+       "archive",
+       "",
+       "",
+       false,
+       false,
+       StartupEnd::Failed,
        {"prepare", "leftovers", "archive"}},
-      {"no config (or linkCount below 1)", "config", "", "", false, false, StartupEnd::Failed,
+      {"no config (or linkCount below 1)",
+       "config",
+       "",
+       "",
+       false,
+       false,
+       StartupEnd::Failed,
        {"prepare", "leftovers", "archive", "config"}},
-      {"no login picture", "picture", "", "", false, false, StartupEnd::Failed,
+      {"no login picture",
+       "picture",
+       "",
+       "",
+       false,
+       false,
+       StartupEnd::Failed,
        {"prepare", "leftovers", "archive", "config", "picture"}},
       {"login closed without a game", "", "", "", false, false, StartupEnd::Ended,
        Then(kPrepared, {"login", "finish update"})},
