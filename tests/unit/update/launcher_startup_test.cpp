@@ -53,6 +53,16 @@ class FakeStartup : public StartupIo {
 
 const Log kPrepared{"prepare", "leftovers", "archive", "config", "picture", "shortcut", "windows"};
 
+// The steps of a start-up that ends at `last` (a step of kPrepared).
+Log Through(const std::string& last) {
+  Log log;
+  for (const std::string& step : kPrepared) {
+    log.push_back(step);
+    if (step == last) break;
+  }
+  return log;
+}
+
 Log Then(Log log, const Log& more) {
   log.insert(log.end(), more.begin(), more.end());
   return log;
@@ -69,58 +79,33 @@ struct StartupCase {
   Log steps;
 };
 
+const StartupCase kCases[] = {
+    {"process not prepared: nothing touched", "prepare", "", "", false, false, StartupEnd::Unprepared,
+     Through("prepare")},
+    {"bad archive", "archive", "", "", false, false, StartupEnd::Failed, Through("archive")},
+    {"no config (or linkCount below 1)", "config", "", "", false, false, StartupEnd::Failed,
+     Through("config")},
+    {"no login picture", "picture", "", "", false, false, StartupEnd::Failed, Through("picture")},
+    {"login closed without a game", "", "", "", false, false, StartupEnd::Ended,
+     Then(kPrepared, {"login", "finish update"})},
+    {"an update ready after a login without a game", "", "", "", false, true, StartupEnd::Updated,
+     Then(kPrepared, {"login", "finish update"})},
+    {"login, then the game", "", "", "http://g/", false, false, StartupEnd::Ended,
+     Then(kPrepared, {"login", "game http://g/", "finish update"})},
+    {"the game asks for a restart", "", "", "http://g/", true, false, StartupEnd::Restarted,
+     Then(kPrepared, {"login", "game http://g/", "finish update", "restart"})},
+    {"a pending update replaces the restart", "", "", "http://g/", true, true, StartupEnd::Updated,
+     Then(kPrepared, {"login", "game http://g/", "finish update"})},
+    {"firstUrl of 2 bytes shows the login window", "", "ab", "", false, false, StartupEnd::Ended,
+     Then(kPrepared, {"login", "finish update"})},
+    {"firstUrl opens the game at once", "", "abc", "", false, false, StartupEnd::Ended,
+     Then(kPrepared, {"game abc"})},
+    {"firstUrl's game restarts", "", "http://first/", "", true, true, StartupEnd::Restarted,
+     Then(kPrepared, {"game http://first/", "restart"})},
+};
+
 TEST(RunStartup, TakesItsStepsInOrderAndEndsWhereTheyDecide) {
-  const StartupCase cases[] = {
-      {"process not prepared: nothing touched",
-       "prepare",
-       "",
-       "",
-       false,
-       false,
-       StartupEnd::Unprepared,
-       {"prepare"}},
-      {"bad archive",
-       "archive",
-       "",
-       "",
-       false,
-       false,
-       StartupEnd::Failed,
-       {"prepare", "leftovers", "archive"}},
-      {"no config (or linkCount below 1)",
-       "config",
-       "",
-       "",
-       false,
-       false,
-       StartupEnd::Failed,
-       {"prepare", "leftovers", "archive", "config"}},
-      {"no login picture",
-       "picture",
-       "",
-       "",
-       false,
-       false,
-       StartupEnd::Failed,
-       {"prepare", "leftovers", "archive", "config", "picture"}},
-      {"login closed without a game", "", "", "", false, false, StartupEnd::Ended,
-       Then(kPrepared, {"login", "finish update"})},
-      {"an update ready after a login without a game", "", "", "", false, true, StartupEnd::Updated,
-       Then(kPrepared, {"login", "finish update"})},
-      {"login, then the game", "", "", "http://g/", false, false, StartupEnd::Ended,
-       Then(kPrepared, {"login", "game http://g/", "finish update"})},
-      {"the game asks for a restart", "", "", "http://g/", true, false, StartupEnd::Restarted,
-       Then(kPrepared, {"login", "game http://g/", "finish update", "restart"})},
-      {"a pending update replaces the restart", "", "", "http://g/", true, true, StartupEnd::Updated,
-       Then(kPrepared, {"login", "game http://g/", "finish update"})},
-      {"firstUrl of 2 bytes shows the login window", "", "ab", "", false, false, StartupEnd::Ended,
-       Then(kPrepared, {"login", "finish update"})},
-      {"firstUrl opens the game at once", "", "abc", "", false, false, StartupEnd::Ended,
-       Then(kPrepared, {"game abc"})},
-      {"firstUrl's game restarts", "", "http://first/", "", true, true, StartupEnd::Restarted,
-       Then(kPrepared, {"game http://first/", "restart"})},
-  };
-  for (const StartupCase& c : cases) {
+  for (const StartupCase& c : kCases) {
     SCOPED_TRACE(c.name);
     FakeStartup io;
     io.failing = c.failing;
