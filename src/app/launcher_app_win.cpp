@@ -14,7 +14,6 @@
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
-#include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"

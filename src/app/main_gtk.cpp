@@ -9,10 +9,12 @@
 //   - each failure of the archive, config/cg.txt and config/main1.png is
 //     shown with the Windows client's caption and text in a message dialog
 //     (and on standard error, for whoever started us from a terminal);
+//     main1.png is decoded on a thread of its own while the windows are
+//     prepared (login/login_picture_gtk.h);
 //   - the desktop entries (desktop_entry_gtk.h) stand for the shortcut;
-//   - the web half (app/web_module_gtk.h) is loaded when the first page is
-//     needed: after the login window's first paint, or at once for
-//     firstUrl; the update check lives there and starts with it;
+//   - the web half (app/web_module_gtk.h) is loaded when it is first
+//     needed: after the login window's first paint, for its update check
+//     and its pages, or at once for firstUrl's game window;
 //   - a verified update is installed once no window is open, and its build
 //     starts after this process has ended (update/update_checker_gtk.h).
 //
