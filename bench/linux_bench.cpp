@@ -209,8 +209,9 @@ int main(int argc, char** argv) {
   }
   XCloseDisplay(display);
 
+  // Ratios with two decimals: one would show 1.26 and 1.34 alike as 1.3.
   const auto row = [](const char* what, double value, const char* unit) {
-    std::printf("%-58s %.1f %s\n", what, value, unit);
+    std::printf(*unit ? "%-58s %.1f %s\n" : "%-58s %.2f%s\n", what, value, unit);
   };
   row("start-up to the first window, packed launcher", Median(startLauncher), "ms");
   row("start-up to the first window, bare_window_gtk", Median(startBare), "ms");

@@ -14,7 +14,6 @@
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
-#include "login/login_plan.h"
 #include "login/login_skin_dlg_win.h"
 #include "platform/executable.h"
 #include "platform/message_box_win.h"
@@ -66,27 +65,59 @@ void LauncherApp::RemoveUpdateLeftovers() {
   }
 }
 
-bool LauncherApp::LoadConfiguration() {
+bool LauncherApp::PrepareProcess() {
+  MarkStartup("init");
+  InitCommonControls();
+  Application::InitInstance();
+  if (!StartSockets()) return false;
+  MarkStartup("common controls, sockets");
+  // Hosting the web browser control needs OLE on this thread; the skin's
+  // pictures need GDI+ (a failed start shows as pictures that do not load).
+  m_ole.emplace();
+  m_gdiplus.emplace();
+  MarkStartup("OLE, GDI+");
+  return true;
+}
+
+bool LauncherApp::OpenArchive() {
   m_config.SetFailureReporter(&ShowStartupFailure);
-  if (!m_config.OpenSelfArchive()) return false;
-  // A missing cg.txt is reported; linkCount < 1 ends start-up silently.
-  if (!m_config.LoadAndParseConfig()) return false;
+  return m_config.OpenSelfArchive();
+}
+
+// A missing cg.txt is reported; linkCount < 1 ends start-up silently.
+bool LauncherApp::LoadConfig() { return m_config.LoadAndParseConfig(); }
+
+bool LauncherApp::LoadLoginPicture() {
   // The login skin; reports a missing entry itself.
   Gdiplus::Image* background = nullptr;
   if (!LoadArchiveGdiImage(m_config, "config/main1.png", &background)) return false;
   m_pLoginBackground.reset(background);
+  MarkStartup("leftovers, archive, cg.txt, main1.png");
   return true;
 }
 
-void LauncherApp::RunLoginWindow() {
+void LauncherApp::MakeShortcut() {
+  CreateDesktopShortcutIfMissing(m_config.GetSettings());
+  MarkStartup("desktop shortcut");
+}
+
+void LauncherApp::PrepareWindows() {
+  // Before the first browser control is made: the document mode and
+  // rendering it uses are read when a control is created.
+  ApplyBrowserFeatureControls(m_config.GetSettings().browserMode, m_config.GetSettings().gpuRendering);
+  MarkStartup("feature controls");
+}
+
+std::string LauncherApp::RunLoginWindow() {
   m_pLoginDlg.reset(new (std::nothrow) CLoginSkinDlg(std::move(m_pLoginBackground), nullptr, m_config));
-  if (!m_pLoginDlg) return;
+  if (!m_pLoginDlg) return std::string();
   m_pLoginDlg->SetGameUrlReceiver([this](const std::string& url) { SetGameUrl(url.c_str()); });
   const GlobalSettings& s = m_config.GetSettings();
   m_pUpdateCheck.reset(new (std::nothrow) UpdateChecker(nullptr, s.version, s.server, s.port, s.versionUrl,
                                                         s.exeUrl, s.updateKey));
   m_pLoginDlg->SetUpdateCheck(m_pUpdateCheck.get());
   m_pLoginDlg->DoModal();
+  return m_strGameUrl;
 }
 
 bool LauncherApp::RunGameWindow(const std::string& url) {
@@ -100,46 +131,13 @@ bool LauncherApp::RunGameWindow(const std::string& url) {
   return dialog->RestartRequested();
 }
 
+// Its script starts the new build.
+bool LauncherApp::FinishUpdate() { return ::FinishUpdate(m_pUpdateCheck, kUpdateFinishWaitMs); }
+
+void LauncherApp::StartNewInstance() { CGameDialog::StartNewInstance(); }
+
 BOOL LauncherApp::InitInstance() {
-  MarkStartup("init");
-  InitCommonControls();
-  Application::InitInstance();
-
-  if (!StartSockets()) return FALSE;
-  MarkStartup("common controls, sockets");
-
-  // Hosting the web browser control needs OLE on this thread; the skin's
-  // pictures need GDI+ (a failed start shows as pictures that do not load).
-  m_ole.emplace();
-  m_gdiplus.emplace();
-  MarkStartup("OLE, GDI+");
-
-  RemoveUpdateLeftovers();
-
-  if (!LoadConfiguration()) return FALSE;
-  MarkStartup("leftovers, archive, cg.txt, main1.png");
-
-  // The desktop shortcut; its outcome never stops start-up.
-  CreateDesktopShortcutIfMissing(m_config.GetSettings());
-  MarkStartup("desktop shortcut");
-
-  // Before the first browser control is made: the document mode and
-  // rendering it uses are read when a control is created.
-  ApplyBrowserFeatureControls(m_config.GetSettings().browserMode, m_config.GetSettings().gpuRendering);
-  MarkStartup("feature controls");
-
-  // A firstUrl of more than 2 bytes opens the game window without login.
-  if (SkipsLoginWindow(m_config.GetSettings())) {
-    if (RunGameWindow(m_config.GetSettings().firstUrl)) CGameDialog::StartNewInstance();
-    return FALSE;
-  }
-  RunLoginWindow();
-  const bool restart = !m_strGameUrl.empty() && RunGameWindow(m_strGameUrl);
-  // No window is open any more: a verified update replaces this build now
-  // (its script starts the new build), never while a game is being played.
-  // It takes the place of a restart the player asked for: the script starts
-  // the new build, and a second start of the old one would race it.
-  if (!FinishUpdate(m_pUpdateCheck, kUpdateFinishWaitMs) && restart) CGameDialog::StartNewInstance();
+  RunStartup(*this);
   return FALSE;
 }
 

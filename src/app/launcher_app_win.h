@@ -1,8 +1,9 @@
 // The application object: runs the whole life of the process inside
-// InitInstance (start-up, then at most one login window and one game window,
-// each modal) and owns what it starts: OLE and GDI+ (scoped, once each), the
-// configuration (handed to each window by reference), the login window and
-// its picture, and the update check, which it joins at its end.
+// InitInstance, the start-up sequence of app/launcher_startup.h (start-up,
+// then at most one login window and one game window, each modal), of which
+// it is the Win32 side, and owns what it starts: OLE and GDI+ (scoped, once
+// each), the configuration (handed to each window by reference), the login
+// window and its picture, and the update check, which it joins at its end.
 #pragma once
 
 #include <windows.h>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <string>
 
+#include "app/launcher_startup.h"
 #include "config/launcher_config.h"
 #include "platform/application_win.h"
 #include "platform/scoped_startup_win.h"
@@ -19,7 +21,7 @@ class CGameDialog;
 class CLoginSkinDlg;
 class UpdateChecker;
 
-class LauncherApp : public Application {
+class LauncherApp : public Application, private StartupIo {
  public:
   LauncherApp();
   ~LauncherApp() override;
@@ -29,24 +31,28 @@ class LauncherApp : public Application {
 
   // Called by the login controls when the login page hands the game URL over.
   void SetGameUrl(const char* url);
-  const std::string& GetGameUrl() const { return m_strGameUrl; }
-  const LauncherConfig& GetConfig() const { return m_config; }
-  // The game window while it runs (page script reaches it through this
-  // slot), null otherwise.
-  CGameDialog* GetGameDialog() const { return m_pGameDlg; }
 
  private:
-  // Start-up steps; each returns false when start-up must end.
-  bool StartSockets();
-  void RemoveUpdateLeftovers();
-  bool LoadConfiguration();
+  // StartupIo: the steps of start-up on Win32.
+  bool PrepareProcess() override;
+  void RemoveUpdateLeftovers() override;
+  bool OpenArchive() override;
+  bool LoadConfig() override;
+  bool LoadLoginPicture() override;
+  const GlobalSettings& Settings() const override { return m_config.GetSettings(); }
+  void MakeShortcut() override;
+  void PrepareWindows() override;
   // Runs the login window modally on m_pLoginBackground, with the update
   // check.
-  void RunLoginWindow();
+  std::string RunLoginWindow() override;
   // Runs the game window modally on url. True when the window asked for a
-  // restart: the caller starts the new instance, once, after the window's
+  // restart: the sequence starts the new instance, once, after the window's
   // loop has ended.
-  bool RunGameWindow(const std::string& url);
+  bool RunGameWindow(const std::string& url) override;
+  bool FinishUpdate() override;
+  void StartNewInstance() override;
+
+  bool StartSockets();
   // Lets go of every window and picture, then of GDI+ and OLE, in that
   // order; safe to call more than once.
   void ReleaseAll();

@@ -1,25 +1,26 @@
-// The Linux client's start-up: the same steps as the Windows application
-// object, on GTK.
+// The Linux client's start-up: the sequence of app/launcher_startup.h on GTK.
+// What is the Linux client's own:
 //
-//   1. the display: X11 (below), WebKit's renderer choice (below,
-//      renderer_rules.h), GTK;
-//   2. the leftovers of a self-update, in the current directory and beside
-//      the executable;
-//   3. the self-archive, config/cg.txt and config/main1.png, each failure
-//      shown with the Windows client's caption and text in a message dialog
-//      (and on standard error, for whoever started us from a terminal);
-//      linkCount below 1 ends start-up without a word;
-//   4. the desktop entries (desktop_entry_gtk.h);
-//   5. the login window, unless firstUrl (more than 2 bytes) opens the game
-//      window at once, with the update check that starts with its pages;
-//      then the game window on the URL the login page handed over, if any;
-//   6. once no window is open: a verified update is installed and its build
-//      starts after this process has ended, in place of a restart the game
-//      page asked for (update/update_checker_webkit.h).
+//   - the display: X11 (below), WebKit's renderer choice (below,
+//     renderer_rules.h), then GTK; without a display the process ends
+//     with 1;
+//   - the leftovers of a self-update, in the current directory and beside
+//     the executable;
+//   - each failure of the archive, config/cg.txt and config/main1.png is
+//     shown with the Windows client's caption and text in a message dialog
+//     (and on standard error, for whoever started us from a terminal);
+//     main1.png is decoded on a thread of its own while the windows are
+//     prepared (login/login_picture_gtk.h);
+//   - the desktop entries (desktop_entry_gtk.h) stand for the shortcut;
+//   - the web half (app/web_module_webkit.h) is loaded when it is first
+//     needed: after the login window's first paint, for its update check
+//     and its pages, or at once for firstUrl's game window;
+//   - a verified update is installed once no window is open, and its build
+//     starts after this process has ended (update/update_checker_webkit.h).
 //
 // The process ends with 0 whichever way it ends, as the Windows client does,
-// but for SIGTERM and SIGINT: it removes what it wrote and ends as the signal
-// asks (OnTermination).
+// but without a display and for SIGTERM and SIGINT: it removes what it
+// wrote and ends as the signal asks (OnTermination).
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <signal.h>
@@ -33,11 +34,12 @@
 
 #include "app/desktop_entry_gtk.h"
 #include "app/input_method_rules.h"
+#include "app/launcher_startup.h"
 #include "app/renderer_rules.h"
 #include "app/web_module_loader_gtk.h"
-#include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
 #include "config/launcher_icon_gtk.h"
+#include "login/login_picture_gtk.h"
 #include "login/login_window_gtk.h"
 #include "platform/executable.h"
 #include "platform/message_box_gtk.h"
@@ -90,8 +92,10 @@ void ChooseDisplayBackends() {
 }
 
 // After gtk_init: the desktop's gtk-im-module setting has arrived by then,
-// and no window has made an input method context yet
-// (input_method_rules.h says what is chosen and why).
+// and before the first window, which makes the first input method context
+// (input_method_rules.h says what is chosen and why). Reading the settings
+// takes a while (GTK loads its theme with them): the login picture decodes
+// meanwhile.
 void ChooseInputMethod() {
   GtkSettings* settings = gtk_settings_get_default();
   if (!settings) return;
@@ -103,20 +107,6 @@ void ChooseInputMethod() {
                                                  xmodifiers ? xmodifiers : "");
   g_free(setting);
   if (!module.empty()) g_object_set(settings, "gtk-im-module", module.c_str(), nullptr);
-}
-
-void RemoveUpdateLeftovers() {
-  char* current = g_get_current_dir();
-  for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", ExecutablePath())) {
-    if (access(path.c_str(), F_OK) == 0) std::remove(path.c_str());
-  }
-  g_free(current);
-}
-
-// The game window on url; true when its page asked for a restart.
-bool RunGameWindow(const LauncherConfig& config, WebModuleLoader& web, const std::string& url) {
-  WebModule* module = web.Get();
-  return module && module->RunGameWindow(config, url);
 }
 
 // SIGTERM or SIGINT (the session ending, Ctrl+C in a terminal): what this
@@ -137,74 +127,102 @@ gboolean OnTermination(gpointer data) {
   _exit(0);  // only should the signal be blocked
 }
 
-void StartNewInstance() {
-  std::string exe = ExecutablePath();
-  if (exe.empty()) return;
-  char* argv[] = {exe.data(), nullptr};
-  g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
-}
+class LinuxStartup final : public StartupIo {
+ public:
+  LinuxStartup(int* argc, char*** argv) : m_argc(argc), m_argv(argv) {}
+
+  bool PrepareProcess() override {
+    ChooseDisplayBackends();
+    if (!gtk_init_check(m_argc, m_argv)) {
+      std::fprintf(stderr, "launcher: cannot open the display\n");
+      return false;
+    }
+    return true;
+  }
+
+  void RemoveUpdateLeftovers() override {
+    char* current = g_get_current_dir();
+    for (const std::string& path : UpdateLeftoverPathsPosix(current ? current : "", ExecutablePath())) {
+      if (access(path.c_str(), F_OK) == 0) std::remove(path.c_str());
+    }
+    g_free(current);
+  }
+
+  bool OpenArchive() override {
+    m_config.SetFailureReporter(&ShowStartupFailure);
+    return m_config.OpenSelfArchive();
+  }
+  bool LoadConfig() override { return m_config.LoadAndParseConfig(); }
+  // Decoded while the windows are prepared (LoginPictureDecoding). A
+  // picture that does not decode still opens the window, without a picture,
+  // as the Windows client's login window opens on an image in an error
+  // state.
+  bool LoadLoginPicture() override {
+    return m_skin.Start(m_config, "config/main1.png") != ArchiveImageResult::Missing;
+  }
+  const GlobalSettings& Settings() const override { return m_config.GetSettings(); }
+
+  // Its outcome never stops start-up.
+  void MakeShortcut() override { CreateDesktopEntriesIfMissing(m_config); }
+
+  void PrepareWindows() override {
+    UseLauncherIconForWindows(m_config);
+    ChooseInputMethod();
+    for (Termination& termination : m_terminations)
+      g_unix_signal_add(termination.signal, &OnTermination, &termination);
+  }
+
+  std::string RunLoginWindow() override {
+    // The update check starts with the login window's pages, once the web
+    // half is there, as the Windows login controls start it.
+    LoginWindowGtk login(
+        m_config, m_skin.Finish(), [this]() -> LoginPages* { return m_web.Get(); },
+        [this] {
+          if (WebModule* module = m_web.Get())
+            module->StartUpdateCheck(m_config, [this] { OnUpdateReady(); });
+        });
+    m_shownLogin = &login;
+    std::string gameUrl = login.Run();
+    m_shownLogin = nullptr;
+    return gameUrl;
+  }
+
+  bool RunGameWindow(const std::string& url) override {
+    WebModule* module = m_web.Get();
+    return module && module->RunGameWindow(m_config, url);
+  }
+
+  bool FinishUpdate() override {
+    WebModule* module = m_web.Loaded();
+    return module && module->FinishUpdate(kUpdateFinishWaitMs);
+  }
+
+  void StartNewInstance() override {
+    std::string exe = ExecutablePath();
+    if (exe.empty()) return;
+    char* argv[] = {exe.data(), nullptr};
+    g_spawn_async(nullptr, argv, nullptr, G_SPAWN_DEFAULT, nullptr, nullptr, nullptr, nullptr);
+  }
+
+ private:
+  // An update ready to install closes the login window while it runs.
+  void OnUpdateReady() {
+    if (m_shownLogin) m_shownLogin->CloseForUpdate();
+  }
+
+  int* m_argc;
+  char*** m_argv;
+  LauncherConfig m_config;
+  LoginPictureDecoding m_skin;  // until handed to the login window
+  LoginWindowGtk* m_shownLogin = nullptr;
+  // The web half, loaded on first use; its written files go when it does.
+  WebModuleLoader m_web;
+  Termination m_terminations[2] = {{&m_web, SIGTERM}, {&m_web, SIGINT}};
+};
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  ChooseDisplayBackends();
-  if (!gtk_init_check(&argc, &argv)) {
-    std::fprintf(stderr, "launcher: cannot open the display\n");
-    return 1;
-  }
-  ChooseInputMethod();
-  RemoveUpdateLeftovers();
-
-  LauncherConfig config;
-  config.SetFailureReporter(&ShowStartupFailure);
-  if (!config.OpenSelfArchive()) return 0;
-  if (!config.LoadAndParseConfig()) return 0;
-  unique_gobject<GdkPixbuf> skin;
-  // A picture that does not decode still opens the window, without a
-  // picture, as the Windows client's login window opens on an image in an
-  // error state.
-  if (LoadArchivePixbuf(config, "config/main1.png", &skin) == ArchiveImageResult::Missing) return 0;
-
-  // Its outcome never stops start-up.
-  CreateDesktopEntriesIfMissing(config);
-  UseLauncherIconForWindows(config);
-
-  // The web half loads when the first page is needed: after the login
-  // window's first paint, or at once for firstUrl.
-  WebModuleLoader web;
-  Termination terminations[] = {{&web, SIGTERM}, {&web, SIGINT}};
-  for (Termination& termination : terminations)
-    g_unix_signal_add(termination.signal, &OnTermination, &termination);
-
-  bool restart = false;
-  // The login window while it runs: an update ready to install closes it.
-  LoginWindowGtk* shownLogin = nullptr;
-  if (SkipsLoginWindow(config.GetSettings())) {
-    restart = RunGameWindow(config, web, config.GetSettings().firstUrl);
-  } else {
-    std::string gameUrl;
-    {
-      // The update check starts with the login window's pages, once the web
-      // half is there, as the Windows login controls start it.
-      LoginWindowGtk login(config, skin.get(), [&web, &config, &shownLogin]() -> LoginPages* {
-        WebModule* module = web.Get();
-        if (module)
-          module->StartUpdateCheck(config, [&shownLogin] {
-            if (shownLogin) shownLogin->CloseForUpdate();
-          });
-        return module;
-      });
-      shownLogin = &login;
-      gameUrl = login.Run();
-      shownLogin = nullptr;
-    }
-    if (!gameUrl.empty()) restart = RunGameWindow(config, web, gameUrl);
-  }
-  // No window is open any more: a verified update replaces this build now,
-  // never while a game is being played. It takes the place of a restart:
-  // the new build starts on its own, and a second start would race it.
-  WebModule* module = web.Loaded();
-  const bool updated = module && module->FinishUpdate(kUpdateFinishWaitMs);
-  if (!updated && restart) StartNewInstance();
-  return 0;
+  LinuxStartup startup(&argc, &argv);
+  return RunStartup(startup) == StartupEnd::Unprepared ? 1 : 0;
 }

@@ -1,6 +1,7 @@
 // The login page hands the game over by navigating to a URL that carries the
-// configured gameheader text. The login controls convert each URL their first
-// browser is about to open to the system code page and ask this function.
+// configured gameheader text. LoginController (login_controller.h) asks these
+// rules of each URL the first page area is about to open, as its engine
+// reports it (the system control's converted to the system code page).
 #pragma once
 
 #include <string>

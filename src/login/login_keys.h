@@ -1,6 +1,6 @@
 // What the login window's key filter does with a key press. The rule is
-// data in, data out; the Win32 skin window reads the key state and applies
-// the answer.
+// data in, data out; each client's window reads its toolkit's key state,
+// asks LoginController::OnKey and applies the answer.
 #pragma once
 
 #include <cstdint>

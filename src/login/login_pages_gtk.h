@@ -24,8 +24,7 @@ class LoginPageEvents {
   // window. Must not throw.
   virtual bool IsHandOff(const char* uri) = 0;
   // The page's own (top) document starts loading `uri`, or its load was
-  // redirected there. True: the window takes it, and the load is stopped.
-  // Must not throw.
+  // redirected there. True: the load is stopped. Must not throw.
   virtual bool OnPageLoadStarted(const char* uri) = 0;
   // The page's first document has been loaded.
   virtual void OnLoadFinished() = 0;

@@ -1,7 +1,8 @@
 // The login window as data: whether it is shown at all, which control each
 // [linkN] section builds, with its id, place, pictures and url, and the
-// colour behind the page areas until the first page has loaded. The Win32
-// window builds what this says, and launcher-pack's check, list and preview
+// colour behind the page areas until the first page has loaded. Both
+// clients' login windows build what this says (through LoginController,
+// login_controller.h), and launcher-pack's check, list and preview
 // read the same plan, so the tool cannot describe another window than the
 // one players get.
 //

@@ -22,7 +22,11 @@ BOOL CLoginSkinDlg::PreTranslateMessage(MSG* msg) {
   // The key state as of this message (the high bit: held down).
   const bool ctrlDown = (::GetKeyState(VK_CONTROL) & 0x8000) != 0;
   const bool shiftDown = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-  switch (ClassifyLoginKey(static_cast<uint32_t>(msg->wParam), ctrlDown, shiftDown)) {
+  const uint32_t key = static_cast<uint32_t>(msg->wParam);
+  // The companion stands before any message reaches this filter.
+  const LoginKeyAction action = m_pLoginControls ? m_pLoginControls->ClassifyKey(key, ctrlDown, shiftDown)
+                                                 : ClassifyLoginKey(key, ctrlDown, shiftDown);
+  switch (action) {
     case LoginKeyAction::PassOn:
       return FALSE;
     case LoginKeyAction::Drop:

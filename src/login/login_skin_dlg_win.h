@@ -1,7 +1,8 @@
 // CLoginSkinDlg: the lower layer of the login window. The translucent skin
 // window showing "config/main1.png", centred on the work area and dragged
 // by any visible part of the picture; it makes the login controls layer
-// (CLoginControlsDlg) its companion, filters keys, and runs modally until
+// (CLoginControlsDlg, the view of the login window's controller) its
+// companion, filters keys by the controller's rule, and runs modally until
 // the controls close it.
 #pragma once
 
@@ -21,8 +22,8 @@ class CLoginSkinDlg : public CAlphaSkinDialog {
   ~CLoginSkinDlg() override;
 
   // Keys aimed at this window, and Enter and Esc that the controls layer
-  // passed on, go through ClassifyLoginKey; other messages get the default
-  // dialog processing.
+  // passed on, go through the login keys' rule; other messages get the
+  // default dialog processing.
   BOOL PreTranslateMessage(MSG* msg) override;
 
   CLoginControlsDlg* GetLoginControls() const { return m_pLoginControls; }

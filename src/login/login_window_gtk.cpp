@@ -1,11 +1,8 @@
 #include "login/login_window_gtk.h"
 
-#include "config/archive_image_gtk.h"
-#include "config/close_question.h"
 #include "config/launcher_config.h"
 #include "config/windows_values_gtk.h"
-#include "login/hand_off.h"
-#include "login/login_keys.h"
+#include "login/login_picture_gtk.h"
 #include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/placed_layout_gtk.h"
@@ -23,19 +20,38 @@ void AddRect(cairo_region_t* region, int x, int y, int width, int height) {
   cairo_region_union_rectangle(region, &rect);
 }
 
+// The runs of the picture's pixels with at least minAlpha. A cairo ARGB32
+// pixel is one native-endian word with the alpha in its top byte, which is
+// the fourth byte AlphaRuns reads on a little-endian machine; elsewhere the
+// alpha is copied into that place first.
+std::vector<SkinRun> PictureRuns(cairo_surface_t* picture, uint8_t minAlpha) {
+  cairo_surface_flush(picture);
+  const uint8_t* data = cairo_image_surface_get_data(picture);
+  const int width = cairo_image_surface_get_width(picture), height = cairo_image_surface_get_height(picture);
+  const int stride = cairo_image_surface_get_stride(picture);
+  if (!data) return {};
+  if (G_BYTE_ORDER == G_LITTLE_ENDIAN) return AlphaRuns(data, width, height, stride, minAlpha);
+  std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      rgba[(static_cast<size_t>(y) * width + x) * 4 + 3] =
+          static_cast<uint8_t>(reinterpret_cast<const uint32_t*>(data + y * stride)[x] >> 24);
+  return AlphaRuns(rgba.data(), width, height, width * 4, minAlpha);
+}
+
 }  // namespace
 
-LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, GdkPixbuf* skin,
-                               std::function<LoginPages*()> loadPages)
+LoginWindowGtk::LoginWindowGtk(const LauncherConfig& config, unique_surface skin,
+                               std::function<LoginPages*()> loadPages, std::function<void()> startUpdateCheck)
     : m_config(config),
       m_loadPages(std::move(loadPages)),
-      m_skin(skin ? GDK_PIXBUF(g_object_ref(skin)) : nullptr) {
+      m_startUpdateCheck(std::move(startUpdateCheck)),
+      m_skin(std::move(skin)),
+      m_controller(config, *this, LoginUrlForm::ParsedScheme, ExecutableFileName()) {
   if (m_skin) {
-    m_width = gdk_pixbuf_get_width(m_skin.get());
-    m_height = gdk_pixbuf_get_height(m_skin.get());
-    m_skinSurface = SurfaceFromPixbuf(m_skin.get());
+    m_width = cairo_image_surface_get_width(m_skin.get());
+    m_height = cairo_image_surface_get_height(m_skin.get());
   }
-  m_gameHeader = HeaderWithParsedScheme(config.GetGameHeader());
 }
 
 LoginWindowGtk::~LoginWindowGtk() {
@@ -45,7 +61,9 @@ LoginWindowGtk::~LoginWindowGtk() {
 }
 
 std::string LoginWindowGtk::Run() {
-  Build();
+  MakeWindow();
+  m_controller.Build();
+  ApplyShape();
   gtk_widget_show_all(m_window);
   // The page areas follow once the window has been painted (OnDraw): they
   // start hidden anyway, and the placeholder shows where the page will be.
@@ -57,11 +75,7 @@ std::string LoginWindowGtk::Run() {
   return m_gameUrl;
 }
 
-void LoginWindowGtk::CloseForUpdate() {
-  if (!m_handedOff) m_loop.Quit();
-}
-
-void LoginWindowGtk::Build() {
+void LoginWindowGtk::MakeWindow() {
   m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   GtkWindow* window = GTK_WINDOW(m_window);
   gtk_window_set_decorated(window, FALSE);
@@ -70,7 +84,6 @@ void LoginWindowGtk::Build() {
   GdkScreen* screen = gtk_widget_get_screen(m_window);
   if (GdkVisual* rgba = gdk_screen_get_rgba_visual(screen)) gtk_widget_set_visual(m_window, rgba);
   gtk_widget_set_size_request(m_window, m_width, m_height);
-  gtk_window_set_title(window, GbkToUtf8(m_config.GetSettings().title).c_str());
 
   GdkRectangle work{0, 0, m_width, m_height};
   GdkDisplay* display = gdk_display_get_default();
@@ -91,77 +104,65 @@ void LoginWindowGtk::Build() {
 
   m_layer = PlacedLayoutNew(m_width, m_height);
   gtk_container_add(GTK_CONTAINER(m_window), m_layer);
-
-  // A button that cannot be built stops the building here; the page areas
-  // before it are still made.
-  m_plan = PlanLoginWindow(m_config);
-  for (const LoginControlPlan& control : m_plan.controls) {
-    if (control.kind == LoginControlKind::Button && !AddLinkButton(control)) break;
-    if (control.kind == LoginControlKind::HtmlArea) {
-      m_pendingAreas.push_back(&control);
-      m_htmlArea = GdkRectangle{control.x, control.y, control.width, control.height};
-    }
-  }
-  ApplyShape();
 }
 
-bool LoginWindowGtk::AddLinkButton(const LoginControlPlan& link) {
-  unique_gobject<GdkPixbuf> normal;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
+void LoginWindowGtk::SetTitle(const std::string& title) {
+  gtk_window_set_title(GTK_WINDOW(m_window), GbkToUtf8(title).c_str());
+}
+
+bool LoginWindowGtk::AddButton(const LoginControlPlan& link) {
+  unique_surface normal;
+  if (LoadLoginPicture(m_config, SkinEntryName(link.normalPicture).c_str(), &normal) !=
       ArchiveImageResult::Ok)
     return false;
-  const int width = gdk_pixbuf_get_width(normal.get()), height = gdk_pixbuf_get_height(normal.get());
+  const int width = cairo_image_surface_get_width(normal.get());
+  const int height = cairo_image_surface_get_height(normal.get());
   SkinButtonGtk* button = SkinButtonGtk::Create(width, height);
   PlacedLayoutPut(m_layer, button->Widget(), kLoginControlsInset + link.x, kLoginControlsInset + link.y,
                   width, height);
   m_buttons.push_back(button);
 
   // From here on the button is kept, with or without pictures.
-  unique_gobject<GdkPixbuf> down;
-  if (LoadArchivePixbuf(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) !=
-      ArchiveImageResult::Ok)
+  unique_surface down;
+  if (LoadLoginPicture(m_config, SkinEntryName(link.pressedPicture).c_str(), &down) != ArchiveImageResult::Ok)
     return false;
-  button->ApplyImages(SurfaceFromPixbuf(normal.get()), SurfaceFromPixbuf(down.get()), nullptr);
+  button->ApplyImages(std::move(normal), std::move(down), nullptr);
   button->SetLinkUrl(link.url);
   button->SetLinkType(link.type);
-  if (link.type == kLinkMinimize) button->SetOnClick([this] { Minimize(); });
-  if (link.type == kLinkClose) button->SetOnClick([this] { AskAndClose(); });
+  if (link.type == kLinkMinimize) button->SetOnClick([this] { m_controller.OnMinimizeCommand(); });
+  if (link.type == kLinkClose) button->SetOnClick([this] { m_controller.OnCloseCommand(); });
   return true;
 }
 
 gboolean LoginWindowGtk::BuildAreasLater(gpointer data) {
   auto* self = static_cast<LoginWindowGtk*>(data);
   self->m_areasSource = 0;
-  if (!self->m_loop.Quitting()) {
-    // What has been painted reaches the screen before the web half loads.
-    gdk_display_flush(gtk_widget_get_display(self->m_window));
-    LoginPages* pages = self->m_loadPages ? self->m_loadPages() : nullptr;
-    if (pages) {
-      for (const LoginControlPlan* area : self->m_pendingAreas) self->AddHtmlArea(*pages, *area);
-    }
-    self->m_pendingAreas.clear();
-    self->ApplyShape();
-  }
+  // What has been painted reaches the screen before the web half loads.
+  gdk_display_flush(gtk_widget_get_display(self->m_window));
+  self->m_controller.BuildPageAreas();
+  self->ApplyShape();
   return G_SOURCE_REMOVE;
 }
 
-void LoginWindowGtk::AddHtmlArea(LoginPages& pages, const LoginControlPlan& link) {
-  // Only the first area's navigations are matched against gameheader, and
-  // its page is the one whose hosts may hand over from a frame.
-  if (m_views.empty()) {
-    const GlobalSettings& settings = m_config.GetSettings();
-    m_handOffPolicy = HandOffPolicy(link.url, settings.bridgeHosts, settings.handOffHosts);
-  }
-  GtkWidget* view = pages.CreateLoginPage(GbkToUtf8(link.url), m_views.empty() ? this : nullptr);
-  // Hidden until the first document of the first area is complete.
-  gtk_widget_set_no_show_all(view, TRUE);
-  PlacedLayoutPut(m_layer, view, kLoginControlsInset + link.x, kLoginControlsInset + link.y, link.width,
-                  link.height);
-  m_views.push_back(view);
+void LoginWindowGtk::StartUpdateCheck() {
+  if (m_startUpdateCheck) m_startUpdateCheck();
 }
 
-void LoginWindowGtk::ShowPage() {
-  m_pageShown = true;
+bool LoginWindowGtk::AddPageArea(const LoginControlPlan& area) {
+  LoginPages* pages = m_loadPages ? m_loadPages() : nullptr;
+  if (!pages) return false;
+  // Only the first area reports its navigations and its loads.
+  LoginPageEvents* events = area.controlId == kFirstHtmlAreaId ? this : nullptr;
+  GtkWidget* view = pages->CreateLoginPage(GbkToUtf8(area.url), events);
+  // Hidden until the first document of the first area is complete.
+  gtk_widget_set_no_show_all(view, TRUE);
+  PlacedLayoutPut(m_layer, view, kLoginControlsInset + area.x, kLoginControlsInset + area.y, area.width,
+                  area.height);
+  m_views.push_back(view);
+  return true;
+}
+
+void LoginWindowGtk::ShowPageAreas() {
   for (GtkWidget* view : m_views) gtk_widget_show(view);
   gtk_widget_queue_draw(m_window);
 }
@@ -175,8 +176,7 @@ void LoginWindowGtk::ApplyShape() {
   const uint8_t minAlpha = composited ? 1 : kShapeAlpha;
   unique_region region(cairo_region_create());
   if (m_skin) {
-    for (const SkinRun& run : AlphaRuns(gdk_pixbuf_read_pixels(m_skin.get()), m_width, m_height,
-                                        gdk_pixbuf_get_rowstride(m_skin.get()), minAlpha))
+    for (const SkinRun& run : PictureRuns(m_skin.get(), minAlpha))
       AddRect(region.get(), run.x, run.y, run.width, 1);
   }
   // The controls lie on a layer of their own on Windows and take the pointer
@@ -199,20 +199,20 @@ gboolean LoginWindowGtk::OnDraw(GtkWidget*, cairo_t* cr, gpointer data) {
   cairo_set_source_rgba(cr, 0, 0, 0, 0);
   cairo_paint(cr);
   cairo_restore(cr);
-  if (self->m_skinSurface) {
-    cairo_set_source_surface(cr, self->m_skinSurface.get(), 0, 0);
+  if (self->m_skin) {
+    cairo_set_source_surface(cr, self->m_skin.get(), 0, 0);
     cairo_paint(cr);
   }
-  if (!self->m_pageShown && self->m_htmlArea.width > 0 && self->m_htmlArea.height > 0) {
-    SetSourceColorRef(cr, self->m_config.GetSettings().loginCenterColor);
-    cairo_rectangle(cr, kLoginControlsInset + double(self->m_htmlArea.x),
-                    kLoginControlsInset + double(self->m_htmlArea.y), self->m_htmlArea.width,
-                    self->m_htmlArea.height);
+  const LoginControlPlan* placeholder = self->m_controller.Placeholder();
+  if (placeholder && placeholder->width > 0 && placeholder->height > 0) {
+    SetSourceColorRef(cr, self->m_controller.PlaceholderColor());
+    cairo_rectangle(cr, kLoginControlsInset + double(placeholder->x),
+                    kLoginControlsInset + double(placeholder->y), placeholder->width, placeholder->height);
     cairo_fill(cr);
   }
-  // The first paint is under way: the pages (and the web half they need)
-  // follow once it is done.
-  if (!self->m_areasScheduled && !self->m_pendingAreas.empty()) {
+  // The first paint is under way: the update check and the pages (and the
+  // web half they need) follow once it is done.
+  if (!self->m_areasScheduled) {
     self->m_areasScheduled = true;
     self->m_areasSource = g_idle_add(&LoginWindowGtk::BuildAreasLater, self);
   }
@@ -227,7 +227,7 @@ gboolean LoginWindowGtk::OnButtonPress(GtkWidget* widget, GdkEventButton* event,
   return TRUE;
 }
 
-gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
+gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer data) {
   // Before the page: a handler of the window runs ahead of the window's own
   // handling, which hands the key to the focused view.
   // A modifier's own press counts as held, as the key state Windows reports
@@ -236,12 +236,12 @@ gboolean LoginWindowGtk::OnKeyPress(GtkWidget*, GdkEventKey* event, gpointer) {
   const bool ctrl =
       (event->state & GDK_CONTROL_MASK) != 0 || key == GDK_KEY_Control_L || key == GDK_KEY_Control_R;
   const bool shift = (event->state & GDK_SHIFT_MASK) != 0 || key == GDK_KEY_Shift_L || key == GDK_KEY_Shift_R;
-  return ClassifyLoginKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
+  const LoginController& controller = static_cast<LoginWindowGtk*>(data)->m_controller;
+  return controller.OnKey(VirtualKeyOfKeyval(event->keyval), ctrl, shift) == LoginKeyAction::Drop;
 }
 
 gboolean LoginWindowGtk::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
-  // The desktop's close command ends the window like a confirmed close.
-  static_cast<LoginWindowGtk*>(data)->m_loop.Quit();
+  static_cast<LoginWindowGtk*>(data)->m_controller.OnCloseRequested();
   return TRUE;
 }
 
@@ -252,61 +252,19 @@ void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
 }
 
 bool LoginWindowGtk::OnNavigation(const char* uri, const char* starterUri) {
-  if (m_handedOff) return true;
-  std::string gameUrl;
-  // Nothing may unwind into GLib's C frames: matching the page's URL
-  // allocates; out of memory there leaves the navigation to WebKit.
-  try {
-    if (!uri || !HandOffGameUrl(uri, m_gameHeader, gameUrl)) return false;
-    // A game the operator does not allow: the marker is no address to load
-    // either, so the login page stays as it is.
-    if (!m_handOffPolicy.AllowsGame(gameUrl)) return true;
-    // Not started by one of the operator's documents: it goes on, and
-    // OnPageLoadStarted takes it if it is the page's own.
-    if (!starterUri || !m_handOffPolicy.AllowsFrameDocument(starterUri)) return false;
-  } catch (...) {
-    return false;
-  }
-  // The navigation stops here: the marker is no address the page could load.
-  HandOver(std::move(gameUrl));
-  return true;
+  // Judged as a frame's: the page's own is judged again when it starts
+  // loading (OnPageLoadStarted).
+  return uri && !m_controller.OnNavigating(uri, false, starterUri ? starterUri : "");
 }
 
-bool LoginWindowGtk::IsHandOff(const char* uri) {
-  std::string gameUrl;
-  try {
-    return uri && HandOffGameUrl(uri, m_gameHeader, gameUrl);
-  } catch (...) {
-    return false;
-  }
-}
+bool LoginWindowGtk::IsHandOff(const char* uri) { return uri && m_controller.IsHandOffMarker(uri); }
 
 bool LoginWindowGtk::OnPageLoadStarted(const char* uri) {
-  if (m_handedOff) return false;
-  std::string gameUrl;
-  try {
-    if (!uri || !HandOffGameUrl(uri, m_gameHeader, gameUrl) || !m_handOffPolicy.AllowsGame(gameUrl))
-      return false;
-  } catch (...) {
-    return false;
-  }
-  HandOver(std::move(gameUrl));
-  return true;
-}
-
-void LoginWindowGtk::HandOver(std::string gameUrl) {
-  m_handedOff = true;
-  m_gameUrl = std::move(gameUrl);
-  m_loop.Quit();
-}
-
-void LoginWindowGtk::OnLoadFinished() {
-  if (!m_pageShown) ShowPage();
+  return uri && !m_controller.OnNavigating(uri, true);
 }
 
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
-void LoginWindowGtk::AskAndClose() {
-  const QuestionText question = CloseQuestion(m_config.GetSettings(), ExecutableFileName());
-  if (AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption)) m_loop.Quit();
+bool LoginWindowGtk::AskQuestion(const QuestionText& question) {
+  return AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption);
 }
