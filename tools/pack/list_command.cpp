@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "build_image.h"
+#include "cg_for_system.h"
 #include "commands.h"
 #include "config/launcher_config.h"
 #include "console_text.h"
@@ -163,6 +164,12 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
     return kExitProblems;
   }
   Summarise(config, output.out);
+  const std::vector<std::string> setAside = SetAsideLines(text);
+  if (!setAside.empty()) {
+    output.out += "  set aside by pack for this " + std::string(exe.isPe ? "Windows" : "Linux") +
+                  " build (per-system keys resolved):\n";
+    for (const std::string& line : setAside) output.out += "    " + DisplayGbk(line) + "\n";
+  }
   output.out += DescribeCodeSignature(image, exe);
   for (const std::string& name : MissingPictures(config))
     output.out += "warning: " + name +

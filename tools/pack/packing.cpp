@@ -5,8 +5,9 @@
 #include <string_view>
 
 #include "config/launcher_config.h"
-#include "file_io.h"
 #include "executable_file.h"
+#include "file_io.h"
+#include "skin_check.h"
 
 namespace {
 
@@ -65,7 +66,7 @@ std::string LinkRefusal(const std::string& dir, const std::string& relative) {
 }
 
 bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::string>& skipped,
-                      std::string& why) {
+                      std::string& why, const std::vector<uint8_t>* config) {
   std::vector<std::string> files;
   std::vector<std::string> links;
   if (!ListFilesRecursive(dir, files, why, &links)) return false;
@@ -93,6 +94,7 @@ bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::s
       why = JoinPath(dir, relative) + ": " + PrivateKeyRefusal(keyMarker);
       return false;
     }
+    if (config && relative == kSkinConfigFile) data = *config;
     if (!zip.AddEntry("config/" + relative, data)) {
       why = JoinPath(dir, relative) + ": cannot be added to the archive (larger than 4 GiB?)";
       return false;
