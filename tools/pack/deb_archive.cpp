@@ -144,6 +144,14 @@ bool Gzip(const std::vector<uint8_t>& data, std::vector<uint8_t>& out) {
   z_stream z{};
   // 15 + 16: a gzip wrapper; its header carries no name and time 0.
   if (deflateInit2(&z, 9, Z_DEFLATED, 15 + 16, 9, Z_DEFAULT_STRATEGY) != Z_OK) return false;
+  // zlib writes the building system's code into the header; Unix (3) on
+  // both, so the Windows tool writes the same bytes as the Linux one.
+  gz_header header{};
+  header.os = 3;
+  if (deflateSetHeader(&z, &header) != Z_OK) {
+    deflateEnd(&z);
+    return false;
+  }
   out.resize(deflateBound(&z, static_cast<uLong>(data.size())) + 32);
   z.next_in = const_cast<Bytef*>(data.data());
   z.avail_in = static_cast<uInt>(data.size());

@@ -21,7 +21,8 @@ struct TarEntry {
 bool BuildTar(const std::vector<TarEntry>& entries, int64_t mtime, std::vector<uint8_t>& out);
 
 // gzip (RFC 1952) of data at level 9, with no name and no time in the
-// header, so the same input gives the same bytes.
+// header and Unix as its system, so the same input gives the same bytes on
+// every system the tool runs on.
 bool Gzip(const std::vector<uint8_t>& data, std::vector<uint8_t>& out);
 
 struct ArMember {

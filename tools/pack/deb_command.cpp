@@ -119,9 +119,20 @@ std::string Changelog(const DebOptions& o, const PackageFacts& f, int64_t when) 
          ", packed by launcher-pack.\n\n -- " + o.maintainer + "  " + Rfc2822Date(when) + "\n";
 }
 
-std::string DefaultCopyright(const DebOptions& o) {
+// Section 6 (games); ASCII only, so every man reader shows it.
+std::string ManualPage(const DebOptions& o) {
+  std::string upper = o.package;
+  for (char& c : upper)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  return ".TH " + upper + " 6\n.SH NAME\n" + o.package + " \\- game client\n.SH SYNOPSIS\n.B " + o.package +
+         "\n.SH DESCRIPTION\n.B " + o.package +
+         "\nshows the game's login window, then the game window with the game's pages.\nIt takes no options.\n";
+}
+
+std::string DefaultCopyright(const DebOptions& o, int64_t when) {
+  const std::string year = Rfc2822Date(when).substr(12, 4);
   return "This package holds the game client of its maintainer, made with launcher-pack.\n\nCopyright (C) " +
-         o.maintainer +
+         year + " " + o.maintainer +
          "\n\nAll rights reserved; the game client may be installed and used by players of the game.\n";
 }
 
@@ -173,8 +184,9 @@ bool ReadFacts(const DebOptions& o, const std::vector<uint8_t>& image, PackageFa
 std::vector<TarEntry> DataEntries(const DebOptions& o, const PackageFacts& f,
                                   const std::vector<uint8_t>& image, const std::vector<uint8_t>& copyright,
                                   int64_t when) {
-  std::vector<uint8_t> changelog;
+  std::vector<uint8_t> changelog, manual;
   Gzip(Bytes(Changelog(o, f, when)), changelog);
+  Gzip(Bytes(ManualPage(o)), manual);
   const std::string doc = "./usr/share/doc/" + o.package + "/";
   std::vector<TarEntry> entries = {
       {"./", 0755, {}},
@@ -190,6 +202,9 @@ std::vector<TarEntry> DataEntries(const DebOptions& o, const PackageFacts& f,
       {doc, 0755, {}},
       {doc + "changelog.gz", 0644, changelog},
       {doc + "copyright", 0644, copyright},
+      {"./usr/share/man/", 0755, {}},
+      {"./usr/share/man/man6/", 0755, {}},
+      {"./usr/share/man/man6/" + o.package + ".6.gz", 0644, manual},
   };
   if (!f.icon.empty()) {
     const std::string size = std::to_string(f.iconSize) + "x" + std::to_string(f.iconSize);
@@ -206,7 +221,8 @@ std::vector<TarEntry> DataEntries(const DebOptions& o, const PackageFacts& f,
 
 std::string LauncherDepends() {
   return "libc6 (>= 2.34), libgcc-s1, libstdc++6 (>= 12), libglib2.0-0 (>= 2.74), libgtk-3-0 (>= 3.24), "
-         "libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgdk-pixbuf-2.0-0, libminizip1, zlib1g, libwebkit2gtk-4.1-0 (>= "
+         "libcairo2, libpango-1.0-0, libpangocairo-1.0-0, libgdk-pixbuf-2.0-0, libminizip1, zlib1g, "
+         "libwebkit2gtk-4.1-0 (>= "
          "2.40), "
          "libjavascriptcoregtk-4.1-0 (>= 2.40), libsoup-3.0-0, libgnutls30";
 }
@@ -239,13 +255,13 @@ int RunDebCommand(const DebOptions& o, CommandOutput& output) {
         prefix + (why.compare(0, o.exePath.size(), o.exePath) == 0 ? "" : o.exePath + ": ") + why + "\n";
     return kExitProblems;
   }
-  std::vector<uint8_t> copyright = Bytes(DefaultCopyright(o));
+  const int64_t when = PackageTime();
+  std::vector<uint8_t> copyright = Bytes(DefaultCopyright(o, when));
   if (!o.copyrightPath.empty() && !ReadFileBytes(o.copyrightPath, copyright, why)) {
     output.err += prefix + o.copyrightPath + ": " + why + "\n";
     return kExitCannotRun;
   }
 
-  const int64_t when = PackageTime();
   const std::vector<TarEntry> data = DataEntries(o, facts, image, copyright, when);
   uint64_t installed = 0;
   std::string md5sums;

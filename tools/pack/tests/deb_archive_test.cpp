@@ -46,6 +46,9 @@ TEST(DebArchive, GzipReadsBackWithZlib) {
   ASSERT_GE(gz.size(), 10u);
   EXPECT_EQ(gz[0], 0x1F);
   EXPECT_EQ(gz[1], 0x8B);
+  // No time, Unix: the same bytes from the Windows tool.
+  EXPECT_EQ(std::vector<uint8_t>(gz.begin() + 4, gz.begin() + 8), std::vector<uint8_t>(4, 0));
+  EXPECT_EQ(gz[9], 3);
   z_stream z{};
   ASSERT_EQ(inflateInit2(&z, 15 + 16), Z_OK);
   std::vector<uint8_t> back(data.size() + 16);
