@@ -126,7 +126,8 @@ std::string ManualPage(const DebOptions& o) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   return ".TH " + upper + " 6\n.SH NAME\n" + o.package + " \\- game client\n.SH SYNOPSIS\n.B " + o.package +
          "\n.SH DESCRIPTION\n.B " + o.package +
-         "\nshows the game's login window, then the game window with the game's pages.\nIt takes no options.\n";
+         "\nshows the game's login window, then the game window with the game's pages.\nIt takes no "
+         "options.\n";
 }
 
 std::string DefaultCopyright(const DebOptions& o, int64_t when) {
@@ -217,6 +218,34 @@ std::vector<TarEntry> DataEntries(const DebOptions& o, const PackageFacts& f,
   return entries;
 }
 
+// The package's bytes: control data (with the md5sums of data's files) and
+// data, each a gzipped tarball, in an ar archive.
+bool BuildPackage(const std::vector<TarEntry>& data, const DebOptions& o, const PackageFacts& facts,
+                  int64_t when, std::vector<uint8_t>& deb, std::string& why) {
+  uint64_t installed = 0;
+  std::string md5sums;
+  for (const TarEntry& e : data) {
+    if (e.path.back() == '/') continue;
+    installed += e.data.size();
+    md5sums += Md5Hex(e.data) + "  " + e.path.substr(2) + "\n";
+  }
+  const std::vector<TarEntry> control = {{"./", 0755, {}},
+                                         {"./control", 0644, Bytes(Control(o, facts, installed))},
+                                         {"./md5sums", 0644, Bytes(md5sums)}};
+  std::vector<uint8_t> dataTar, controlTar, dataGz, controlGz;
+  if (!BuildTar(data, when, dataTar) || !BuildTar(control, when, controlTar)) {
+    why = "--package is too long for the package's file names";
+    return false;
+  }
+  if (!Gzip(dataTar, dataGz) || !Gzip(controlTar, controlGz)) {
+    why = "compression failed";
+    return false;
+  }
+  deb = BuildAr({{"debian-binary", Bytes("2.0\n")}, {"control.tar.gz", controlGz}, {"data.tar.gz", dataGz}},
+                when);
+  return true;
+}
+
 }  // namespace
 
 std::string LauncherDepends() {
@@ -262,28 +291,11 @@ int RunDebCommand(const DebOptions& o, CommandOutput& output) {
     return kExitCannotRun;
   }
 
-  const std::vector<TarEntry> data = DataEntries(o, facts, image, copyright, when);
-  uint64_t installed = 0;
-  std::string md5sums;
-  for (const TarEntry& e : data) {
-    if (e.path.back() == '/') continue;
-    installed += e.data.size();
-    md5sums += Md5Hex(e.data) + "  " + e.path.substr(2) + "\n";
-  }
-  const std::vector<TarEntry> control = {{"./", 0755, {}},
-                                         {"./control", 0644, Bytes(Control(o, facts, installed))},
-                                         {"./md5sums", 0644, Bytes(md5sums)}};
-  std::vector<uint8_t> dataTar, controlTar, dataGz, controlGz;
-  if (!BuildTar(data, when, dataTar) || !BuildTar(control, when, controlTar)) {
-    output.err += prefix + "--package is too long for the package's file names\n";
+  std::vector<uint8_t> deb;
+  if (!BuildPackage(DataEntries(o, facts, image, copyright, when), o, facts, when, deb, why)) {
+    output.err += prefix + why + "\n";
     return kExitCannotRun;
   }
-  if (!Gzip(dataTar, dataGz) || !Gzip(controlTar, controlGz)) {
-    output.err += prefix + "compression failed\n";
-    return kExitCannotRun;
-  }
-  const std::vector<uint8_t> deb = BuildAr(
-      {{"debian-binary", Bytes("2.0\n")}, {"control.tar.gz", controlGz}, {"data.tar.gz", dataGz}}, when);
   if (!WriteFileAtomically(o.outPath, deb, nullptr, why)) {
     output.err += prefix + why + "\n";
     return kExitCannotRun;
