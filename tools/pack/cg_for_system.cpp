@@ -40,6 +40,12 @@ std::vector<RawLine> SplitRaw(const std::vector<uint8_t>& bytes, size_t from) {
   return lines;
 }
 
+size_t FirstNul(const std::vector<uint8_t>& text) {
+  for (size_t i = 0; i < text.size(); ++i)
+    if (text[i] == 0) return i;
+  return text.size();
+}
+
 void Append(std::vector<uint8_t>& out, const std::string& text) {
   out.insert(out.end(), text.begin(), text.end());
 }
@@ -152,7 +158,10 @@ SystemConfigText ResolveSystemKeys(const std::vector<uint8_t>& text, ClientSyste
     } else if (rewritten[number] == "set-aside") {
       Append(out.text, std::string(kSetAsideMark) + SystemKeySuffix(system) + ": " + lines[i].text);
     } else {
-      Append(out.text, rewritten[number]);
+      // A NUL byte ends what the launcher reads; one on this line stays, with
+      // what follows it.
+      const size_t nul = lines[i].text.find('\0');
+      Append(out.text, rewritten[number] + (nul == std::string::npos ? "" : lines[i].text.substr(nul)));
     }
     Append(out.text, lines[i].end);
   }
@@ -169,12 +178,14 @@ std::vector<std::string> SetAsideLines(const std::vector<uint8_t>& packedText) {
 
 bool LooksLikeUtf8Text(const std::vector<uint8_t>& text) {
   bool multiByte = false;
-  for (size_t i = StartsWithMark(text) ? 3 : 0; i < text.size();) {
+  // The launcher reads up to a NUL byte; what follows is nobody's text.
+  const size_t end = FirstNul(text);
+  for (size_t i = StartsWithMark(text) ? 3 : 0; i < end;) {
     const uint8_t c = text[i];
     size_t extra = 0;
     if (c >= 0x80) {
       extra = SequenceLength(c) - 1;
-      if (extra == 0 || i + extra >= text.size()) return false;
+      if (extra == 0 || i + extra >= end) return false;
     }
     for (size_t k = 1; k <= extra; ++k)
       if ((text[i + k] & 0xC0) != 0x80) return false;
@@ -187,7 +198,13 @@ bool LooksLikeUtf8Text(const std::vector<uint8_t>& text) {
 bool ConvertConfigToGbk(const std::vector<uint8_t>& utf8, GbkConversion& out) {
   out = GbkConversion{};
   out.droppedMark = StartsWithMark(utf8);
-  const std::vector<RawLine> lines = SplitRaw(utf8, out.droppedMark ? 3 : 0);
+  // Only the text before a NUL byte is converted; the bytes from there on
+  // stay as they are, unread by the launcher.
+  const size_t end = FirstNul(utf8);
+  const std::vector<uint8_t> read(
+      utf8.begin() + (out.droppedMark ? 3 : 0),
+      utf8.begin() + static_cast<std::ptrdiff_t>(std::max<size_t>(end, out.droppedMark ? 3 : 0)));
+  const std::vector<RawLine> lines = SplitRaw(read, 0);
   for (size_t i = 0; i < lines.size(); ++i) {
     std::string gbk;
     if (!LineToGbk(lines[i].text, gbk)) {
@@ -210,6 +227,7 @@ bool ConvertConfigToGbk(const std::vector<uint8_t>& utf8, GbkConversion& out) {
     Append(out.text, gbk);
     Append(out.text, lines[i].end);
   }
+  out.text.insert(out.text.end(), utf8.begin() + static_cast<std::ptrdiff_t>(end), utf8.end());
   return true;
 }
 

@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace std::string_literals;
+
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
@@ -47,6 +49,10 @@ const ResolveCase kResolveCases[] = {
     {"PlainKeyInOtherSectionStays", "[link1]\nexeUrl=/x\n[global]\nexeUrl.linux=/g\n",
      "[link1]\nexeUrl=/x\n[global]\n;launcher-pack windows: exeUrl.linux=/g\n",
      "[link1]\nexeUrl=/x\n[global]\nexeUrl=/g\n"},
+    // The launcher reads up to a NUL byte: it and what follows stay as they are.
+    {"NulKeepsWhatFollows", "[global]\nexeUrl.linux=/b\0x\nexeUrl.windows=/w\n"s,
+     "[global]\n;launcher-pack windows: exeUrl.linux=/b\0x\nexeUrl.windows=/w\n"s,
+     "[global]\nexeUrl=/b\0x\nexeUrl.windows=/w\n"s},
 };
 
 class ResolveTest : public ::testing::TestWithParam<ResolveCase> {};
@@ -93,6 +99,8 @@ const ConversionCase kConversionCases[] = {
     {"Chinese", "[global]\r\ntitle=\xE6\x98\x9F\xE9\x99\xA8\r\n", true,
      "[global]\r\ntitle=\xD0\xC7\xD4\xC9\r\n", 0, 0},
     {"MarkDropped", "\xEF\xBB\xBF[global]\ntitle=\xE6\x98\x9F\n", true, "[global]\ntitle=\xD0\xC7\n", 0, 0},
+    {"OnlyUpToNul", "[global]\ntitle=\xE6\x98\x9F\0\xF0\x9F\x98\x80\n"s, true,
+     "[global]\ntitle=\xD0\xC7\0\xF0\x9F\x98\x80\n"s, 0, 0},
     {"EmojiOnLineThree", "[global]\ntitle=\xE6\x98\x9F\nfrom=a\xF0\x9F\x98\x80\n", false, "", 3, 0x1F600},
     // In GB 18030 but not in GBK: a CJK Extension B character.
     {"ExtensionB", "[global]\r\ntitle=\xF0\xA0\x80\x80\r\n", false, "", 2, 0x20000},
