@@ -22,6 +22,10 @@ namespace {
 const char kTitle[] = u8"星陨传说";
 const char kPackage[] = "xingyun-test";
 const char kVersionPath[] = "/update/version.txt";  // the sample skin's versionUrl
+// The file name the launcher gives its own menu entry (the sample's
+// initname): the package's entry has it too, so the launcher's entry in the
+// player's folder takes its place instead of standing beside it.
+const char kEntry[] = u8"game-launcher.星陨传说.desktop";
 
 std::string Quote(const std::string& s) { return "'" + s + "'"; }
 
@@ -115,7 +119,7 @@ TEST_F(LinuxDebPackage, CarriesTheLauncherReadOnlyItsEntryIconAndCopyright) {
   const std::string games = std::string("./usr/games/") + kPackage;
   const std::vector<std::pair<std::string, std::string>> wanted = {
       {games, "-r-xr-xr-x root/root"},
-      {std::string("./usr/share/applications/") + kPackage + ".desktop", "-rw-r--r-- root/root"},
+      {std::string("./usr/share/applications/") + kEntry, "-rw-r--r-- root/root"},
       {std::string("./usr/share/icons/hicolor/64x64/apps/") + kPackage + ".png", "-rw-r--r-- root/root"},
       {std::string("./usr/share/doc/") + kPackage + "/copyright", "-rw-r--r-- root/root"},
       {std::string("./usr/share/doc/") + kPackage + "/changelog.gz", "-rw-r--r-- root/root"},
@@ -133,7 +137,7 @@ TEST_F(LinuxDebPackage, CarriesTheLauncherReadOnlyItsEntryIconAndCopyright) {
   ScratchDir unpacked;
   Run("dpkg-deb -x " + Quote(Deb()) + " " + Quote(unpacked.Path()));
   EXPECT_TRUE(ReadBytes(unpacked.Path() + games.substr(1)) == ReadBytes(*s_folder / "game"));
-  const std::string entry = Trimmed(ReadBytes(unpacked / "usr/share/applications/xingyun-test.desktop"));
+  const std::string entry = Trimmed(ReadBytes(unpacked / (std::string("usr/share/applications/") + kEntry)));
   EXPECT_NE(entry.find(std::string("Name=") + kTitle + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find(std::string("Exec=/usr/games/") + kPackage + "\n"), std::string::npos) << entry;
   EXPECT_NE(entry.find(std::string("Icon=") + kPackage), std::string::npos) << entry;
@@ -186,6 +190,7 @@ TEST_F(LinuxDebPackage, InstalledByDpkgItStartsAndLeavesItsFileToThePackage) {
     })) << launcher.StandardError();
     EXPECT_EQ(s_server->CountRequests(kVersionPath), 0u);
     EXPECT_TRUE(launcher.Running());
+    EXPECT_TRUE(WaitUntil([&] { return FileExists(home / (std::string("data/applications/") + kEntry)); }));
   }
   EXPECT_TRUE(ReadBytes(installed) == before);
 

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <ctime>
 
+#include "app/desktop_entry_rules.h"
 #include "config/launcher_config.h"
 #include "console_text.h"
 #include "deb_archive.h"
@@ -13,6 +14,8 @@
 namespace {
 
 constexpr const char kIconEntry[] = "config/icon.png";
+
+bool NoLeadBytes(unsigned char) { return false; }
 
 bool IsLowerAlnum(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -90,7 +93,8 @@ std::string OneLine(const std::string& gbk) {
 }
 
 struct PackageFacts {
-  std::string name;  // shown to players (UTF-8)
+  std::string name;       // shown to players (UTF-8)
+  std::string entryFile;  // the desktop entry's file name
   std::string version;
   std::string architecture;
   std::vector<uint8_t> icon;  // PNG, may be empty
@@ -154,7 +158,16 @@ bool ReadFacts(const DebOptions& o, const std::vector<uint8_t>& image, PackageFa
     return false;
   }
   const GlobalSettings& s = config.GetSettings();
-  f.name = OneLine(s.initname.empty() ? (s.title.empty() ? o.package : s.title) : s.initname);
+  // The name and the entry's file name the launcher gives its own entry in
+  // the player's applications folder (desktop_entry_gtk.cpp, for
+  // /usr/games/PACKAGE): the same desktop file name there overrides the
+  // package's, so the menu shows the game once, not twice, after its first
+  // start.
+  f.name = ProgramName(OneLine(s.initname), o.package, &NoLeadBytes);
+  if (!BuildDesktopEntryFileName(f.name, f.entryFile)) {
+    why = "initname \"" + TerminalSafe(f.name) + "\" cannot name a desktop entry file";
+    return false;
+  }
   f.version = o.version.empty() ? s.version : o.version;
   if (!IsUpstreamVersion(f.version)) {
     why = "version \"" + TerminalSafe(f.version) +
@@ -198,7 +211,7 @@ std::vector<TarEntry> DataEntries(const DebOptions& o, const PackageFacts& f,
       {"./usr/games/" + o.package, 0555, image},
       {"./usr/share/", 0755, {}},
       {"./usr/share/applications/", 0755, {}},
-      {"./usr/share/applications/" + o.package + ".desktop", 0644, Bytes(DesktopEntry(o, f))},
+      {"./usr/share/applications/" + f.entryFile, 0644, Bytes(DesktopEntry(o, f))},
       {"./usr/share/doc/", 0755, {}},
       {doc, 0755, {}},
       {doc + "changelog.gz", 0644, changelog},
