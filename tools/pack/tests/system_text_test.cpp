@@ -165,6 +165,13 @@ const CheckCase kCheckCases[] = {
      0,
      {"/cg.txt:2: note: the text is UTF-8: pack converts it to GBK"},
      {"warning:", "error:"}},
+    // The mark would hide [global]; converted, the file has none.
+    {"Utf8WithMarkBeforeGlobal",
+     {{1, "\xEF\xBB\xBF[global]"}, {2, "title=\xE6\x98\x9F\xE9\x99\xA8"}},
+     0,
+     {"/cg.txt:2: note: the text is UTF-8: pack converts it to GBK, the code page both launchers read it in "
+      "(every character has a GBK form), and drops the byte-order mark\n"},
+     {"warning:", "error:"}},
     // 50 characters: 150 bytes in UTF-8 (over title's 128), 100 in GBK.
     {"Utf8LengthsCountInGbk",
      {{2, "title=" +
