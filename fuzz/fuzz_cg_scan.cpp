@@ -2,13 +2,16 @@
 // builds on the launcher's configuration. Besides the sanitizers' findings,
 // the scan must hold exactly what the launcher's reader holds for the same
 // bytes (the table test's comparison, on any input), and every finding must
-// point at a line the file has.
+// point at a line the file has. What pack writes into each client keeps the
+// file's lines: a resolution for either system and a conversion from UTF-8
+// give as many lines as the input, and a resolved key reads as its line.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
 #include "cg_agreement.h"
 #include "fuzz_check.h"
+#include "config/config_layout.h"
 #include "skin_check_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -21,6 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!difference.empty()) std::fprintf(stderr, "scan and launcher differ: %s\n", difference.c_str());
   FUZZ_CHECK(difference.empty());
   for (const CgLine& line : scan.entries) FUZZ_CHECK(line.line >= 1 && line.line <= scan.lineCount);
+
+  for (ClientSystem system : {ClientSystem::Windows, ClientSystem::Linux}) {
+    const SystemConfigText resolved = ResolveSystemKeys(text, system);
+    CgScan after;
+    ScanCgText(resolved.text, after);
+    FUZZ_CHECK(after.lineCount == scan.lineCount);
+    for (const ResolvedSystemKey& key : resolved.resolved) {
+      const CgLine* plain = after.Find(kGlobalSection, key.key);
+      FUZZ_CHECK(plain && plain->line >= key.line);
+    }
+  }
+  GbkConversion conversion;
+  if (LooksLikeUtf8Text(text) && ConvertConfigToGbk(text, conversion)) {
+    CgScan converted;
+    ScanCgText(conversion.text, converted);
+    FUZZ_CHECK(converted.lineCount == scan.lineCount);
+  }
 
   CheckReport report;
   SkinCheckContext ctx(report);

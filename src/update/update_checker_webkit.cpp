@@ -170,6 +170,17 @@ std::string DownloadFolder() {
     std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
     return std::string();
   }
+  // A file nobody may write (a package installs it so, under /usr) belongs
+  // to the package manager: replacing it would go behind its back, root or
+  // not, so the new version comes as a new package instead.
+  struct stat info {};
+  if (::stat(exe.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 || ::access(exe.c_str(), W_OK) != 0) {
+    std::fprintf(stderr,
+                 "launcher: no update: the launcher's file %s is read-only (installed from a package?); "
+                 "its updates come as a new package\n",
+                 exe.c_str());
+    return std::string();
+  }
   return folder.get();
 }
 

@@ -1,4 +1,5 @@
 #include "commands.h"
+#include "deb_command.h"
 #include "new_skin.h"
 #include "preview_command.h"
 #include "release_command.h"
@@ -111,6 +112,14 @@ std::string UsageText() {
          "  launcher-pack list EXE\n"
          "      Show the archive appended to EXE and a summary of its configuration.\n"
          "      Exit 1 when the launcher could not start with it, 2 when EXE is unreadable.\n"
+         "  launcher-pack deb --exe GAME --package NAME --maintainer \"NAME <MAIL>\" -o NAME.deb\n"
+         "        [--version V] [--icon PNG] [--copyright FILE]\n"
+         "      Make a Debian package of a packed Linux launcher: /usr/bin/NAME, a desktop\n"
+         "      entry, the icon (--icon, else the skin's icon.png), the copyright file\n"
+         "      (default: a notice naming the maintainer), Depends on GTK 3 and WebKitGTK\n"
+         "      4.1, Recommends the GStreamer plugins for AAC, MP3 and H.264. The version\n"
+         "      is cg.txt's unless --version. Installed so, the launcher does not update\n"
+         "      itself: publish a new package.\n"
          "  launcher-pack preview DIR -o OUT_DIR [--size WxH]\n"
          "      Draw the skin's windows without Windows: OUT_DIR/login.png (the login skin\n"
          "      over a checkerboard, its buttons and page areas), game-normal.png (the\n"
@@ -165,6 +174,7 @@ int RunCli(const std::vector<std::string>& args, CommandOutput& output) {
   if (command == "list") return ParseSingle(args, "executable", output, &RunListCommand);
   if (command == "pack") return ParsePack(args, output);
   if (command == "preview") return RunPreviewCli(args, output);
+  if (command == "deb") return RunDebCli(args, output);
   if (command == "verify") return ParseVerify(args, output);
   if (command == "release") return RunReleaseCli(args, output);
   if (command == "update-check") return ParseSingle(args, "executable", output, &RunUpdateCheckCommand);

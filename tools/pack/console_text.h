@@ -21,6 +21,10 @@ std::vector<std::string> GetUtf8Arguments(int argc, char** argv);
 // GBK bytes to UTF-8; false (out untouched) when the bytes are not valid GBK.
 bool GbkToUtf8(const std::string& gbk, std::string& out);
 
+// UTF-8 to GBK; false (out untouched) when the text is not valid UTF-8 or
+// holds a character that has no GBK form.
+bool Utf8ToGbk(const std::string& utf8, std::string& out);
+
 // One character of GBK text (a byte below 0x80, or a lead byte and the
 // next) as its Unicode code point; U+FFFD when the bytes are no character.
 uint32_t GbkCharacterCodePoint(std::string_view character);

@@ -57,3 +57,27 @@ bool GbkToUtf8(const std::string& gbk, std::string& out) {
   out = WideToUtf8(wide.data(), chars);
   return true;
 }
+
+bool Utf8ToGbk(const std::string& utf8, std::string& out) {
+  if (utf8.empty()) {
+    out.clear();
+    return true;
+  }
+  const int length = static_cast<int>(utf8.size());
+  const int chars = MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, nullptr, 0);
+  if (chars <= 0) return false;
+  std::wstring wide(static_cast<size_t>(chars), L'\0');
+  MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, utf8.data(), length, &wide[0], chars);
+  // No best fit: a character without a GBK form must fail, not turn into a
+  // look-alike or '?'.
+  BOOL usedDefault = FALSE;
+  const int bytes = WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), chars, nullptr, 0,
+                                        nullptr, &usedDefault);
+  if (bytes <= 0 || usedDefault) return false;
+  std::string result(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(kGbkCodePage, WC_NO_BEST_FIT_CHARS, wide.data(), chars, &result[0], bytes, nullptr,
+                      &usedDefault);
+  if (usedDefault) return false;
+  out.swap(result);
+  return true;
+}

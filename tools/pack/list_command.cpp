@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "build_image.h"
+#include "cg_for_system.h"
 #include "commands.h"
 #include "config/launcher_config.h"
 #include "config/launcher_icon.h"
@@ -186,6 +187,12 @@ int RunListCommand(const std::string& exePath, CommandOutput& output) {
   }
   Summarise(config, output.out);
   output.out += DescribeIcon(image, exe, config);
+  const std::vector<std::string> setAside = SetAsideLines(text);
+  if (!setAside.empty()) {
+    output.out += "  set aside by pack for this " + std::string(exe.isPe ? "Windows" : "Linux") +
+                  " build (per-system keys resolved):\n";
+    for (const std::string& line : setAside) output.out += "    " + DisplayGbk(line) + "\n";
+  }
   output.out += DescribeCodeSignature(image, exe);
   for (const std::string& name : MissingPictures(config))
     output.out += "warning: " + name +

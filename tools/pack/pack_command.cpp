@@ -2,6 +2,7 @@
 // the launcher stop at start-up is far cheaper to catch here than on the
 // players' machines.
 
+#include "cg_for_system.h"
 #include "commands.h"
 #include "config/launcher_icon.h"
 #include "console_text.h"
@@ -52,6 +53,41 @@ std::string IconSides() {
   return sides;
 }
 
+// cg.txt as the client of `system` gets it: in GBK, per-system keys
+// resolved. False (with why) for a UTF-8 text that cannot be converted:
+// packed as it is, every player would see it garbled. Notes go to out.
+// A folder without cg.txt (packed with --force) has nothing to prepare:
+// have is false then.
+bool PrepareConfig(const std::string& skinDir, ClientSystem system, std::vector<uint8_t>& config, bool& have,
+                   std::string& out, std::string& why) {
+  const std::string path = JoinPath(skinDir, kSkinConfigFile);
+  have = PathIsRegularFile(path);
+  if (!have) return true;
+  if (!ReadFileBytes(path, config, why)) {
+    why = path + ": " + why;
+    return false;
+  }
+  if (LooksLikeUtf8Text(config)) {
+    GbkConversion conversion;
+    if (!ConvertConfigToGbk(config, conversion)) {
+      why = path + ":" + std::to_string(conversion.badLine) + ": \"" + TerminalSafe(conversion.badCharacter) +
+            "\" (" + CodePointName(conversion.badCodePoint) +
+            ") has no GBK form, and both launchers read cg.txt as GBK; nothing written (not even with "
+            "--force): write the line without it";
+      return false;
+    }
+    config = conversion.text;
+    out += path + ": converted from UTF-8 to GBK (every character has a GBK form)" +
+           (conversion.droppedMark ? std::string(", byte-order mark dropped") : std::string()) + "\n";
+  }
+  SystemConfigText resolved = ResolveSystemKeys(config, system);
+  for (const ResolvedSystemKey& key : resolved.resolved)
+    out += path + ":" + std::to_string(key.line) + ": for the " + SystemDisplayName(system) + " build, " +
+           key.key + " from " + key.written + "\n";
+  config.swap(resolved.text);
+  return true;
+}
+
 }  // namespace
 
 int RunCheckCommand(const std::string& dir, CommandOutput& output) {
@@ -99,9 +135,16 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitProblems;
   }
 
+  const ClientSystem system = info.isPe ? ClientSystem::Windows : ClientSystem::Linux;
+  std::vector<uint8_t> config;
+  bool haveConfig = false;
+  if (!PrepareConfig(options.skinDir, system, config, haveConfig, output.out, why)) {
+    output.err += "launcher-pack pack: " + why + "\n";
+    return kExitProblems;
+  }
   ZipWriter zip;
   std::vector<std::string> skipped;
-  if (!BuildSkinArchive(options.skinDir, zip, skipped, why)) {
+  if (!BuildSkinArchive(options.skinDir, zip, skipped, why, haveConfig ? &config : nullptr)) {
     output.err += "launcher-pack pack: " + why + "\n";
     return kExitCannotRun;
   }

@@ -5,10 +5,11 @@
 #include <string_view>
 
 #include "config/launcher_config.h"
-#include "file_io.h"
 #include "executable_file.h"
 #include "pe_resources.h"
 #include "res/resource.h"
+#include "file_io.h"
+#include "skin_check.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ std::string LinkRefusal(const std::string& dir, const std::string& relative) {
 }
 
 bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::string>& skipped,
-                      std::string& why) {
+                      std::string& why, const std::vector<uint8_t>* config) {
   std::vector<std::string> files;
   std::vector<std::string> links;
   if (!ListFilesRecursive(dir, files, why, &links)) return false;
@@ -95,6 +96,7 @@ bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::s
       why = JoinPath(dir, relative) + ": " + PrivateKeyRefusal(keyMarker);
       return false;
     }
+    if (config && relative == kSkinConfigFile) data = *config;
     if (!zip.AddEntry("config/" + relative, data)) {
       why = JoinPath(dir, relative) + ": cannot be added to the archive (larger than 4 GiB?)";
       return false;

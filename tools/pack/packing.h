@@ -13,9 +13,11 @@
 // order. Files and folders whose name starts with '.' (editor and version
 // control droppings) are left out and listed in skipped. Refuses (false, with
 // why) a link anywhere else in the folder and a file that holds a private
-// key, whatever check said before: these are never packed.
+// key, whatever check said before: these are never packed. When config is
+// given, it is what config/cg.txt holds instead of the folder's cg.txt (the
+// text prepared for one client, cg_for_system.h).
 bool BuildSkinArchive(const std::string& dir, ZipWriter& zip, std::vector<std::string>& skipped,
-                      std::string& why);
+                      std::string& why, const std::vector<uint8_t>* config = nullptr);
 
 // A path relative to the skin folder that pack leaves out: one of its
 // components starts with '.'.

@@ -42,6 +42,17 @@ void LoadConfiguration(SkinCheckContext& ctx) {
 }  // namespace
 
 void LoadConfigText(SkinCheckContext& ctx) {
+  if (LooksLikeUtf8Text(ctx.configBytes)) {
+    ctx.encoding.utf8 = true;
+    GbkConversion conversion;
+    if (ConvertConfigToGbk(ctx.configBytes, conversion)) {
+      ctx.encoding.converted = true;
+      ctx.encoding.droppedMark = conversion.droppedMark;
+      ctx.configBytes = conversion.text;
+    } else {
+      ctx.encoding.failure = conversion;
+    }
+  }
   ScanCgText(ctx.configBytes, ctx.scan);
   ctx.mark.present = ctx.scan.hasBom;
   ctx.mark.hidesHeader = ctx.scan.bomHidesHeader;

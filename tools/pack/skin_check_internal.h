@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cg_for_system.h"
 #include "cg_scan.h"
 #include "config/launcher_config.h"
 #include "diagnostics.h"
@@ -31,6 +32,16 @@ struct SkinCheckContext {
     std::string hiddenSection;   // lower case
     bool launcherStarts = true;  // with the mark, linkCount still counts a link
   } mark;
+  // cg.txt written in UTF-8: pack converts it to GBK, so configBytes and
+  // everything read from them hold the text as it will be packed (byte
+  // lengths of fields included). A conversion that fails leaves the bytes as
+  // written.
+  struct {
+    bool utf8 = false;       // the file as written is UTF-8 beyond ASCII
+    bool converted = false;  // and every character had a GBK form
+    bool droppedMark = false;
+    GbkConversion failure;
+  } encoding;
   std::vector<uint8_t> configBytes;
   CgScan scan;
   LauncherConfig config;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <set>
 
+#include "config/config_layout.h"
 #include "config/text_field.h"
 #include "console_text.h"
 #include "skin_check_internal.h"
@@ -51,30 +52,6 @@ std::string SectionKind(const std::string& section) {
 
 namespace {
 
-bool LooksLikeUtf8Text(const std::vector<uint8_t>& bytes) {
-  bool multiByte = false;
-  for (size_t i = 0; i < bytes.size();) {
-    const uint8_t c = bytes[i];
-    size_t extra = 0;
-    if (c >= 0x80) {
-      if ((c & 0xE0) == 0xC0)
-        extra = 1;
-      else if ((c & 0xF0) == 0xE0)
-        extra = 2;
-      else if ((c & 0xF8) == 0xF0)
-        extra = 3;
-      else
-        return false;
-      if (i + extra >= bytes.size()) return false;
-    }
-    for (size_t k = 1; k <= extra; ++k)
-      if ((bytes[i + k] & 0xC0) != 0x80) return false;
-    multiByte = multiByte || extra > 0;
-    i += extra + 1;
-  }
-  return multiByte;
-}
-
 // The first line holding a byte beyond ASCII: where UTF-8 text shows first.
 int FirstNonAsciiLine(const std::vector<std::string>& lines) {
   for (size_t i = 0; i < lines.size(); ++i)
@@ -112,10 +89,19 @@ void CheckMarkAndEncoding(SkinCheckContext& ctx) {
   std::vector<std::string> lines(scan.lines);
   if (scan.hasBom && !lines.empty()) lines[0].erase(0, 3);
   std::string ignored;
-  if (LooksLikeUtf8Text(body)) {
-    ctx.ConfigFinding(Severity::Warning, FirstNonAsciiLine(lines),
-                      "the text is UTF-8, but the launcher reads it as GBK: Chinese text will "
-                      "show garbled; save the file in GBK (code page 936)");
+  if (ctx.encoding.converted) {
+    ctx.ConfigFinding(Severity::Note, FirstNonAsciiLine(lines),
+                      std::string("the text is UTF-8: pack converts it to GBK, the code page both "
+                                  "launchers read it in (every character has a GBK form)") +
+                          (ctx.encoding.droppedMark ? ", and drops the byte-order mark" : ""));
+  } else if (ctx.encoding.utf8) {
+    const GbkConversion& failure = ctx.encoding.failure;
+    ctx.ConfigFinding(Severity::Error, failure.badLine,
+                      "the text is UTF-8, but \"" + TerminalSafe(failure.badCharacter) + "\" (" +
+                          CodePointName(failure.badCodePoint) +
+                          ") has no GBK form, the code page both launchers read cg.txt in: pack "
+                          "cannot convert the file and refuses it, even with --force; write the "
+                          "line without it");
   } else if (!GbkToUtf8(std::string(body.begin(), body.end()), ignored)) {
     ctx.ConfigFinding(Severity::Warning, FirstLineNotGbk(lines), "the text is not valid GBK");
   }
@@ -266,6 +252,53 @@ std::string ClosestKey(const KeyKinds& kinds, const std::string& kind, const std
   return best;
 }
 
+// The suffix of a per-system key that is one or two slips away from a
+// system's name ("linx", "window"), "" when none is.
+std::string ClosestSystem(const std::string& lowerSuffix) {
+  for (ClientSystem system : {ClientSystem::Windows, ClientSystem::Linux})
+    if (EditDistance(lowerSuffix, SystemKeySuffix(system)) <= 2) return SystemKeySuffix(system);
+  return std::string();
+}
+
+bool IsGlobalKey(const KeyKinds& kinds, const std::string& lowerKey) {
+  const auto key = std::make_pair(std::string(kGlobalSection), lowerKey);
+  return kinds.ints.count(key) > 0 || kinds.texts.count(key) > 0;
+}
+
+// A [global] key written KEY.SYSTEM (cg_for_system.h): its value is judged
+// as KEY's would be. True when the line was dealt with here; false for a
+// key with a dot whose first part is no key at all (an unknown key).
+bool CheckSystemKey(SkinCheckContext& ctx, const KeyKinds& kinds, const CgLine& e) {
+  std::string base, suffix;
+  if (!SplitSystemKey(e.key, base, suffix) || !IsGlobalKey(kinds, AsciiLower(base))) return false;
+  ClientSystem system;
+  if (!SystemOfSuffix(suffix, system)) {
+    const std::string closest = ClosestSystem(suffix);
+    ctx.ConfigFinding(
+        Severity::Warning, e.line,
+        Quoted(e.key) + ": \"" + TerminalSafe(suffix) + "\" is not a system pack knows (" +
+            std::string(SystemKeySuffix(ClientSystem::Windows)) + ", " +
+            SystemKeySuffix(ClientSystem::Linux) + "), so no build gets this value" +
+            (closest.empty() ? std::string() : "; did you mean " + Quoted(base + "." + closest) + "?"));
+    return true;
+  }
+  if (PerSystemKeyNamed(base).empty()) {
+    std::string which;
+    for (const std::string& key : PerSystemKeys()) which += (which.empty() ? "" : ", ") + key;
+    ctx.ConfigFinding(Severity::Warning, e.line,
+                      Quoted(e.key) + ": only " + which +
+                          " may be written per system; no build reads this line, write " + Quoted(base) +
+                          " once for both");
+    return true;
+  }
+  const auto key = std::make_pair(std::string(kGlobalSection), AsciiLower(base));
+  auto i = kinds.ints.find(key);
+  if (i != kinds.ints.end()) CheckInteger(ctx, e, *i->second);
+  auto t = kinds.texts.find(key);
+  if (t != kinds.texts.end()) CheckText(ctx, e, *t->second);
+  return true;
+}
+
 void CheckKeys(SkinCheckContext& ctx) {
   const KeyKinds& kinds = Kinds();
   std::set<const CgLine*> superseded;
@@ -279,6 +312,7 @@ void CheckKeys(SkinCheckContext& ctx) {
     }
     const std::string kind = SectionKind(e.section);
     if (kind.empty()) continue;  // reported once per section by the model check
+    if (kind == kGlobalSection && CheckSystemKey(ctx, kinds, e)) continue;
     const auto key = std::make_pair(kind, e.keyLower);
     auto i = kinds.ints.find(key);
     if (i != kinds.ints.end()) {

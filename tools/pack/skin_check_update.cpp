@@ -99,9 +99,8 @@ void CheckVersion(SkinCheckContext& ctx, const std::string& version) {
                         " and compares that with the version file");
 }
 
-}  // namespace
-
-void CheckUpdateSettings(SkinCheckContext& ctx) {
+// The settings of one build, as the launcher reads them.
+void CheckOneBuild(SkinCheckContext& ctx) {
   const GlobalSettings& s = ctx.config.GetSettings();
   CheckUpdateKey(ctx, s.updateKey);
   // Without a server the launcher never asks for an update, and the other
@@ -118,4 +117,58 @@ void CheckUpdateSettings(SkinCheckContext& ctx) {
   CheckPath(ctx, s, "versionUrl", s.versionUrl, "/update/version.txt");
   CheckPath(ctx, s, "exeUrl", s.exeUrl, "/update/MyGame.exe");
   CheckVersion(ctx, s.version);
+}
+
+bool HasSystemKeys(const CgScan& scan) {
+  for (const CgLine& e : scan.entries) {
+    std::string base, suffix;
+    ClientSystem system;
+    if (e.section == kGlobalSection && SplitSystemKey(e.key, base, suffix) &&
+        SystemOfSuffix(suffix, system) && !PerSystemKeyNamed(base).empty())
+      return true;
+  }
+  return false;
+}
+
+// The findings of one system's build, judged on cg.txt as pack writes it for
+// that system (its lines keep their numbers).
+CheckReport CheckBuildOf(const SkinCheckContext& ctx, ClientSystem system) {
+  CheckReport report;
+  SkinCheckContext build(report);
+  build.configPath = ctx.configPath;
+  build.configBytes = ResolveSystemKeys(ctx.configBytes, system).text;
+  ScanCgText(build.configBytes, build.scan);
+  if (build.config.LoadConfigData(reinterpret_cast<const char*>(build.configBytes.data()),
+                                  build.configBytes.size())) {
+    build.config.ParseConfig();  // the settings are read whatever linkCount says
+    CheckOneBuild(build);
+  }
+  return report;
+}
+
+bool SameFinding(const Diagnostic& a, const Diagnostic& b) {
+  return a.severity == b.severity && a.line == b.line && a.message == b.message;
+}
+
+}  // namespace
+
+void CheckUpdateSettings(SkinCheckContext& ctx) {
+  if (!HasSystemKeys(ctx.scan)) {
+    CheckOneBuild(ctx);
+    return;
+  }
+  // Both builds come from this folder: what holds for both is said once,
+  // what holds for one says for which.
+  const CheckReport forWindows = CheckBuildOf(ctx, ClientSystem::Windows);
+  const CheckReport forLinux = CheckBuildOf(ctx, ClientSystem::Linux);
+  const auto contains = [](const CheckReport& r, const Diagnostic& d) {
+    for (const Diagnostic& other : r.diagnostics)
+      if (SameFinding(other, d)) return true;
+    return false;
+  };
+  for (const Diagnostic& d : forWindows.diagnostics)
+    ctx.ConfigFinding(d.severity, d.line,
+                      d.message + (contains(forLinux, d) ? "" : " (in the Windows build)"));
+  for (const Diagnostic& d : forLinux.diagnostics)
+    if (!contains(forWindows, d)) ctx.ConfigFinding(d.severity, d.line, d.message + " (in the Linux build)");
 }

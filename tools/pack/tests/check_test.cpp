@@ -275,7 +275,7 @@ const CheckCase kCases[] = {
      {"/cg.txt:27: warning: the text is not valid GBK\n"}, {}},
     {"Utf8Text",
      {{2, "title=\xE6\x98\x9F\xE9\x99\xA8"}}, nullptr, nullptr, 0,
-     {"/cg.txt:2: warning: the text is UTF-8, but the launcher reads it as GBK"}, {}},
+     {"/cg.txt:2: note: the text is UTF-8: pack converts it to GBK"}, {"warning:"}},
 
     // Pictures.
     {"MissingConfig", {}, nullptr,

@@ -113,6 +113,26 @@ TEST_F(ReleaseTest, LinuxReleaseFromTheBuildTree) {
                std::filesystem::perms::owner_exec) != std::filesystem::perms::none);
 }
 
+// One skin for both systems: each build gets its own exeUrl from the
+// per-system lines, so one run releases both beside one version file.
+TEST_F(ReleaseTest, OneSkinReleasesBothSystems) {
+  WriteSkin("1.1", "/game/unused");
+  std::string cg = TextOf(ReadBytes(m_dir / "skin/cg.txt"));
+  const std::string plain = "exeUrl=/game/unused";
+  cg.replace(cg.find(plain), plain.size(), "exeUrl.windows=/game/MyGame.exe\r\nexeUrl.linux=/game/MyGame");
+  WriteText(m_dir / "skin/cg.txt", cg);
+  std::string out;
+  ASSERT_EQ(Release(Windows() + " " + Linux() + " --previous " + Quote(m_dir / "previous.txt"), out), 0) << out;
+  EXPECT_EQ(Entries(Out()), (std::vector<std::string>{"MyGame", "MyGame.exe", "MyGame.exe.sig", "MyGame.sig",
+                                                      "version.txt"}));
+  for (const char* build : {"/MyGame", "/MyGame.exe"}) {
+    SCOPED_TRACE(build);
+    EXPECT_EQ(Run("verify " + Quote(Out() + build), out), 0) << out;
+  }
+  EXPECT_EQ(Run("list " + Quote(Out() + "/MyGame"), out), 0) << out;
+  EXPECT_NE(out.find("http://127.0.0.1:8080/game/MyGame (and .sig)"), std::string::npos) << out;
+}
+
 TEST_F(ReleaseTest, PrintsTheUploadOrderVersionFileLast) {
   std::string out;
   ASSERT_EQ(Release(Windows(), out), 0) << out;
