@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/web_module_webkit.h"
-#include "browser/web_view_gtk.h"
+#include "browser/web_view_webkit.h"
 #include "config/launcher_config.h"
-#include "game/game_window_gtk.h"
-#include "login/login_page_gtk.h"
+#include "game/game_window_webkit.h"
+#include "login/login_page_webkit.h"
 #include "update/update_checker_webkit.h"
 
 namespace {

@@ -1,5 +1,5 @@
 // The message a game page's call of window.external.JsCallClient becomes on
-// its way from the web process (web_extension_gtk.cpp) to the game window:
+// its way from the web process (web_extension_webprocess.cpp) to the game window:
 // a WebKitUserMessage named kBridgeMessageName whose parameters are
 // kBridgeMessageType, the calling frame's own URI as the web process knows
 // it and each argument as (is it a string, its text in UTF-8). Shared by

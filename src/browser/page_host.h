@@ -2,7 +2,7 @@
 // its page: one PageHost per page area, one PageHostEvents listener.
 //
 // An engine is one file of its own behind this interface: the system's web
-// browser control (mshtml_page_host_win.h), WebKitGTK (webkit_page_host_gtk.h);
+// browser control (page_host_mshtml_win.h), WebKitGTK (page_host_webkit.h);
 // Microsoft's WebView2 or WKWebView would be one more. What the pages may do
 // is decided above the seam, in the core, identically for every engine: which
 // documents the bridge answers (BridgePolicy, web_origin.h), the hand-off,

@@ -1,6 +1,6 @@
 // The script bridge of the system's web browser control: the object each
 // document sees as window.external, and the hub that links those objects to
-// the page host's listener (mshtml_page_host_win.h).
+// the page host's listener (page_host_mshtml_win.h).
 //
 // Every document (the game page, each of its frames, every page a link leads
 // to) gets an external object of its own, made when the document is

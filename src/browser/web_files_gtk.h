@@ -5,7 +5,7 @@
 //     loads with dlopen once the first page is needed, from an anonymous
 //     memory file (memfd) where the kernel has them, so that a temporary
 //     folder mounted without execution does not stop it;
-//   - the script bridge (web_extension_gtk.cpp), which WebKit's web
+//   - the script bridge (web_extension_webprocess.cpp), which WebKit's web
 //     processes load from a directory of extensions.
 //
 // Both are built with the launcher and embedded in its executable

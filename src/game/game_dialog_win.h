@@ -23,7 +23,7 @@
 #include <string>
 #include <vector>
 
-#include "browser/mshtml_page_host_win.h"
+#include "browser/page_host_mshtml_win.h"
 #include "config/archive_image_win.h"
 #include "game/address_lookup_win.h"
 #include "game/game_controller.h"

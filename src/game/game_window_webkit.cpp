@@ -1,6 +1,6 @@
-#include "game/game_window_gtk.h"
+#include "game/game_window_webkit.h"
 
-#include "browser/web_view_gtk.h"
+#include "browser/web_view_webkit.h"
 #include "config/archive_image_gtk.h"
 #include "config/launcher_config.h"
 #include "config/launcher_icon_gtk.h"

@@ -1,4 +1,4 @@
-#include "browser/mshtml_page_host_win.h"
+#include "browser/page_host_mshtml_win.h"
 
 #include <wininet.h>
 

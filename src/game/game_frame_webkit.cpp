@@ -9,7 +9,7 @@
 // of the same model; F11 and the page's request never fight.
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
-#include "game/game_window_gtk.h"
+#include "game/game_window_webkit.h"
 #include "platform/placed_layout_gtk.h"
 #include "skin/skin_button_gtk.h"
 

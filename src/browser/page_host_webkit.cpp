@@ -1,7 +1,7 @@
-#include "browser/webkit_page_host_gtk.h"
+#include "browser/page_host_webkit.h"
 
 #include "browser/bridge_message_gtk.h"
-#include "browser/web_view_gtk.h"
+#include "browser/web_view_webkit.h"
 #include "platform/placed_layout_gtk.h"
 #include "platform/text_gtk.h"
 

@@ -1,4 +1,4 @@
-#include "game/address_lookup_gtk.h"
+#include "game/address_lookup_webkit.h"
 
 #include <ifaddrs.h>
 #include <linux/if_packet.h>

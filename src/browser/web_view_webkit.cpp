@@ -1,9 +1,9 @@
-#include "browser/web_view_gtk.h"
+#include "browser/web_view_webkit.h"
 
 #include "browser/link_kind.h"
 #include "browser/open_link_gtk.h"
-#include "browser/page_policies_gtk.h"
-#include "browser/script_dialog_gtk.h"
+#include "browser/page_policies_webkit.h"
+#include "browser/script_dialog_webkit.h"
 
 namespace {
 

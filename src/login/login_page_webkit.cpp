@@ -1,6 +1,6 @@
-#include "login/login_page_gtk.h"
+#include "login/login_page_webkit.h"
 
-#include "browser/web_view_gtk.h"
+#include "browser/web_view_webkit.h"
 
 namespace {
 

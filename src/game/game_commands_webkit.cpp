@@ -3,7 +3,7 @@
 // tray icon. What each command does is GameController's.
 #include "config/launcher_config.h"
 #include "game/game_commands.h"
-#include "game/game_window_gtk.h"
+#include "game/game_window_webkit.h"
 #include "platform/executable.h"
 #include "platform/message_box_gtk.h"
 #include "platform/text_gtk.h"

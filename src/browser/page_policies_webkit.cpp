@@ -1,4 +1,4 @@
-#include "browser/page_policies_gtk.h"
+#include "browser/page_policies_webkit.h"
 
 #include <libsoup/soup.h>
 

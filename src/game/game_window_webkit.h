@@ -4,13 +4,13 @@
 // button and browser places: game_geometry.h), carries the title-bar buttons,
 // the logo and the title text, and hosts a web view on the game URL.
 //
-// The frame (game_frame_gtk.cpp): the portable hit test decides where the
+// The frame (game_frame_webkit.cpp): the portable hit test decides where the
 // pointer is; edges and corners hand a resize to the window manager, the
 // title band a move, a double click in the band switches maximized and
 // normal; the three states are the portable state model's. The commands
-// (game_commands_gtk.cpp): buttons, the settings menu, function keys, the
+// (game_commands_webkit.cpp): buttons, the settings menu, function keys, the
 // close question, restart, cache clearing and the boss key's tray icon
-// (tray_icon_gtk.h).
+// (tray_icon_webkit.h).
 //
 // The game window's behaviour (build order, actions, the script bridge's
 // commands, the close, restart and tray flows) is GameController's; this
@@ -25,13 +25,13 @@
 #include <string>
 #include <vector>
 
-#include "browser/webkit_page_host_gtk.h"
-#include "game/address_lookup_gtk.h"
+#include "browser/page_host_webkit.h"
+#include "game/address_lookup_webkit.h"
 #include "game/game_controller.h"
 #include "game/game_geometry.h"
 #include "game/game_states.h"
 #include "game/game_view.h"
-#include "game/tray_icon_gtk.h"
+#include "game/tray_icon_webkit.h"
 #include "platform/modal_loop_gtk.h"
 #include "platform/unique_gtk.h"
 
@@ -87,7 +87,7 @@ class GameWindowGtk final : public GameView {
   void LayoutChildren();
   SkinButtonGtk* FindButtonByType(int32_t type) const;
 
-  // The frame and the states (game_frame_gtk.cpp).
+  // The frame and the states (game_frame_webkit.cpp).
   void ConnectFrameEvents();
   Rect WindowRect() const;
   Rect ScreenRect() const;
@@ -100,7 +100,7 @@ class GameWindowGtk final : public GameView {
   static gboolean OnButtonPress(GtkWidget* widget, GdkEventButton* event, gpointer self);
   static gboolean OnMotion(GtkWidget* widget, GdkEventMotion* event, gpointer self);
 
-  // The settings menu (game_commands_gtk.cpp).
+  // The settings menu (game_commands_webkit.cpp).
   void BuildSettingsMenu(const std::vector<MenuItem>& items);
 
   static gboolean OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self);

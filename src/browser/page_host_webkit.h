@@ -1,6 +1,6 @@
 // The page host of WebKitGTK (page_host.h): a web view of ours
 // (CreateWebView) placed in the window's PlacedLayout, with the script
-// bridge's messages from the web process (web_extension_gtk.cpp), the
+// bridge's messages from the web process (web_extension_webprocess.cpp), the
 // navigation policy, the load events and the page's own full screen turned
 // into PageHostEvents.
 //

@@ -1,4 +1,4 @@
-#include "browser/script_dialog_gtk.h"
+#include "browser/script_dialog_webkit.h"
 
 #include <webkit2/webkit2.h>
 

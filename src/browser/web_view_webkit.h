@@ -3,7 +3,7 @@
 //
 // Two contexts share one website data manager: the login window's, whose
 // pages get nothing from the client, and the game window's, whose web
-// processes load the script bridge (web_extension_gtk.cpp). Sharing the data
+// processes load the script bridge (web_extension_webprocess.cpp). Sharing the data
 // manager gives both windows the same cookies, cache and storage, as the
 // Windows client's browser controls share the system's: a session the login
 // page starts is there for the game page. Cookies are kept on disk (under
@@ -47,7 +47,7 @@ using CallerTakes = bool (*)(const char* uri, gpointer data);
 // windows a page opens go to the desktop's browser after a click instead,
 // navigations to schemes that are no pages go to the desktop after a click
 // or nowhere (link_kind.h), and script dialogs carry the window's caption
-// (script_dialog_gtk.h). takes (may be null) and its data: the owner's
+// (script_dialog_webkit.h). takes (may be null) and its data: the owner's
 // exception to the scheme rule; data must outlive the view. The caller owns
 // the floating reference (put it into a container).
 GtkWidget* CreateWebView(WebKitWebContext* context, CallerTakes takes = nullptr, gpointer data = nullptr);

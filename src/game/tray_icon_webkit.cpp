@@ -1,4 +1,4 @@
-#include "game/tray_icon_gtk.h"
+#include "game/tray_icon_webkit.h"
 
 #include <gdk/gdkx.h>
 
