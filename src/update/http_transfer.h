@@ -1,21 +1,29 @@
-// One HTTP download into a local file, over WinInet, for the update worker.
+// One HTTP download into a local file: the one transfer interface of the
+// update, implemented once per platform (http_transfer_win.cpp over
+// WinInet, http_transfer_gtk.cpp over libsoup), both by the request rules of
+// http_rules.h.
 //
 // What a failed download leaves on disk is part of the contract, because the
-// update worker decides from it what to clean up:
-//   - the URL cannot be opened (bad URL, host not found, connection refused):
-//     no file; a file already at the local path is deleted;
-//   - the status cannot be read, or the local file cannot be created: no file;
-//   - a status outside 200..299: no file (a file already at the local path
-//     is deleted: an empty file would only be a leftover);
-//   - a Content-Length above the size limit: no file, nothing written;
+// update steps decide from it what to clean up: only a complete body, within
+// the size limit and as long as an announced Content-Length says, returns
+// true, with the file holding it byte for byte. Every other outcome leaves
+// no file of the download's making at the local path:
+//   - the URL cannot be opened (bad URL, host not found, connection refused),
+//     the status cannot be read, a status outside 200..299, a refused
+//     redirect, a Content-Length above the limit: nothing is written;
 //   - the body breaks off (read error, fewer bytes than the announced
 //     Content-Length, a write that fails), runs past the size limit, or the
-//     download is cancelled: the local file is deleted, so a partial download
-//     is never mistaken for a complete one.
-// Only a complete body returns true, with the file holding it byte for byte.
-// The one break that cannot be seen from here is a chunked body that breaks
-// off where WinInet takes the close for its end (as Wine's does): whoever
-// runs a download must not trust its bytes on this alone (the update worker
+//     download is cancelled: the local file is deleted, so a partial
+//     download is never mistaken for a complete one.
+// Where the platforms differ, on purpose:
+//   - Windows creates or truncates the local file and deletes a file already
+//     at the path when the download fails (the update's names are its own);
+//   - Linux creates the file exclusively, mode 0600: a name that exists
+//     already (a file, a planted link) fails the download and is left as it
+//     is.
+// The one break that cannot be seen here is a chunked body that breaks off
+// where the library takes the close for its end (as Wine's WinInet does):
+// whoever runs a download must not trust its bytes on this alone (the update
 // verifies the executable's signature).
 #pragma once
 
@@ -23,40 +31,45 @@
 #include <cstdint>
 #include <string>
 
-#include "update/update_rules.h"
+#include "update/http_rules.h"
 
-// The user-agent the downloads send: the executable's file name without its
-// directory and its last extension ("C:\games\My Game.exe" gives "My Game").
-std::string ApplicationName();
-
-class HttpDownloader {
+// Asks running downloads to give up: between reads on every platform, and
+// at once on Linux, where a blocked read is cancelled too. One per update
+// run; it must outlive the downloads that watch it.
+class HttpCancel {
  public:
-  // url: an http or https URL (BuildServerUrl); redirects are followed by
-  // JudgeRedirect, a refused one fails the download with no file. localPath: bytes in the system code
-  // page, shorter than MAX_PATH; a longer one makes Download fail at once.
-  void SetTarget(const std::string& url, const std::string& localPath);
-  // The most bytes the body may have (update_rules.h); the executable's
-  // bound unless set.
-  void SetSizeLimit(uint64_t maxBytes) { m_sizeLimit = maxBytes; }
-  // Looked at between reads: once it is true the download fails. It must
-  // outlive the download.
-  void SetCancelFlag(const std::atomic<bool>* cancel) { m_cancel = cancel; }
-  // Connect and receive time limits in milliseconds (sending takes the
-  // receive limit too); kConnectTimeoutMs and kReceiveTimeoutMs unless set.
-  void SetTimeouts(uint32_t connectMs, uint32_t receiveMs) {
-    m_connectTimeoutMs = connectMs;
-    m_receiveTimeoutMs = receiveMs;
-  }
+  HttpCancel();
+  ~HttpCancel();
+  HttpCancel(const HttpCancel&) = delete;
+  HttpCancel& operator=(const HttpCancel&) = delete;
 
-  // Blocks until the transfer ends. Each call opens and closes its own
-  // internet session, so a downloader holds no handle between calls.
-  bool Download() const;
+  // Safe from any thread.
+  void Cancel();
+  bool IsCancelled() const { return m_cancelled.load(); }
+  // The platform's own token (a GCancellable on Linux; null on Windows).
+  void* Native() const { return m_native; }
 
  private:
-  std::string m_url;
-  std::string m_localPath;
-  uint64_t m_sizeLimit = kMaxExecutableDownloadBytes;
-  const std::atomic<bool>* m_cancel = nullptr;
-  uint32_t m_connectTimeoutMs = kConnectTimeoutMs;
-  uint32_t m_receiveTimeoutMs = kReceiveTimeoutMs;
+  std::atomic<bool> m_cancelled{false};
+  void* m_native = nullptr;
 };
+
+struct HttpFetch {
+  std::string url;        // an http or https URL (BuildServerUrl)
+  std::string localPath;  // bytes in the system code page, shorter than kMaxPathBytes
+  uint64_t maxBytes = kMaxExecutableDownloadBytes;  // the most the body may have
+  std::string agent;                                // HttpUserAgent
+  // Connect and receive limits (sending takes the receive limit too).
+  uint32_t connectMs = kConnectTimeoutMs;
+  uint32_t receiveMs = kReceiveTimeoutMs;
+  const HttpCancel* cancel = nullptr;  // none: never cancelled
+};
+
+// Blocks the calling thread until the transfer ends. Each call opens and
+// closes its own session, so nothing is held between calls. `why` (may be
+// null) says how a failed download failed.
+bool FetchToFile(const HttpFetch& fetch, FetchFailure* why = nullptr);
+
+// The running executable's user-agent (HttpUserAgent of its own path);
+// empty when the path cannot be read.
+std::string ApplicationName();

@@ -14,7 +14,9 @@
 #include "config/launcher_config.h"
 #include "platform/executable_gtk.h"
 #include "platform/unique_gtk.h"
+#include "update/http_transfer.h"
 #include "update/http_transfer_gtk.h"
+#include "update/update_log.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
@@ -36,11 +38,10 @@ struct UpdateCheckerGtk::Shared {
   int32_t port = 0;
   std::string agent;
 
-  std::atomic<bool> stop{false};
+  // The check is asked to stop; a blocked transfer is cancelled with it.
+  HttpCancel stop;
   std::atomic<bool> ready{false};
   PreparedSwap swap;  // written by the run before `ready` is set
-  // Cancelled with `stop`, to end a blocked transfer.
-  const unique_gobject<GCancellable> cancellable{g_cancellable_new()};
 
   // Main thread only.
   std::function<void(UpdateOutcome)> listener;
@@ -73,16 +74,17 @@ class GtkUpdateIo : public UpdateIo {
  public:
   explicit GtkUpdateIo(const UpdateCheckerGtk::Shared& shared) : m_shared(shared) {}
 
-  bool Stopped() const override { return m_shared.stop.load(); }
+  bool Stopped() const override { return m_shared.stop.IsCancelled(); }
 
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
-    DownloadRequest request;
-    request.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
-    request.localPath = localPath;
-    request.maxBytes = maxBytes;
-    request.agent = m_shared.agent;
-    request.cancellable = m_shared.cancellable.get();
-    return DownloadToFile(request);
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+             FetchFailure& why) override {
+    HttpFetch fetch;
+    fetch.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
+    fetch.localPath = localPath;
+    fetch.maxBytes = maxBytes;
+    fetch.agent = m_shared.agent;
+    fetch.cancel = &m_shared.stop;
+    return FetchToFile(fetch, &why);
   }
 
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
@@ -178,14 +180,16 @@ void RunShared(const SharedPtr& shared) {
   UpdateRequest request = shared->request;
   request.tickText = DownloadPrefix();
   PreparedSwap swap;
-  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap);
+  UpdateReport report;
+  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap, &report);
   if (outcome == UpdateOutcome::Ready) {
     shared->swap = swap;
     shared->ready = true;
   }
+  AppendUpdateLog(UpdateReportText(report));
   // Once stopped, nobody is left to tell, except of a ready swap.
   unsigned int message = 0;
-  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared->stop.load())) {
+  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared->stop.IsCancelled())) {
     if (auto* told = new (std::nothrow) Outcome{shared, outcome}) g_idle_add(&TellListener, told);
   }
 }
@@ -220,7 +224,7 @@ UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(st
   s.request.updateKey = settings.updateKey;
   s.server = settings.server;
   s.port = settings.port;
-  s.agent = ExecutableStem(ExecutableFileName());
+  s.agent = ApplicationName();
 }
 
 UpdateCheckerGtk::~UpdateCheckerGtk() {
@@ -249,10 +253,7 @@ bool UpdateCheckerGtk::Start() {
   return true;
 }
 
-void UpdateCheckerGtk::RequestStop() {
-  m_shared->stop = true;
-  g_cancellable_cancel(m_shared->cancellable.get());
-}
+void UpdateCheckerGtk::RequestStop() { m_shared->stop.Cancel(); }
 
 bool UpdateCheckerGtk::WaitForWorker(uint32_t timeoutMs) {
   if (!m_started) return true;

@@ -38,12 +38,24 @@ class FakeIo : public UpdateIo {
   SwapPreparation preparation = SwapPreparation::Ready;
 
   bool Stopped() const override { return stopped; }
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+             FetchFailure& why) override {
     Step("fetch " + urlPath);
     // As the downloader does: a stop fails the transfer and leaves nothing.
-    if (stopped) return false;
+    if (stopped) {
+      why.error = FetchError::Cancelled;
+      return false;
+    }
     auto it = server.find(urlPath);
-    if (it == server.end() || it->second.size() > maxBytes) return false;
+    if (it == server.end()) {
+      why.error = FetchError::Status;
+      why.status = 404;
+      return false;
+    }
+    if (it->second.size() > maxBytes) {
+      why.error = FetchError::TooLarge;
+      return false;
+    }
     disk[localPath] = it->second;
     return true;
   }
