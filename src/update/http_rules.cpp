@@ -14,10 +14,6 @@ bool StartsWithNoCase(const std::string& text, const char* lowerPrefix) {
   return true;
 }
 
-std::string WithDetail(const char* what, const std::string& detail) {
-  return detail.empty() ? std::string(what) : std::string(what) + " (" + detail + ")";
-}
-
 }  // namespace
 
 RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to) {
@@ -42,21 +38,26 @@ std::string HttpUserAgent(std::string_view executablePath, bool (*isLeadByte)(un
 }
 
 std::string DescribeFetchFailure(const FetchFailure& failure) {
-  switch (failure.error) {
-    case FetchError::None: return "fetched";
-    case FetchError::NotWebUrl: return WithDetail("no http:// or https:// URL", failure.detail);
-    case FetchError::NoConnection: return WithDetail("cannot connect", failure.detail);
-    case FetchError::TimedOut:
-      return WithDetail(("no answer within " + std::to_string(kReceiveTimeoutMs / 1000) + " s").c_str(),
-                        failure.detail);
-    case FetchError::Certificate: return WithDetail("the server's certificate was refused", failure.detail);
-    case FetchError::NotHttp: return WithDetail("the answer is not HTTP", failure.detail);
-    case FetchError::Redirect: return WithDetail("a redirect was refused", failure.detail);
-    case FetchError::Status: return "HTTP status " + std::to_string(failure.status);
-    case FetchError::TooLarge: return WithDetail("longer than its limit", failure.detail);
-    case FetchError::BrokeOff: return WithDetail("the transfer broke off", failure.detail);
-    case FetchError::LocalFile: return WithDetail("the local file could not be written", failure.detail);
-    case FetchError::Cancelled: return "stopped";
-  }
-  return "failed";
+  // In the order of FetchError.
+  static const char* const kPhrases[] = {
+      "fetched",
+      "no http:// or https:// URL",
+      "cannot connect",
+      "no answer in time",
+      "the server's certificate was refused",
+      "the answer is not HTTP",
+      "a redirect was refused",
+      "HTTP status ",
+      "longer than its limit",
+      "the transfer broke off",
+      "the local file could not be written",
+      "stopped",
+  };
+  static_assert(sizeof(kPhrases) / sizeof(kPhrases[0]) == static_cast<size_t>(FetchError::Cancelled) + 1,
+                "a phrase for each error");
+  const size_t at = static_cast<size_t>(failure.error);
+  std::string text = at < sizeof(kPhrases) / sizeof(kPhrases[0]) ? kPhrases[at] : "failed";
+  if (failure.error == FetchError::Status) return text + std::to_string(failure.status);
+  if (!failure.detail.empty()) text += " (" + failure.detail + ")";
+  return text;
 }

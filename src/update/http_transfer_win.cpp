@@ -57,6 +57,11 @@ FetchError ErrorOf(DWORD code) {
       return FetchError::Certificate;
     case ERROR_HTTP_INVALID_SERVER_RESPONSE:
       return FetchError::NotHttp;
+    // Connected, then cut off (Wine's WinInet reports a receive that timed
+    // out as 12030 too).
+    case ERROR_INTERNET_CONNECTION_ABORTED:
+    case ERROR_INTERNET_CONNECTION_RESET:
+      return FetchError::BrokeOff;
     default:
       return FetchError::NoConnection;
   }

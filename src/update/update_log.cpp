@@ -1,40 +1,33 @@
 #include "update/update_log.h"
 
-#include <cstdio>
 
 namespace {
 
-// Days since 1970-01-01 to a civil date (proleptic Gregorian), after Howard
-// Hinnant's days_from_civil inverse.
-void CivilFromDays(int64_t days, int64_t& year, unsigned& month, unsigned& day) {
-  days += 719468;
-  const int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  const unsigned dayOfEra = static_cast<unsigned>(days - era * 146097);
-  const unsigned yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  const unsigned dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  const unsigned monthIndex = (5 * dayOfYear + 2) / 153;
-  day = dayOfYear - (153 * monthIndex + 2) / 5 + 1;
-  month = monthIndex < 10 ? monthIndex + 3 : monthIndex - 9;
-  year = static_cast<int64_t>(yearOfEra) + era * 400 + (month <= 2 ? 1 : 0);
+// value as at least `width` decimal digits (no printf: its implementation
+// would be the biggest part of the log in the Windows client).
+void PutNumber(std::string& out, int value, int width) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (value < 0) out += '-';
+  if (static_cast<int>(digits.size()) < width) out.append(static_cast<size_t>(width) - digits.size(), '0');
+  out += digits;
 }
 
 }  // namespace
 
-std::string UpdateLogLine(int64_t unixSeconds, std::string_view text) {
-  int64_t days = unixSeconds / 86400;
-  int64_t seconds = unixSeconds % 86400;
-  if (seconds < 0) {
-    seconds += 86400;
-    --days;
-  }
-  int64_t year = 0;
-  unsigned month = 0, day = 0;
-  CivilFromDays(days, year, month, day);
-  char stamp[48];
-  std::snprintf(stamp, sizeof(stamp), "%04lld-%02u-%02uT%02u:%02u:%02uZ ", static_cast<long long>(year), month,
-                day, static_cast<unsigned>(seconds / 3600), static_cast<unsigned>(seconds / 60 % 60),
-                static_cast<unsigned>(seconds % 60));
-  std::string line(stamp);
+std::string UpdateLogLine(const LogTime& time, std::string_view text) {
+  std::string line;
+  PutNumber(line, time.year, 4);
+  line += '-';
+  PutNumber(line, time.month, 2);
+  line += '-';
+  PutNumber(line, time.day, 2);
+  line += 'T';
+  PutNumber(line, time.hour, 2);
+  line += ':';
+  PutNumber(line, time.minute, 2);
+  line += ':';
+  PutNumber(line, time.second, 2);
+  line += "Z ";
   const std::string_view kept = text.substr(0, kUpdateLogLineTextBytes);
   for (const char c : kept) line += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
   line += '\n';

@@ -23,9 +23,15 @@ constexpr size_t kUpdateLogMaxBytes = 16 * 1024;
 // error of the system's could be long).
 constexpr size_t kUpdateLogLineTextBytes = 512;
 
-// "2027-01-02T12:41:06Z " + text + "\n", at the UTC time given in seconds since
-// 1970. Control bytes in text (a server's bytes may hold any) become '?'.
-std::string UpdateLogLine(int64_t unixSeconds, std::string_view text);
+// A moment in UTC, as each system's clock gives it (GetSystemTime,
+// gmtime_r).
+struct LogTime {
+  int year = 1970, month = 1, day = 1, hour = 0, minute = 0, second = 0;
+};
+
+// "2027-01-02T12:41:06Z " + text + "\n". Control bytes in text (a server's
+// bytes may hold any) become '?'.
+std::string UpdateLogLine(const LogTime& time, std::string_view text);
 
 // The file's new content: existing with line appended, when that stays within
 // maxBytes; else the newest whole lines of existing that leave room for line

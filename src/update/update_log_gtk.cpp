@@ -15,6 +15,20 @@
 
 namespace {
 
+LogTime Now() {
+  const time_t seconds = std::time(nullptr);
+  struct tm utc {};
+  LogTime t;
+  if (gmtime_r(&seconds, &utc) == nullptr) return t;
+  t.year = utc.tm_year + 1900;
+  t.month = utc.tm_mon + 1;
+  t.day = utc.tm_mday;
+  t.hour = utc.tm_hour;
+  t.minute = utc.tm_min;
+  t.second = utc.tm_sec;
+  return t;
+}
+
 bool WriteAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t written = ::write(fd, data.data(), data.size());
@@ -77,7 +91,7 @@ bool AppendUpdateLog(std::string_view text) {
   g_free(folder);
   if (!made) return false;
 
-  const std::string line = UpdateLogLine(static_cast<int64_t>(std::time(nullptr)), text);
+  const std::string line = UpdateLogLine(Now(), text);
   std::string existing;
   bool whole = true;
   if (!ReadTail(path, existing, whole)) return false;

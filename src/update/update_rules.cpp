@@ -103,12 +103,13 @@ BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion
 }
 
 BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
-                                  const uint8_t* image, size_t size) {
+                                  const uint8_t* image, size_t size, UpdateVersion* version) {
   // No failure reporter: another build's faults are nobody's message box.
   LauncherConfig build;
   UpdateVersion downloaded;
   const bool readable = image != nullptr && build.LoadBuildImage(image, size);
   if (readable) downloaded = ParseVersion(build.GetSettings().version);
+  if (readable && version) *version = downloaded;
   return JudgeBuildVersion(ParseVersion(runningVersion), ParseVersion(announcedLine),
                            readable ? &downloaded : nullptr);
 }

@@ -71,8 +71,10 @@ BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion
 // configuration is read with the start-up code (LauncherConfig::LoadBuildImage)
 // and its version judged against the running version text and the version
 // file's first line.
+// `version` (may be null) receives the build's own version when it could be
+// read (any verdict but Unreadable).
 BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
-                                  const uint8_t* image, size_t size);
+                                  const uint8_t* image, size_t size, UpdateVersion* version = nullptr);
 
 // The version file's first line. Only the first kVersionLineLimit bytes of the
 // file are looked at (callers need not read more); the line ends at the first

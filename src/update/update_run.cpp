@@ -1,6 +1,5 @@
 #include "update/update_run.h"
 
-#include "config/launcher_config.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
@@ -49,11 +48,10 @@ UpdateReason VerifyDownload(const UpdateRequest& request, UpdateIo& io, const st
   if (!io.ReadWhole(exeLocal, data, size)) return UpdateReason::BuildUnreadable;
   if (!io.VerifySignature(data.get(), size, request.updateKey, signature.data(), signature.size()))
     return request.updateKey.empty() ? UpdateReason::NoKey : UpdateReason::SignatureBad;
-  // The build's own version, for the report; the verdict reads it again.
-  LauncherConfig build;
-  report.buildRead = build.LoadBuildImage(data.get(), size);
-  if (report.buildRead) report.build = ParseVersion(build.GetSettings().version);
-  switch (JudgeDownloadedBuild(request.localVersion, report.announcedLine, data.get(), size)) {
+  const BuildVerdict verdict =
+      JudgeDownloadedBuild(request.localVersion, report.announcedLine, data.get(), size, &report.build);
+  report.buildRead = verdict != BuildVerdict::Unreadable;
+  switch (verdict) {
     case BuildVerdict::Install: return UpdateReason::Ready;
     case BuildVerdict::NotNewer: return UpdateReason::BuildNotNewer;
     case BuildVerdict::NotAnnounced: return UpdateReason::BuildNotAnnounced;
@@ -110,8 +108,50 @@ UpdateOutcome RunSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap&
 
 std::string VersionText(const UpdateVersion& v) { return std::to_string(v.major) + "." + std::to_string(v.minor); }
 
-std::string FailedFetch(const UpdateReport& r) {
-  return r.urlPath + " could not be fetched: " + DescribeFetchFailure(r.fetch);
+// Each reason's line, in the order of UpdateReason; @a is the announced
+// version, @r this build's, @b the signed build's, @l the version file's
+// first line, @f the failed fetch (its path and how it failed). One table
+// and one expander rather than a concatenation per reason: the Windows
+// client carries this, and its size is counted.
+const char* const kReasonLines[] = {
+    "no update: no folder to download into",
+    "no update: the version file @f",
+    "no update: the downloaded version file could not be read",
+    "nothing newer: the server announces @a, this build is @r",
+    "nothing newer: the version file's first line \"@l\" is not major.minor (read as @a)",
+    "no update: the server announces @a, but the build @f",
+    "update refused: the signature @f",
+    "update refused: the downloaded signature could not be read",
+    "update refused: this build carries no updateKey",
+    "update refused: the signature does not verify with this build's updateKey",
+    "update refused: the downloaded build cannot be read as a launcher",
+    "update refused: the signed build says version @b, not newer than this build's @r",
+    "update refused: the signed build says version @b, the server announces @a",
+    "update refused: the download is no program for this machine, or its path cannot be written",
+    "no update: the swap could not be prepared",
+    "no update: the check was stopped",
+    "downloaded and verified @b: it replaces this build (@r) once no window is open",
+};
+static_assert(sizeof(kReasonLines) / sizeof(kReasonLines[0]) == static_cast<size_t>(UpdateReason::Ready) + 1,
+              "a line for each reason");
+
+std::string Expand(const char* line, const UpdateReport& r) {
+  std::string out;
+  for (; *line != '\0'; ++line) {
+    if (*line != '@' || line[1] == '\0') {
+      out += *line;
+      continue;
+    }
+    switch (*++line) {
+      case 'a': out += VersionText(r.announced); break;
+      case 'r': out += VersionText(r.running); break;
+      case 'b': out += r.buildRead ? VersionText(r.build) : std::string("?"); break;
+      case 'l': out += r.announcedLine; break;
+      case 'f': out += r.urlPath + " could not be fetched: " + DescribeFetchFailure(r.fetch); break;
+      default: out += *line; break;
+    }
+  }
+  return out;
 }
 
 }  // namespace
@@ -122,40 +162,12 @@ UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, Prepare
 }
 
 std::string UpdateReportText(const UpdateReport& r) {
-  const std::string announced = "the server announces " + VersionText(r.announced);
-  const std::string build = r.buildRead ? VersionText(r.build) : std::string("?");
-  switch (r.reason) {
-    case UpdateReason::NoFolder: return "no update: no folder to download into";
-    case UpdateReason::VersionFetch:
-      // The server answered: it has no version file there (yet).
-      if (r.fetch.error == FetchError::Status) return "no update: the version file " + FailedFetch(r);
-      return "cannot reach the server: the version file " + FailedFetch(r);
-    case UpdateReason::VersionRead: return "no update: the downloaded version file could not be read";
-    case UpdateReason::NotNewer:
-      return "nothing newer: " + announced + ", this build is " + VersionText(r.running);
-    case UpdateReason::NotMajorMinor:
-      return "nothing newer: the version file's first line \"" + r.announcedLine +
-             "\" is not major.minor (read as " + VersionText(r.announced) + ")";
-    case UpdateReason::ExeFetch: return "no update: " + announced + ", but the build " + FailedFetch(r);
-    case UpdateReason::SignatureFetch: return "update refused: the signature " + FailedFetch(r);
-    case UpdateReason::SignatureRead: return "update refused: the downloaded signature could not be read";
-    case UpdateReason::NoKey: return "update refused: this build carries no updateKey";
-    case UpdateReason::SignatureBad: return "update refused: the signature does not verify with this build's updateKey";
-    case UpdateReason::BuildUnreadable: return "update refused: the downloaded build cannot be read as a launcher";
-    case UpdateReason::BuildNotNewer:
-      return "update refused: the signed build says version " + build + ", not newer than this build's " +
-             VersionText(r.running);
-    case UpdateReason::BuildNotAnnounced:
-      return "update refused: the signed build says version " + build + ", " + announced;
-    case UpdateReason::SwapNotExpressible:
-      return "update refused: the download is no program for this machine, or its path cannot be written";
-    case UpdateReason::SwapNotWritten: return "no update: the swap could not be prepared";
-    case UpdateReason::Stopped: return "no update: the check was stopped";
-    case UpdateReason::Ready:
-      return "downloaded and verified " + build + ": it replaces this build (" + VersionText(r.running) +
-             ") once no window is open";
-  }
-  return "no update";
+  const size_t at = static_cast<size_t>(r.reason);
+  // A version file that cannot be fetched for want of an answer (rather
+  // than a server's error status) is a server out of reach.
+  if (r.reason == UpdateReason::VersionFetch && r.fetch.error != FetchError::Status)
+    return Expand("cannot reach the server: the version file @f", r);
+  return at < sizeof(kReasonLines) / sizeof(kReasonLines[0]) ? Expand(kReasonLines[at], r) : "no update";
 }
 
 bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message) {

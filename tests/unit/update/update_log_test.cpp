@@ -10,24 +10,23 @@ namespace {
 
 TEST(UpdateLogLine, UtcTimeThenTheTextOnOneLine) {
   const struct {
-    int64_t seconds;
+    LogTime time;
     const char* text;
     const char* line;
   } cases[] = {
-      {0, "nothing newer", "1970-01-01T00:00:00Z nothing newer\n"},
-      {1798893666, "x", "2027-01-02T12:41:06Z x\n"},
-      {951782400, "leap day", "2000-02-29T00:00:00Z leap day\n"},
-      {4107542399, "x", "2100-02-28T23:59:59Z x\n"},
+      {{}, "nothing newer", "1970-01-01T00:00:00Z nothing newer\n"},
+      {{2027, 1, 2, 12, 41, 6}, "x", "2027-01-02T12:41:06Z x\n"},
+      {{2100, 12, 31, 23, 59, 59}, "x", "2100-12-31T23:59:59Z x\n"},
       // A server's bytes may hold line ends and other control bytes: the
       // line stays one line.
-      {0, "\"1.1\r\nX\tY\x7f\"", "1970-01-01T00:00:00Z \"1.1??X?Y?\"\n"},
+      {{}, "\"1.1\r\nX\tY\x7f\"", "1970-01-01T00:00:00Z \"1.1??X?Y?\"\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
-    EXPECT_EQ(UpdateLogLine(c.seconds, c.text), c.line);
+    EXPECT_EQ(UpdateLogLine(c.time, c.text), c.line);
   }
   const std::string longText(2000, 'a');
-  EXPECT_EQ(UpdateLogLine(0, longText).size(), 21 + kUpdateLogLineTextBytes + 1);
+  EXPECT_EQ(UpdateLogLine(LogTime{}, longText).size(), 21 + kUpdateLogLineTextBytes + 1);
 }
 
 TEST(AppendToBoundedLog, AppendsWithinTheBoundElseKeepsTheNewestWholeLines) {
@@ -57,7 +56,7 @@ TEST(AppendToBoundedLog, AppendsWithinTheBoundElseKeepsTheNewestWholeLines) {
 TEST(AppendToBoundedLog, NeverGrowsPastTheBound) {
   std::string log;
   for (int i = 0; i < 2000; ++i) {
-    const std::string line = UpdateLogLine(i, "check " + std::to_string(i) + std::string(i % 97, '.'));
+    const std::string line = UpdateLogLine(LogTime{}, "check " + std::to_string(i) + std::string(i % 97, '.'));
     log = AppendToBoundedLog(log, line);
     ASSERT_LE(log.size(), kUpdateLogMaxBytes);
     ASSERT_EQ(log.compare(log.size() - line.size(), line.size(), line), 0);
