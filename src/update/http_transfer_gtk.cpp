@@ -67,7 +67,7 @@ FetchError ReceiveBody(GInputStream* body, int fd, const HttpFetch& fetch, bool 
     const gssize read = g_input_stream_read(body, block.get(), want, CancellableOf(fetch), &error);
     if (read < 0) {
       const FetchError kind = g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED) ? FetchError::Cancelled
-                                                                                      : FetchError::BrokeOff;
+                                                                                       : FetchError::BrokeOff;
       Failed(why, kind, error);
       g_clear_error(&error);
       return kind;
@@ -92,8 +92,9 @@ void ReportTlsRefusal(const std::string& url, const GError* error) {
 // (libsoup's own would follow any of them, https down to http too): each
 // hop is judged by JudgeRedirect, at most kMaxRedirects of them. On true,
 // message and body are the final response's, whatever its status.
-bool SendFollowingRedirects(SoupSession* session, const HttpFetch& fetch, unique_gobject<SoupMessage>& message,
-                            unique_gobject<GInputStream>& body, FetchFailure* why) {
+bool SendFollowingRedirects(SoupSession* session, const HttpFetch& fetch,
+                            unique_gobject<SoupMessage>& message, unique_gobject<GInputStream>& body,
+                            FetchFailure* why) {
   std::string url = fetch.url;
   for (int hop = 0;; ++hop) {
     message.reset(soup_message_new("GET", url.c_str()));
@@ -161,9 +162,8 @@ bool FetchToFile(const HttpFetch& fetch, FetchFailure* why) {
   // TLS is validated by libsoup's default: the session's database is the
   // system's trust store (glib-networking), and a certificate it refuses
   // fails the request. Nothing here may connect to "accept-certificate".
-  unique_gobject<SoupSession> session(soup_session_new_with_options("timeout", timeoutSeconds, "idle-timeout",
-                                                                    timeoutSeconds, "user-agent",
-                                                                    fetch.agent.c_str(), nullptr));
+  unique_gobject<SoupSession> session(soup_session_new_with_options(
+      "timeout", timeoutSeconds, "idle-timeout", timeoutSeconds, "user-agent", fetch.agent.c_str(), nullptr));
   unique_gobject<SoupMessage> message;
   unique_gobject<GInputStream> body;
   if (!SendFollowingRedirects(session.get(), fetch, message, body, why)) return false;

@@ -106,7 +106,8 @@ bool SendFollowingRedirects(const HttpFetch& fetch, HttpRequest& request, unsign
     if (!request.Status(status)) return Fail(why, FetchError::NotHttp, 0, "no status");
     if (!IsRedirectStatus(status)) return true;
     std::string next;
-    if (hop == kMaxRedirects) return Fail(why, FetchError::Redirect, 0, "more than " + std::to_string(kMaxRedirects));
+    if (hop == kMaxRedirects)
+      return Fail(why, FetchError::Redirect, 0, "more than " + std::to_string(kMaxRedirects));
     if (!request.RedirectTarget(url, next)) return Fail(why, FetchError::Redirect, 0, "no Location");
     if (JudgeRedirect(url, next) != RedirectVerdict::Follow) return Fail(why, FetchError::Redirect, 0, next);
     url = std::move(next);
@@ -145,8 +146,9 @@ bool FetchToFile(const HttpFetch& fetch, FetchFailure* why) {
   const bool hasLength = request.ContentLength(announced);
   if (status < 200 || status >= 300 || (hasLength && announced > fetch.maxBytes)) {
     ::DeleteFileA(localPath);
-    return status < 200 || status >= 300 ? Fail(why, FetchError::Status, status)
-                                         : Fail(why, FetchError::TooLarge, 0, std::to_string(announced) + " bytes");
+    return status < 200 || status >= 300
+               ? Fail(why, FetchError::Status, status)
+               : Fail(why, FetchError::TooLarge, 0, std::to_string(announced) + " bytes");
   }
 
   unique_hfile file(::CreateFileA(localPath, GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
@@ -162,7 +164,8 @@ bool FetchToFile(const HttpFetch& fetch, FetchFailure* why) {
     if (want == 0) return Discard(file, fetch.localPath, why, FetchError::TooLarge);
     if (Cancelled(fetch)) return Discard(file, fetch.localPath, why, FetchError::Cancelled);
     DWORD read = 0;
-    if (!request.Read(buffer.get(), want, read)) return Discard(file, fetch.localPath, why, FetchError::BrokeOff);
+    if (!request.Read(buffer.get(), want, read))
+      return Discard(file, fetch.localPath, why, FetchError::BrokeOff);
     if (read == 0) break;
     DWORD written = 0;
     if (!::WriteFile(file.get(), buffer.get(), read, &written, nullptr) || written != read)

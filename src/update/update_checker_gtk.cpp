@@ -189,7 +189,8 @@ void RunShared(const SharedPtr& shared) {
   AppendUpdateLog(UpdateReportText(report));
   // Once stopped, nobody is left to tell, except of a ready swap.
   unsigned int message = 0;
-  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared->stop.IsCancelled())) {
+  if (UpdateOutcomeMessage(outcome, message) &&
+      (outcome == UpdateOutcome::Ready || !shared->stop.IsCancelled())) {
     if (auto* told = new (std::nothrow) Outcome{shared, outcome}) g_idle_add(&TellListener, told);
   }
 }

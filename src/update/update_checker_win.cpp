@@ -121,7 +121,8 @@ UpdateOutcome RunShared(UpdateChecker::Shared& shared) {
   // finds the state at its end. A window that is gone by now makes the post
   // fail, which is fine.
   unsigned int message = 0;
-  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared.stop.IsCancelled())) {
+  if (UpdateOutcomeMessage(outcome, message) &&
+      (outcome == UpdateOutcome::Ready || !shared.stop.IsCancelled())) {
     ::PostMessageA(shared.notifyWindow, message, reinterpret_cast<WPARAM>(shared.id), 0);
   }
   return outcome;

@@ -1,6 +1,5 @@
 #include "update/update_log.h"
 
-
 namespace {
 
 // value as at least `width` decimal digits (no printf: its implementation

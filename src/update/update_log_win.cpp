@@ -2,8 +2,8 @@
 // application data (%LOCALAPPDATA%, CSIDL_LOCAL_APPDATA), which stays on
 // this machine rather than roaming with the profile. Written by the update
 // worker; paths in the system code page.
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include "platform/unique_win.h"
 #include "update/http_transfer.h"

@@ -52,10 +52,14 @@ UpdateReason VerifyDownload(const UpdateRequest& request, UpdateIo& io, const st
       JudgeDownloadedBuild(request.localVersion, report.announcedLine, data.get(), size, &report.build);
   report.buildRead = verdict != BuildVerdict::Unreadable;
   switch (verdict) {
-    case BuildVerdict::Install: return UpdateReason::Ready;
-    case BuildVerdict::NotNewer: return UpdateReason::BuildNotNewer;
-    case BuildVerdict::NotAnnounced: return UpdateReason::BuildNotAnnounced;
-    case BuildVerdict::Unreadable: break;
+    case BuildVerdict::Install:
+      return UpdateReason::Ready;
+    case BuildVerdict::NotNewer:
+      return UpdateReason::BuildNotNewer;
+    case BuildVerdict::NotAnnounced:
+      return UpdateReason::BuildNotAnnounced;
+    case BuildVerdict::Unreadable:
+      break;
   }
   return UpdateReason::BuildUnreadable;
 }
@@ -98,15 +102,19 @@ UpdateOutcome RunSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap&
     return End(report, UpdateOutcome::Stopped, UpdateReason::Stopped);
   }
   switch (io.PrepareSwap(exeLocal, swap)) {
-    case SwapPreparation::Ready: return End(report, UpdateOutcome::Ready, UpdateReason::Ready);
+    case SwapPreparation::Ready:
+      return End(report, UpdateOutcome::Ready, UpdateReason::Ready);
     case SwapPreparation::NotExpressible:
       return End(report, UpdateOutcome::ScriptFailed, UpdateReason::SwapNotExpressible);
-    case SwapPreparation::NotWritten: break;
+    case SwapPreparation::NotWritten:
+      break;
   }
   return End(report, UpdateOutcome::ScriptFailed, UpdateReason::SwapNotWritten);
 }
 
-std::string VersionText(const UpdateVersion& v) { return std::to_string(v.major) + "." + std::to_string(v.minor); }
+std::string VersionText(const UpdateVersion& v) {
+  return std::to_string(v.major) + "." + std::to_string(v.minor);
+}
 
 // Each reason's line, in the order of UpdateReason; @a is the announced
 // version, @r this build's, @b the signed build's, @l the version file's
@@ -143,12 +151,24 @@ std::string Expand(const char* line, const UpdateReport& r) {
       continue;
     }
     switch (*++line) {
-      case 'a': out += VersionText(r.announced); break;
-      case 'r': out += VersionText(r.running); break;
-      case 'b': out += r.buildRead ? VersionText(r.build) : std::string("?"); break;
-      case 'l': out += r.announcedLine; break;
-      case 'f': out += r.urlPath + " could not be fetched: " + DescribeFetchFailure(r.fetch); break;
-      default: out += *line; break;
+      case 'a':
+        out += VersionText(r.announced);
+        break;
+      case 'r':
+        out += VersionText(r.running);
+        break;
+      case 'b':
+        out += r.buildRead ? VersionText(r.build) : std::string("?");
+        break;
+      case 'l':
+        out += r.announcedLine;
+        break;
+      case 'f':
+        out += r.urlPath + " could not be fetched: " + DescribeFetchFailure(r.fetch);
+        break;
+      default:
+        out += *line;
+        break;
     }
   }
   return out;
@@ -156,7 +176,8 @@ std::string Expand(const char* line, const UpdateReport& r) {
 
 }  // namespace
 
-UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap, UpdateReport* report) {
+UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap,
+                             UpdateReport* report) {
   UpdateReport local;
   return RunSteps(request, io, swap, report ? *report : local);
 }
@@ -187,7 +208,8 @@ bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message) {
 const char* UpdateOutcomeText(UpdateOutcome outcome) {
   switch (outcome) {
     case UpdateOutcome::VersionFetchFailed: return "no update: the version file could not be fetched";
-    case UpdateOutcome::VersionReadFailed: return "no update: the version file could not be read";
+    case UpdateOutcome::VersionReadFailed:
+      return "no update: the version file could not be read";
     case UpdateOutcome::NotNewer: return "no update: the server announces nothing newer";
     case UpdateOutcome::ExeFetchFailed: return "no update: the new build could not be fetched";
     case UpdateOutcome::SignatureFailed:

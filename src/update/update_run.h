@@ -68,23 +68,23 @@ enum class UpdateOutcome {
 // Why a run ended as it did: finer than the outcome (which is all the
 // posted message carries), for the update log and the dry run.
 enum class UpdateReason {
-  NoFolder,             // no folder to download into, or a path too long for it
-  VersionFetch,         // the version file could not be fetched (fetch says how)
-  VersionRead,          // the fetched version file could not be read
-  NotNewer,             // the announced version is not newer than this build's
-  NotMajorMinor,        // not newer because the first line is no major.minor
-  ExeFetch,             // the announced build could not be fetched
-  SignatureFetch,       // its .sig could not be fetched
-  SignatureRead,        // the fetched .sig could not be read
-  NoKey,                // this build carries no updateKey
-  SignatureBad,         // the signature does not verify with updateKey
-  BuildUnreadable,      // the signed build cannot be read (or start) as a launcher
-  BuildNotNewer,        // the signed build's version is this build's or older
-  BuildNotAnnounced,    // newer, but not the announced version
-  SwapNotExpressible,   // no program for this machine, or a path the script cannot name
-  SwapNotWritten,       // the swap could not be written
-  Stopped,              // asked to stop first
-  Ready,                // downloaded, verified, the swap prepared
+  NoFolder,            // no folder to download into, or a path too long for it
+  VersionFetch,        // the version file could not be fetched (fetch says how)
+  VersionRead,         // the fetched version file could not be read
+  NotNewer,            // the announced version is not newer than this build's
+  NotMajorMinor,       // not newer because the first line is no major.minor
+  ExeFetch,            // the announced build could not be fetched
+  SignatureFetch,      // its .sig could not be fetched
+  SignatureRead,       // the fetched .sig could not be read
+  NoKey,               // this build carries no updateKey
+  SignatureBad,        // the signature does not verify with updateKey
+  BuildUnreadable,     // the signed build cannot be read (or start) as a launcher
+  BuildNotNewer,       // the signed build's version is this build's or older
+  BuildNotAnnounced,   // newer, but not the announced version
+  SwapNotExpressible,  // no program for this machine, or a path the script cannot name
+  SwapNotWritten,      // the swap could not be written
+  Stopped,             // asked to stop first
+  Ready,               // downloaded, verified, the swap prepared
 };
 
 struct UpdateReport {

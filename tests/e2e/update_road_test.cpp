@@ -9,8 +9,8 @@
 // winsock2.h before windows.h.
 #include <winsock2.h>
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <gtest/gtest.h>
 
@@ -257,7 +257,8 @@ class UpdateRoad : public ::testing::Test {
     char base[MAX_PATH] = "";
     if (!SHGetSpecialFolderPathA(nullptr, base, CSIDL_LOCAL_APPDATA, FALSE)) return std::string();
     const std::string stem = m_exeName.substr(0, m_exeName.rfind('.'));
-    const std::vector<uint8_t> bytes = ReadWholeFile(std::string(base) + "\\launcher\\" + stem + "\\update.log");
+    const std::vector<uint8_t> bytes =
+        ReadWholeFile(std::string(base) + "\\launcher\\" + stem + "\\update.log");
     return std::string(bytes.begin(), bytes.end());
   }
 
@@ -297,7 +298,8 @@ TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   const std::string added = log.substr(logBefore.size());
   const size_t downloaded = added.find("Z downloaded and verified 1.1: it replaces this build (1.0)");
   EXPECT_NE(downloaded, std::string::npos) << added;
-  EXPECT_LT(downloaded, added.find("Z nothing newer: the server announces 1.1, this build is 1.1\n")) << added;
+  EXPECT_LT(downloaded, added.find("Z nothing newer: the server announces 1.1, this build is 1.1\n"))
+      << added;
   // It removed the backup; the downloads went with the swap.
   const std::set<std::string> running{m_exeName, "Launcher_update.bat"};
   std::set<std::string> files;
@@ -450,10 +452,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         FaultCase{"tampered_bytes", Fault::Tampered, WM_UPDATE_SIGNATURE_FAILED,
                   "update refused: the signature does not verify with this build's updateKey"},
-        FaultCase{"wrong_key", Fault::WrongKey, WM_UPDATE_SIGNATURE_FAILED, "update refused: the signature does not verify"},
-        FaultCase{"no_signature", Fault::NoSignature, WM_UPDATE_SIGNATURE_FAILED,
-                  "update refused: the signature /mygame/MyGame.exe.sig could not be fetched: HTTP status 404"},
-        FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED, "update refused: the signature"},
+        FaultCase{"wrong_key", Fault::WrongKey, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signature does not verify"},
+        FaultCase{
+            "no_signature", Fault::NoSignature, WM_UPDATE_SIGNATURE_FAILED,
+            "update refused: the signature /mygame/MyGame.exe.sig could not be fetched: HTTP status 404"},
+        FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signature"},
         FaultCase{"not_newer", Fault::NotNewer, WM_UPDATE_NOT_NEWER,
                   "nothing newer: the server announces 1.0, this build is 1.0"},
         FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild, WM_UPDATE_SIGNATURE_FAILED,

@@ -194,13 +194,15 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
     const char* logged;      // the update log's reason
   };
   const Case cases[] = {
-      {"tampered", &tampered, &sig, "update refused: the signature does not verify with this build's updateKey"},
+      {"tampered", &tampered, &sig,
+       "update refused: the signature does not verify with this build's updateKey"},
       {"unsigned", &newer, nullptr,
        "update refused: the signature /update/launcher.exe.sig could not be fetched: HTTP status 404"},
       {"signed with another key", &newer, &strangerSig, "update refused: the signature does not verify"},
       {"an older signed build", &older, &olderSig,
        "update refused: the signed build says version 0.9, not newer than this build's 1.0"},
-      {"a signed build for another system", &windows, &windowsSig, "update refused: the download is no program"},
+      {"a signed build for another system", &windows, &windowsSig,
+       "update refused: the download is no program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -201,7 +201,8 @@ bool StartTls(Connection& c, const std::string& host, bool verify, HttpGetResult
     // wants a name it was not given, or other versions): only the
     // handshake failed.
     const unsigned long code = ERR_peek_error();
-    if (ERR_GET_LIB(code) == ERR_LIB_SSL && ERR_GET_REASON(code) >= SSL_AD_REASON_OFFSET) result.speaksTls = true;
+    if (ERR_GET_LIB(code) == ERR_LIB_SSL && ERR_GET_REASON(code) >= SSL_AD_REASON_OFFSET)
+      result.speaksTls = true;
     Fail(result, FetchError::NotHttp, "no TLS on this port (" + OpenSslProblem() + ")");
   }
   ERR_clear_error();
@@ -293,8 +294,7 @@ bool GetOnce(const UrlParts& url, uint64_t limit, const std::string& agent, Http
   if (!Connect(url, c, result)) return false;
   if (url.https && !StartTls(c, url.host, true, result)) return false;
   const std::string request = "GET " + url.path + " HTTP/1.0\r\nHost: " + url.host + ":" + url.port +
-                              "\r\nUser-Agent: " + agent +
-                              "\r\nConnection: close\r\n\r\n";
+                              "\r\nUser-Agent: " + agent + "\r\nConnection: close\r\n\r\n";
   if (!SendAll(c, request)) {
     return Fail(result, FetchError::NoConnection, "sending the request failed");
   }
@@ -308,7 +308,9 @@ bool GetOnce(const UrlParts& url, uint64_t limit, const std::string& agent, Http
     if (n < 0) {
       const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
       Fail(result,
-           timedOut ? FetchError::TimedOut : result.reached ? FetchError::BrokeOff : FetchError::NoConnection,
+           timedOut         ? FetchError::TimedOut
+           : result.reached ? FetchError::BrokeOff
+                            : FetchError::NoConnection,
            timedOut ? "no answer within " + std::to_string(kReceiveTimeoutMs / 1000) + " s"
                     : std::string(std::strerror(errno)));
       // A TLS server may reset a connection that began with plain text.
@@ -371,8 +373,9 @@ bool HttpGet(const std::string& url, uint64_t limit, const std::string& agent, H
                   "HTTP status " + std::to_string(result.status) + " without a Location");
     }
     if (hop == kMaxRedirects) {
-      return Fail(result, FetchError::Redirect,
-                  "more than " + std::to_string(kMaxRedirects) + " redirects, which the client does not follow");
+      return Fail(
+          result, FetchError::Redirect,
+          "more than " + std::to_string(kMaxRedirects) + " redirects, which the client does not follow");
     }
     const std::string next = ResolveLocation(parts, location);
     switch (JudgeRedirect(current, next)) {
@@ -382,7 +385,8 @@ bool HttpGet(const std::string& url, uint64_t limit, const std::string& agent, H
         return Fail(result, FetchError::Redirect,
                     "redirected from https down to http (" + next + "), which the client refuses");
       case RedirectVerdict::NotWeb:
-        return Fail(result, FetchError::Redirect, "redirected to " + next + ", which the client does not follow");
+        return Fail(result, FetchError::Redirect,
+                    "redirected to " + next + ", which the client does not follow");
     }
     current = next;
   }

@@ -24,12 +24,13 @@ const char kQuit[] = "\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7";                        
 const char kClearCache[] = "\xc7\xe5\xc0\xed\xbb\xba\xb4\xe6";                   // 清理缓存
 // 清理缓存后需要重新登录，确定吗？
 const char kClearQuestion[] =
-    "\xc7\xe5\xc0\xed\xbb\xba\xb4\xe6\xba\xf3\xd0\xe8\xd2\xaa\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xa3\xac\xc8\xb7\xb6\xa8\xc2\xf0"
+    "\xc7\xe5\xc0\xed\xbb\xba\xb4\xe6\xba\xf3\xd0\xe8\xd2\xaa\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xa3\xac\xc8\xb7"
+    "\xb6\xa8\xc2\xf0"
     "\xa3\xbf";
-const char kBossKey[] = "\xc0\xcf\xb0\xe5\xbc\xfc";                     // 老板键
-const char kSettings[] = "\xc9\xe8\xd6\xc3";                             // 设置
-const char kRestart[] = "\xd6\xd8\xd0\xc2\xc6\xf4\xb6\xaf";             // 重新启动
-const char kVersionInfo[] = "\xb5\xb1\xc7\xb0\xb0\xe6\xb1\xbe V";       // 当前版本 V
+const char kBossKey[] = "\xc0\xcf\xb0\xe5\xbc\xfc";                // 老板键
+const char kSettings[] = "\xc9\xe8\xd6\xc3";                       // 设置
+const char kRestart[] = "\xd6\xd8\xd0\xc2\xc6\xf4\xb6\xaf";        // 重新启动
+const char kVersionInfo[] = "\xb5\xb1\xc7\xb0\xb0\xe6\xb1\xbe V";  // 当前版本 V
 
 // The title-bar buttons' sprites: strips of three frames (normal, pressed,
 // hover), 28 x 22, two pixels apart, side by side right of the frame pieces.
@@ -114,11 +115,30 @@ void PutExtras(std::string& t) {
   Put(t, "; (asks closeMsg), 2 clears the web cache (asks clearFlashMsg), 3 switches");
   Put(t, "; full screen, 4 shows title followed by version.");
   const std::vector<std::pair<std::string, std::string>> lines = {
-      {"[gamebutton5]", ""}, {"type", "8"},        {"image", "12"},     {"x", "-112"},         {"y", "2"},
-      {"tips", kBossKey},    {"shortCut", "12"},   {"url", ""},         {"[gamebutton6]", ""}, {"type", "11"},
-      {"image", "10"},       {"x", "-140"},        {"y", "2"},          {"tips", kSettings},   {"url", ""},
-      {"[menu1]", ""},       {"title", kRestart},  {"type", "1"},       {"[menu2]", ""},       {"title", kClearCache},
-      {"type", "2"},         {"[menu3]", ""},      {"title", kVersionInfo}, {"type", "4"},
+      {"[gamebutton5]", ""},
+      {"type", "8"},
+      {"image", "12"},
+      {"x", "-112"},
+      {"y", "2"},
+      {"tips", kBossKey},
+      {"shortCut", "12"},
+      {"url", ""},
+      {"[gamebutton6]", ""},
+      {"type", "11"},
+      {"image", "10"},
+      {"x", "-140"},
+      {"y", "2"},
+      {"tips", kSettings},
+      {"url", ""},
+      {"[menu1]", ""},
+      {"title", kRestart},
+      {"type", "1"},
+      {"[menu2]", ""},
+      {"title", kClearCache},
+      {"type", "2"},
+      {"[menu3]", ""},
+      {"title", kVersionInfo},
+      {"type", "4"},
   };
   for (const auto& line : lines)
     Put(t, "; " + (line.first[0] == '[' ? line.first : line.first + "=" + line.second));

@@ -69,8 +69,9 @@ class DryRunIo : public UpdateIo {
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
     const auto it = m_files.find(path);
     if (it == m_files.end()) return false;
-    out.assign(it->second.begin(), it->second.begin() + static_cast<std::ptrdiff_t>(
-                                                            limit < it->second.size() ? limit : it->second.size()));
+    out.assign(it->second.begin(),
+               it->second.begin() +
+                   static_cast<std::ptrdiff_t>(limit < it->second.size() ? limit : it->second.size()));
     return true;
   }
 
@@ -86,8 +87,8 @@ class DryRunIo : public UpdateIo {
   // The bytes stay for the words (what kind of program was served).
   void Remove(const std::string&) override {}
 
-  bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey, const uint8_t* signature,
-                       size_t signatureSize) override {
+  bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey,
+                       const uint8_t* signature, size_t signatureSize) override {
     return VerifyUpdateSignature(data, size, publicKey, signature, signatureSize);
   }
 
@@ -108,7 +109,7 @@ class DryRunIo : public UpdateIo {
   const LoadedBuild& m_build;
   std::string m_agent;
   std::map<std::string, HttpGetResult> m_answers;  // URL path -> the last answer
-  std::map<std::string, std::vector<uint8_t>> m_files;
+  std::map<std::string, std::vector<uint8_t> > m_files;
   std::vector<uint8_t> m_served;
 };
 
@@ -121,14 +122,16 @@ struct Words {
 // players' clients (1), with `what` naming the file.
 Words FailedFetch(const std::string& lead, const std::string& what, const std::string& url,
                   const HttpGetResult& got) {
-  if (got.speaksTls || got.certificateRefused) return {kExitProblems, "a player's client would not update: " + got.problem};
+  if (got.speaksTls || got.certificateRefused)
+    return {kExitProblems, "a player's client would not update: " + got.problem};
   if (!got.reached) return {kExitCannotRun, "cannot reach the server: " + got.problem};
   return {kExitProblems, lead + what + " " + DisplayGbk(url) + " cannot be fetched (" + got.problem + ")"};
 }
 
 Words VersionFetchWords(const std::string& url, const HttpGetResult& got) {
   if (got.reached && got.status == 404)
-    return {kExitProblems, "a player's client would do nothing: there is no version file at " + DisplayGbk(url) +
+    return {kExitProblems, "a player's client would do nothing: there is no version file at " +
+                               DisplayGbk(url) +
                                " yet (HTTP status 404); upload it last, after the build and its .sig"};
   return FailedFetch("a player's client would do nothing: ", "the version file", url, got);
 }
@@ -140,10 +143,11 @@ Words BuildVersionWords(const UpdateReport& r, const std::string& exeUrl) {
   const std::string lead = "a player's client would refuse: the signed build at " + DisplayGbk(exeUrl) +
                            " says version " + its + ", not the announced " + announced;
   if (r.reason == UpdateReason::BuildNotAnnounced)
-    return {kExitProblems, lead + ": announce " + its + " in the version file, or pack the build with version=" +
-                               announced};
+    return {kExitProblems,
+            lead + ": announce " + its + " in the version file, or pack the build with version=" + announced};
   if (r.build.major == r.running.major && r.build.minor == r.running.minor)
-    return {kExitProblems, lead + " (the same version as this build): raise `version` in the skin's cg.txt to " +
+    return {kExitProblems, lead +
+                               " (the same version as this build): raise `version` in the skin's cg.txt to " +
                                announced + " before packing, then sign and upload the build again"};
   return {kExitProblems, lead + " (older than this build's " + VersionText(r.running) +
                              "): an old release is at that URL; upload the build packed with version=" +
@@ -157,16 +161,18 @@ Words SayWhatTheClientWouldDo(const LoadedBuild& build, const UpdateReport& r, D
   const std::string sigUrl = BuildServerUrl(s.server, s.port, s.exeUrl + kSignatureSuffix);
   const std::string refuse = "a player's client would refuse the download: ";
   switch (r.reason) {
-    case UpdateReason::VersionFetch: return VersionFetchWords(versionUrl, io.Answer(s.versionUrl));
+    case UpdateReason::VersionFetch:
+      return VersionFetchWords(versionUrl, io.Answer(s.versionUrl));
     case UpdateReason::NotNewer:
-      return {kExitOk, "a player's client would do nothing: the server announces " + VersionText(r.announced) +
-                           ", this build is " + VersionText(r.running)};
+      return {kExitOk, "a player's client would do nothing: the server announces " +
+                           VersionText(r.announced) + ", this build is " + VersionText(r.running)};
     case UpdateReason::NotMajorMinor:
       return {kExitProblems, "a player's client would do nothing: the version file's first line \"" +
-                                 DisplayGbk(r.announcedLine) + "\" is not major.minor (a client reads it as " +
-                                 VersionText(r.announced) + ", not newer than this build's " +
-                                 VersionText(r.running) + "); write the bare number, e.g. " +
-                                 std::to_string(r.running.major) + "." + std::to_string(r.running.minor + 1)};
+                                 DisplayGbk(r.announcedLine) +
+                                 "\" is not major.minor (a client reads it as " + VersionText(r.announced) +
+                                 ", not newer than this build's " + VersionText(r.running) +
+                                 "); write the bare number, e.g. " + std::to_string(r.running.major) + "." +
+                                 std::to_string(r.running.minor + 1)};
     case UpdateReason::ExeFetch:
       return FailedFetch("a player's client would not update: ", "the announced build", exeUrl,
                          io.Answer(s.exeUrl));
@@ -175,10 +181,12 @@ Words SayWhatTheClientWouldDo(const LoadedBuild& build, const UpdateReport& r, D
     case UpdateReason::NoKey:
       return {kExitProblems, refuse + "this build carries no updateKey to check its signature with"};
     case UpdateReason::SignatureBad:
-      return {kExitProblems, refuse + "the signature does not verify with this build's updateKey (fingerprint " +
+      return {kExitProblems, refuse +
+                                 "the signature does not verify with this build's updateKey (fingerprint " +
                                  KeyFingerprint(s.updateKey) + ")"};
     case UpdateReason::BuildNotNewer:
-    case UpdateReason::BuildNotAnnounced: return BuildVersionWords(r, exeUrl);
+    case UpdateReason::BuildNotAnnounced:
+      return BuildVersionWords(r, exeUrl);
     case UpdateReason::BuildUnreadable:
       return {kExitProblems,
               "a player's client would refuse: the downloaded build's skin archive or cg.txt cannot be read"};
@@ -195,7 +203,8 @@ Words SayWhatTheClientWouldDo(const LoadedBuild& build, const UpdateReport& r, D
     case UpdateReason::VersionRead:
     case UpdateReason::SignatureRead:
     case UpdateReason::SwapNotWritten:
-    case UpdateReason::Stopped: break;
+    case UpdateReason::Stopped:
+      break;
   }
   return {kExitCannotRun, "the dry run could not finish: " + UpdateReportText(r)};
 }

@@ -56,7 +56,8 @@ TEST(AppendToBoundedLog, AppendsWithinTheBoundElseKeepsTheNewestWholeLines) {
 TEST(AppendToBoundedLog, NeverGrowsPastTheBound) {
   std::string log;
   for (int i = 0; i < 2000; ++i) {
-    const std::string line = UpdateLogLine(LogTime{}, "check " + std::to_string(i) + std::string(i % 97, '.'));
+    const std::string line =
+        UpdateLogLine(LogTime{}, "check " + std::to_string(i) + std::string(i % 97, '.'));
     log = AppendToBoundedLog(log, line);
     ASSERT_LE(log.size(), kUpdateLogMaxBytes);
     ASSERT_EQ(log.compare(log.size() - line.size(), line.size(), line), 0);
@@ -66,7 +67,8 @@ TEST(AppendToBoundedLog, NeverGrowsPastTheBound) {
 }
 
 TEST(UpdateLogPath, PerExecutableUnderTheLaunchersFolder) {
-  EXPECT_EQ(UpdateLogPath("/home/p/.local/state", "MyGame", '/'), "/home/p/.local/state/launcher/MyGame/update.log");
+  EXPECT_EQ(UpdateLogPath("/home/p/.local/state", "MyGame", '/'),
+            "/home/p/.local/state/launcher/MyGame/update.log");
   EXPECT_EQ(UpdateLogPath("C:\\Users\\p\\AppData\\Local", "MyGame", '\\'),
             "C:\\Users\\p\\AppData\\Local\\launcher\\MyGame\\update.log");
 }

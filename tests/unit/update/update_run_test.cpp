@@ -259,11 +259,13 @@ TEST(UpdateRunTest, ReportsWhyItEnded) {
     const char* says;
   } cases[] = {
       {"no version file yet", "1.1", "1.1", kGoodSignature, kGoodKey, "/v.txt", SwapPreparation::Ready,
-       UpdateReason::VersionFetch, "no update: the version file /v.txt could not be fetched: HTTP status 404"},
+       UpdateReason::VersionFetch,
+       "no update: the version file /v.txt could not be fetched: HTTP status 404"},
       {"nothing newer", "1.0", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
        UpdateReason::NotNewer, "nothing newer: the server announces 1.0, this build is 1.0"},
       {"not major.minor", "v1.1", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
-       UpdateReason::NotMajorMinor, "the version file's first line \"v1.1\" is not major.minor (read as 0.1)"},
+       UpdateReason::NotMajorMinor,
+       "the version file's first line \"v1.1\" is not major.minor (read as 0.1)"},
       {"no build", "1.1", "1.1", kGoodSignature, kGoodKey, "/game.exe", SwapPreparation::Ready,
        UpdateReason::ExeFetch, "the server announces 1.1, but the build /game.exe could not be fetched"},
       {"no signature", "1.1", "1.1", kGoodSignature, kGoodKey, "/game.exe.sig", SwapPreparation::Ready,

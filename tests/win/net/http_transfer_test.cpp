@@ -234,7 +234,8 @@ TEST_F(HttpDownload, AServerThatNeverAnswersFailsAtTheTimeLimit) {
   // Windows says 12002 (timed out); Wine's WinInet says 12030 (the
   // connection was aborted) for the same wait: either, never "cannot
   // connect".
-  EXPECT_TRUE(why.error == FetchError::TimedOut || why.error == FetchError::BrokeOff) << DescribeFetchFailure(why);
+  EXPECT_TRUE(why.error == FetchError::TimedOut || why.error == FetchError::BrokeOff)
+      << DescribeFetchFailure(why);
   EXPECT_FALSE(FileExists(local));
   m_server.Release("/slow.bin");
   EXPECT_EQ(m_server.Requests().size(), 1u);

@@ -169,7 +169,8 @@ const UpdateCase kUpdateCases[] = {
     {"RolledBack", "1.3\r\n", "1.1", false, true, true, 1,
      "says version 1.1, not the announced 1.3 (older than this build's 1.2): an old release is at that URL"},
     {"VersionNotRaised", "1.3\r\n", "1.2", false, true, true, 1,
-     "says version 1.2, not the announced 1.3 (the same version as this build): raise `version` in the skin's "
+     "says version 1.2, not the announced 1.3 (the same version as this build): raise `version` in the "
+     "skin's "
      "cg.txt to 1.3 before packing"},
     {"NotTheAnnounced", "1.3\r\n", "1.4", false, true, true, 1,
      "says version 1.4, not the announced 1.3: announce 1.4 in the version file, or pack the build with "
