@@ -161,15 +161,16 @@ std::string DownloadPrefix() {
 
 // The folder the launcher's executable lies in, where the downloads go (the
 // swap renames within it). Empty when it cannot be named, is too long, or
-// cannot be written by this process (said on standard error: such a
-// launcher is never updated).
-std::string DownloadFolder() {
+// cannot be written by this process; `why` then says so (on standard error
+// too: such a launcher is never updated).
+std::string DownloadFolder(std::string& why) {
   const unique_gchars exe(g_file_read_link("/proc/self/exe", nullptr));
   if (!exe) return std::string();
   const unique_gchars folder(g_path_get_dirname(exe.get()));
   if (std::string(folder.get()).size() + 1 > kMaxPathBytes) return std::string();
   if (::access(folder.get(), W_OK) != 0) {
-    std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
+    why = std::string("the launcher's folder ") + folder.get() + " is not writable";
+    std::fprintf(stderr, "launcher: no update: %s\n", why.c_str());
     return std::string();
   }
   return folder.get();
@@ -217,7 +218,7 @@ gpointer UpdateThreadProc(gpointer data) {
 
 UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(std::make_shared<Shared>()) {
   Shared& s = *m_shared;
-  s.request.workDir = DownloadFolder();
+  s.request.workDir = DownloadFolder(s.request.noWorkDirWhy);
   s.request.separator = '/';
   s.request.localVersion = settings.version;
   s.request.versionPath = settings.versionUrl;

@@ -68,8 +68,10 @@ UpdateOutcome RunSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap&
   report.running = ParseVersion(request.localVersion);
   std::string versionLocal;
   if (request.workDir.empty() || !BuildDownloadPath(request.workDir, request.tickText, request.versionPath,
-                                                    versionLocal, request.separator))
+                                                    versionLocal, request.separator)) {
+    if (request.workDir.empty()) report.noFolderWhy = request.noWorkDirWhy;
     return End(report, UpdateOutcome::VersionFetchFailed, UpdateReason::NoFolder);
+  }
   if (!Fetch(io, request.versionPath, versionLocal, kMaxSmallDownloadBytes, report))
     return End(report, UpdateOutcome::VersionFetchFailed,
                io.Stopped() ? UpdateReason::Stopped : UpdateReason::VersionFetch);
@@ -188,6 +190,7 @@ std::string UpdateReportText(const UpdateReport& r) {
   // than a server's error status) is a server out of reach.
   if (r.reason == UpdateReason::VersionFetch && r.fetch.error != FetchError::Status)
     return Expand("cannot reach the server: the version file @f", r);
+  if (r.reason == UpdateReason::NoFolder && !r.noFolderWhy.empty()) return "no update: " + r.noFolderWhy;
   return at < sizeof(kReasonLines) / sizeof(kReasonLines[0]) ? Expand(kReasonLines[at], r) : "no update";
 }
 

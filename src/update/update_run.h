@@ -50,6 +50,7 @@ struct UpdateRequest {
   std::string exePath;
   std::string updateKey;     // the operator's public key text
   std::string workDir;       // where downloads land; empty: no check
+  std::string noWorkDirWhy;  // when workDir is empty, why (for the report), if known
   char separator = '\\';     // joins workDir and a file name ('/' on Linux)
   std::string tickText;      // the prefix that keeps this run's file names apart
 };
@@ -90,6 +91,7 @@ enum class UpdateReason {
 struct UpdateReport {
   UpdateOutcome outcome = UpdateOutcome::VersionFetchFailed;
   UpdateReason reason = UpdateReason::NoFolder;
+  std::string noFolderWhy;    // NoFolder: why there is none, when the platform said
   std::string urlPath;        // the path whose fetch failed (VersionFetch, ExeFetch, SignatureFetch)
   FetchFailure fetch;         // and how
   std::string announcedLine;  // the version file's first line, once read

@@ -300,6 +300,24 @@ TEST(UpdateRunTest, ReportsWhyItEnded) {
   }
 }
 
+// Without a folder to download into nothing is fetched, and the report
+// carries the platform's reason when it gave one.
+TEST(UpdateRunTest, NoFolderIsToldWithThePlatformsReason) {
+  FakeIo io;
+  Serve(io, "1.1", "1.1", kGoodSignature);
+  UpdateRequest request = Request();
+  request.workDir.clear();
+  request.noWorkDirWhy = "the launcher's folder /games is not writable";
+  PreparedSwap swap;
+  UpdateReport report;
+  EXPECT_EQ(RunUpdateSteps(request, io, swap, &report), UpdateOutcome::VersionFetchFailed);
+  EXPECT_TRUE(io.log.empty());
+  EXPECT_EQ(UpdateReportText(report), "no update: the launcher's folder /games is not writable");
+  request.noWorkDirWhy.clear();
+  RunUpdateSteps(request, io, swap, &report);
+  EXPECT_EQ(UpdateReportText(report), "no update: no folder to download into");
+}
+
 // A server that cannot be reached is said to be so, with the transfer's own
 // words.
 TEST(UpdateRunTest, AnUnreachableServerIsToldWithItsError) {
