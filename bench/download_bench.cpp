@@ -10,19 +10,21 @@
 
 #include <cstdio>
 
-#include "update/http_transfer_win.h"
+#include "update/http_transfer.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
     std::fprintf(stderr, "usage: download_bench URL LOCAL_PATH\n");
     return 2;
   }
-  HttpDownloader downloader;
-  downloader.SetTarget(argv[1], argv[2]);
+  HttpFetch fetch;
+  fetch.url = argv[1];
+  fetch.localPath = argv[2];
+  fetch.agent = ApplicationName();
   LARGE_INTEGER frequency, start, end;
   QueryPerformanceFrequency(&frequency);
   QueryPerformanceCounter(&start);
-  const bool ok = downloader.Download();
+  const bool ok = FetchToFile(fetch);
   QueryPerformanceCounter(&end);
   WIN32_FILE_ATTRIBUTE_DATA data{};
   unsigned long long bytes = 0;

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 
+#include "update/http_transfer.h"
 #include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 
@@ -20,13 +21,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "usage: download_bench_gtk URL LOCAL_PATH\n");
     return 2;
   }
-  DownloadRequest request;
+  HttpFetch request;
   request.url = argv[1];
   request.localPath = argv[2];
   request.maxBytes = kMaxExecutableDownloadBytes;
   request.agent = "download_bench_gtk";
   const auto start = std::chrono::steady_clock::now();
-  const bool ok = DownloadToFile(request);
+  const bool ok = FetchToFile(request);
   const auto end = std::chrono::steady_clock::now();
   struct stat info {};
   const long long bytes = ok && stat(argv[2], &info) == 0 ? static_cast<long long>(info.st_size) : 0;

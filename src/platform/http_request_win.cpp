@@ -35,6 +35,7 @@ bool HttpRequest::Send(const std::string& url, const HttpRequestOptions& options
   m_request.reset();
   m_connection.reset();
   m_session.reset();
+  m_error = ERROR_INTERNET_INVALID_URL;
 
   URL_COMPONENTSA parts{};
   parts.dwStructSize = sizeof(parts);
@@ -49,34 +50,43 @@ bool HttpRequest::Send(const std::string& url, const HttpRequestOptions& options
   parts.dwExtraInfoLength = sizeof(extra);
   if (url.empty() || !::InternetCrackUrlA(url.c_str(), static_cast<DWORD>(url.size()), 0, &parts) ||
       host[0] == '\0') {
-    return false;
+    return false;  // m_error says so already
   }
   DWORD flags = options.flags;
   if (parts.nScheme == INTERNET_SCHEME_HTTPS && options.allowHttps) {
     flags |= INTERNET_FLAG_SECURE;
   } else if (parts.nScheme != INTERNET_SCHEME_HTTP) {
+    m_error = ERROR_INTERNET_UNRECOGNIZED_SCHEME;
     return false;
   }
 
   unique_hinternet session(
       ::InternetOpenA(options.agent.c_str(), INTERNET_OPEN_TYPE_PRECONFIG, nullptr, nullptr, 0));
-  if (!session) return false;
+  if (!session) return Failed();
   ApplyLimits(session.get(), options);
   unique_hinternet connection(::InternetConnectA(session.get(), host, parts.nPort, nullptr, nullptr,
                                                  INTERNET_SERVICE_HTTP, 0, kContext));
-  if (!connection) return false;
+  if (!connection) return Failed();
   ApplyLimits(connection.get(), options);
   const std::string object = std::string(path[0] ? path : "/") + extra;
   unique_hinternet request(::HttpOpenRequestA(connection.get(), "GET", object.c_str(), nullptr, nullptr,
                                               nullptr, flags, kContext));
-  if (!request) return false;
+  if (!request) return Failed();
   ApplyLimits(request.get(), options);
-  if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return false;
+  if (!::HttpSendRequestA(request.get(), nullptr, 0, nullptr, 0)) return Failed();
 
   m_session = std::move(session);
   m_connection = std::move(connection);
   m_request = std::move(request);
+  m_error = 0;
   return true;
+}
+
+bool HttpRequest::Failed() {
+  // Read while the failed call's error is the last one: the handles that
+  // close on the way out may set another.
+  m_error = ::GetLastError();
+  return false;
 }
 
 bool HttpRequest::Status(unsigned long long& status) const {

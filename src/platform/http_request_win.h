@@ -57,7 +57,14 @@ class HttpRequest {
   // error (the body broke off).
   bool Read(void* buffer, DWORD want, DWORD& read);
 
+  // WinInet's error of the last Send that failed (ERROR_INTERNET_*), 0
+  // after one that succeeded.
+  DWORD LastError() const { return m_error; }
+
  private:
+  bool Failed();  // keeps GetLastError() in m_error; false
+
+  DWORD m_error = 0;
   // Declared in the order of opening, so they close request first, session
   // last.
   unique_hinternet m_session;

@@ -14,7 +14,9 @@
 #include "config/launcher_config.h"
 #include "platform/executable.h"
 #include "platform/unique_gtk.h"
+#include "update/http_transfer.h"
 #include "update/http_transfer_webkit.h"
+#include "update/update_log.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
 
@@ -36,11 +38,10 @@ struct UpdateCheckerGtk::Shared {
   int32_t port = 0;
   std::string agent;
 
-  std::atomic<bool> stop{false};
+  // The check is asked to stop; a blocked transfer is cancelled with it.
+  HttpCancel stop;
   std::atomic<bool> ready{false};
   PreparedSwap swap;  // written by the run before `ready` is set
-  // Cancelled with `stop`, to end a blocked transfer.
-  const unique_gobject<GCancellable> cancellable{g_cancellable_new()};
 
   // Main thread only.
   std::function<void(UpdateOutcome)> listener;
@@ -73,16 +74,17 @@ class GtkUpdateIo : public UpdateIo {
  public:
   explicit GtkUpdateIo(const UpdateCheckerGtk::Shared& shared) : m_shared(shared) {}
 
-  bool Stopped() const override { return m_shared.stop.load(); }
+  bool Stopped() const override { return m_shared.stop.IsCancelled(); }
 
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
-    DownloadRequest request;
-    request.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
-    request.localPath = localPath;
-    request.maxBytes = maxBytes;
-    request.agent = m_shared.agent;
-    request.cancellable = m_shared.cancellable.get();
-    return DownloadToFile(request);
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+             FetchFailure& why) override {
+    HttpFetch fetch;
+    fetch.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
+    fetch.localPath = localPath;
+    fetch.maxBytes = maxBytes;
+    fetch.agent = m_shared.agent;
+    fetch.cancel = &m_shared.stop;
+    return FetchToFile(fetch, &why);
   }
 
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
@@ -159,15 +161,16 @@ std::string DownloadPrefix() {
 
 // The folder the launcher's executable lies in, where the downloads go (the
 // swap renames within it). Empty when it cannot be named, is too long, or
-// cannot be written by this process (said on standard error: such a
-// launcher is never updated).
-std::string DownloadFolder() {
+// cannot be written by this process; `why` then says so (on standard error
+// too: such a launcher is never updated).
+std::string DownloadFolder(std::string& why) {
   const std::string exe = ExecutablePath();
   if (exe.empty()) return std::string();
   const unique_gchars folder(g_path_get_dirname(exe.c_str()));
   if (std::string(folder.get()).size() + 1 > kMaxPathBytes) return std::string();
   if (::access(folder.get(), W_OK) != 0) {
-    std::fprintf(stderr, "launcher: no update: the launcher's folder %s is not writable\n", folder.get());
+    why = std::string("the launcher's folder ") + folder.get() + " is not writable";
+    std::fprintf(stderr, "launcher: no update: %s\n", why.c_str());
     return std::string();
   }
   // A file nobody may write (a package installs it so, under /usr) belongs
@@ -175,10 +178,8 @@ std::string DownloadFolder() {
   // not, so the new version comes as a new package instead.
   struct stat info {};
   if (::stat(exe.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 || ::access(exe.c_str(), W_OK) != 0) {
-    std::fprintf(stderr,
-                 "launcher: no update: the launcher's file %s is read-only (installed from a package?); "
-                 "its updates come as a new package\n",
-                 exe.c_str());
+    why = "the launcher's file " + exe + " is read-only (installed from a package?); its updates come as a new package";
+    std::fprintf(stderr, "launcher: no update: %s\n", why.c_str());
     return std::string();
   }
   return folder.get();
@@ -189,14 +190,17 @@ void RunShared(const SharedPtr& shared) {
   UpdateRequest request = shared->request;
   request.tickText = DownloadPrefix();
   PreparedSwap swap;
-  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap);
+  UpdateReport report;
+  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap, &report);
   if (outcome == UpdateOutcome::Ready) {
     shared->swap = swap;
     shared->ready = true;
   }
+  AppendUpdateLog(UpdateReportText(report));
   // Once stopped, nobody is left to tell, except of a ready swap.
   unsigned int message = 0;
-  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared->stop.load())) {
+  if (UpdateOutcomeMessage(outcome, message) &&
+      (outcome == UpdateOutcome::Ready || !shared->stop.IsCancelled())) {
     if (auto* told = new (std::nothrow) Outcome{shared, outcome}) g_idle_add(&TellListener, told);
   }
 }
@@ -223,7 +227,7 @@ gpointer UpdateThreadProc(gpointer data) {
 
 UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(std::make_shared<Shared>()) {
   Shared& s = *m_shared;
-  s.request.workDir = DownloadFolder();
+  s.request.workDir = DownloadFolder(s.request.noWorkDirWhy);
   s.request.separator = '/';
   s.request.localVersion = settings.version;
   s.request.versionPath = settings.versionUrl;
@@ -231,7 +235,7 @@ UpdateCheckerGtk::UpdateCheckerGtk(const GlobalSettings& settings) : m_shared(st
   s.request.updateKey = settings.updateKey;
   s.server = settings.server;
   s.port = settings.port;
-  s.agent = ExecutableStem(ExecutableFileName());
+  s.agent = ApplicationName();
 }
 
 UpdateCheckerGtk::~UpdateCheckerGtk() {
@@ -260,10 +264,7 @@ bool UpdateCheckerGtk::Start() {
   return true;
 }
 
-void UpdateCheckerGtk::RequestStop() {
-  m_shared->stop = true;
-  g_cancellable_cancel(m_shared->cancellable.get());
-}
+void UpdateCheckerGtk::RequestStop() { m_shared->stop.Cancel(); }
 
 bool UpdateCheckerGtk::WaitForWorker(uint32_t timeoutMs) {
   if (!m_started) return true;

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "platform/thread_win.h"
-#include "update/http_transfer_win.h"
+#include "update/http_transfer.h"
+#include "update/update_log.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
@@ -19,7 +20,8 @@ struct UpdateChecker::Shared {
   // Written before Start only.
   HWND notifyWindow = nullptr;
 
-  std::atomic<bool> stop{false};
+  std::string agent;
+  HttpCancel stop;  // the check is asked to stop; its downloads give up
   std::atomic<bool> ready{false};
   PreparedSwap swap;  // written by the run before `ready` is set
 };
@@ -36,14 +38,17 @@ class WinUpdateIo : public UpdateIo {
  public:
   explicit WinUpdateIo(const UpdateChecker::Shared& shared) : m_shared(shared) {}
 
-  bool Stopped() const override { return m_shared.stop.load(); }
+  bool Stopped() const override { return m_shared.stop.IsCancelled(); }
 
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
-    HttpDownloader downloader;
-    downloader.SetTarget(BuildServerUrl(m_shared.server, m_shared.port, urlPath), localPath);
-    downloader.SetSizeLimit(maxBytes);
-    downloader.SetCancelFlag(&m_shared.stop);
-    return downloader.Download();
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+             FetchFailure& why) override {
+    HttpFetch fetch;
+    fetch.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
+    fetch.localPath = localPath;
+    fetch.maxBytes = maxBytes;
+    fetch.agent = m_shared.agent;
+    fetch.cancel = &m_shared.stop;
+    return FetchToFile(fetch, &why);
   }
 
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
@@ -104,17 +109,20 @@ UpdateOutcome RunShared(UpdateChecker::Shared& shared) {
   UpdateRequest request = shared.request;
   request.tickText = TickCountText(::GetTickCount());
   PreparedSwap swap;
-  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap);
+  UpdateReport report;
+  const UpdateOutcome outcome = RunUpdateSteps(request, io, swap, &report);
   if (outcome == UpdateOutcome::Ready) {
     shared.swap = swap;
     shared.ready = true;
   }
+  AppendUpdateLog(UpdateReportText(report));
   // Once stopped, nobody is left to tell, except of a ready swap: the login
   // window, if it is still open, closes on it; otherwise the application
   // finds the state at its end. A window that is gone by now makes the post
   // fail, which is fine.
   unsigned int message = 0;
-  if (UpdateOutcomeMessage(outcome, message) && (outcome == UpdateOutcome::Ready || !shared.stop.load())) {
+  if (UpdateOutcomeMessage(outcome, message) &&
+      (outcome == UpdateOutcome::Ready || !shared.stop.IsCancelled())) {
     ::PostMessageA(shared.notifyWindow, message, reinterpret_cast<WPARAM>(shared.id), 0);
   }
   return outcome;
@@ -155,11 +163,12 @@ UpdateChecker::UpdateChecker(HWND notifyWindow, const std::string& localVersion,
   s.request.updateKey = updateKey;
   s.server = server;
   s.port = port;
+  s.agent = ApplicationName();
   s.id = this;
   s.notifyWindow = notifyWindow;
 }
 
-UpdateChecker::~UpdateChecker() { m_shared->stop = true; }
+UpdateChecker::~UpdateChecker() { m_shared->stop.Cancel(); }
 
 void UpdateChecker::SetNotifyWindow(HWND window) { m_shared->notifyWindow = window; }
 
@@ -173,7 +182,7 @@ bool UpdateChecker::Start() {
 
 UpdateOutcome UpdateChecker::Run() { return RunShared(*m_shared); }
 
-void UpdateChecker::RequestStop() { m_shared->stop = true; }
+void UpdateChecker::RequestStop() { m_shared->stop.Cancel(); }
 
 bool UpdateChecker::WaitForWorker(DWORD timeoutMs) {
   if (!m_thread) return true;

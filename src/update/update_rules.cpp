@@ -41,17 +41,6 @@ bool IsHttpsServer(const std::string& server) { return StartsWithNoCase(server, 
 
 int32_t DefaultServerPort(const std::string& server) { return IsHttpsServer(server) ? 443 : 80; }
 
-RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to) {
-  const bool toHttps = StartsWithNoCase(to, "https://");
-  if (!toHttps && !StartsWithNoCase(to, "http://")) return RedirectVerdict::NotWeb;
-  if (StartsWithNoCase(from, "https://") && !toHttps) return RedirectVerdict::Downgrade;
-  return RedirectVerdict::Follow;
-}
-
-bool IsRedirectStatus(unsigned long long status) {
-  return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-}
-
 std::string UrlFileName(const std::string& path) {
   const size_t last = path.find_last_of("/\\");
   return last == std::string::npos ? path : path.substr(last + 1);
@@ -82,6 +71,20 @@ UpdateVersion ParseVersion(const std::string& text) {
   return version;
 }
 
+bool IsMajorMinorLine(const std::string& line) {
+  size_t at = 0;
+  for (int part = 0; part < 2; ++part) {
+    const size_t begin = at;
+    while (at < line.size() && line[at] >= '0' && line[at] <= '9') ++at;
+    if (at == begin || at - begin > 9) return false;
+    if (part == 0) {
+      if (at >= line.size() || line[at] != '.') return false;
+      ++at;
+    }
+  }
+  return true;
+}
+
 bool IsNewerVersion(const UpdateVersion& local, const UpdateVersion& server) {
   if (local.major != server.major) {
     return local.major < server.major;
@@ -100,12 +103,13 @@ BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion
 }
 
 BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
-                                  const uint8_t* image, size_t size) {
+                                  const uint8_t* image, size_t size, UpdateVersion* version) {
   // No failure reporter: another build's faults are nobody's message box.
   LauncherConfig build;
   UpdateVersion downloaded;
   const bool readable = image != nullptr && build.LoadBuildImage(image, size);
   if (readable) downloaded = ParseVersion(build.GetSettings().version);
+  if (readable && version) *version = downloaded;
   return JudgeBuildVersion(ParseVersion(runningVersion), ParseVersion(announcedLine),
                            readable ? &downloaded : nullptr);
 }
@@ -120,12 +124,6 @@ std::string ReadFirstLine(const char* data, size_t size) {
     ++length;
   }
   return std::string(data, length);
-}
-
-uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block) {
-  if (received > limit || block == 0) return 0;
-  const uint64_t left = limit - received;  // still allowed; one more shows a longer body
-  return left < block ? static_cast<uint32_t>(left + 1) : block;
 }
 
 std::string TickCountText(uint32_t ticks) { return std::to_string(static_cast<int32_t>(ticks)); }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "update/http_rules.h"
+
 // "http://" + server + ":" + port + path, or server unchanged in front when
 // it already starts with "http://" or "https://" in any letter case. Nothing
 // is escaped or normalised and the port is always written. An empty server
@@ -19,23 +21,6 @@ std::string BuildServerUrl(const std::string& server, int32_t port, const std::s
 bool IsHttpsServer(const std::string& server);
 // The port when cg.txt has no port line: 443 for an https server, else 80.
 int32_t DefaultServerPort(const std::string& server);
-
-// Redirects of update requests are followed by our own code, not the HTTP
-// library's, so that each hop is judged here: at most kMaxRedirects of them
-// per request, each to an absolute http or https URL, and never from https
-// down to http (a network attacker could answer that one; the signature
-// would still decide, but the version file and a refusal would be theirs).
-constexpr int kMaxRedirects = 5;
-enum class RedirectVerdict {
-  Follow,
-  NotWeb,     // the target is no absolute http:// or https:// URL
-  Downgrade,  // from https to http
-};
-// from: the URL that answered with the redirect; to: its Location resolved
-// against it.
-RedirectVerdict JudgeRedirect(const std::string& from, const std::string& to);
-// Whether an HTTP status asks to fetch another URL (301, 302, 303, 307, 308).
-bool IsRedirectStatus(unsigned long long status);
 
 // The part of a URL path after its last '/' or '\' (byte by byte); the whole
 // path when it has neither.
@@ -52,6 +37,13 @@ struct UpdateVersion {
 // optional sign, digits up to the first other byte; no digits read 0, values
 // beyond the int32 range are clamped. A missing part reads 0.
 UpdateVersion ParseVersion(const std::string& text);
+
+// Whether a version file's first line starts as the operator meant it:
+// decimal digits, '.', decimal digits (at most nine each); what follows the
+// second number is ignored, as ParseVersion ignores it. "v1.1" or a line
+// behind a byte-order mark reads as major 0, so no build of 1.0 or later
+// would ever see an update in it: the dry run and the update log name that.
+bool IsMajorMinorLine(const std::string& line);
 
 // Newer exactly when the major is greater, or the majors are equal and the
 // minor is greater. Anything after the minor is never looked at.
@@ -79,8 +71,10 @@ BuildVerdict JudgeBuildVersion(const UpdateVersion& running, const UpdateVersion
 // configuration is read with the start-up code (LauncherConfig::LoadBuildImage)
 // and its version judged against the running version text and the version
 // file's first line.
+// `version` (may be null) receives the build's own version when it could be
+// read (any verdict but Unreadable).
 BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::string& announcedLine,
-                                  const uint8_t* image, size_t size);
+                                  const uint8_t* image, size_t size, UpdateVersion* version = nullptr);
 
 // The version file's first line. Only the first kVersionLineLimit bytes of the
 // file are looked at (callers need not read more); the line ends at the first
@@ -88,32 +82,6 @@ BuildVerdict JudgeDownloadedBuild(const std::string& runningVersion, const std::
 // ends it too: the version is text, and a reader of C strings stops there.
 constexpr size_t kVersionLineLimit = 126;
 std::string ReadFirstLine(const char* data, size_t size);
-
-// Download bounds. A download is refused, and leaves no file, when its body
-// is longer than its limit: the small files (version file, signature) are a
-// line each and never need more than a few KiB; an executable above 256 MiB
-// is no build of ours (ours are about a megabyte) and would only fill the
-// player's disk. A Content-Length above the limit is refused before anything
-// is written; a body without one stops being received one byte past it.
-constexpr uint64_t kMaxSmallDownloadBytes = 4 * 1024;
-constexpr uint64_t kMaxExecutableDownloadBytes = uint64_t{256} * 1024 * 1024;
-// Bodies are read in blocks of this size. Under Wine's WinInet a 50 MB
-// download took 0.25-0.50 s in 64 KiB reads and 0.11-0.29 s in 1 MiB reads
-// (interleaved, same loopback server); the block lives on the heap.
-constexpr uint32_t kDownloadBlockBytes = 1024 * 1024;
-
-// How many bytes the next read may ask for, `received` bytes into a body
-// whose limit is `limit`: a block, but never more than one byte past the
-// limit, so that a longer body is seen as such without taking in more of it.
-// 0 once more than `limit` bytes have arrived: the body is over its limit.
-uint32_t NextReadSize(uint64_t received, uint64_t limit, uint32_t block = kDownloadBlockBytes);
-
-// Time limits of every update request, in milliseconds: a server that
-// accepts and then says nothing must not hold the check (and so the end of
-// the process, which waits for it) for ever.
-constexpr uint32_t kConnectTimeoutMs = 15000;
-constexpr uint32_t kSendTimeoutMs = 30000;
-constexpr uint32_t kReceiveTimeoutMs = 30000;
 
 // The tick count that makes one run's download names unique, as the signed
 // 32-bit decimal: counts of 2^31 ms and more (after 24.8 days) read negative.

@@ -20,6 +20,8 @@
 #include <vector>
 
 #include "update/executable_swap.h"
+#include "update/http_rules.h"
+#include "update/update_rules.h"
 
 class UpdateIo {
  public:
@@ -27,8 +29,10 @@ class UpdateIo {
   // True once the check has been asked to stop.
   virtual bool Stopped() const = 0;
   // urlPath from the update server into localPath, at most maxBytes. False:
-  // nothing usable is at localPath (the downloader's contract).
-  virtual bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) = 0;
+  // nothing usable is at localPath (the downloader's contract), and `why`
+  // says how the transfer failed.
+  virtual bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+                     FetchFailure& why) = 0;
   // Up to `limit` bytes from the start of the file (fewer at its end).
   virtual bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) = 0;
   // The whole file, when it holds at most kMaxExecutableDownloadBytes.
@@ -46,6 +50,7 @@ struct UpdateRequest {
   std::string exePath;
   std::string updateKey;     // the operator's public key text
   std::string workDir;       // where downloads land; empty: no check
+  std::string noWorkDirWhy;  // when workDir is empty, why (for the report), if known
   char separator = '\\';     // joins workDir and a file name ('/' on Linux)
   std::string tickText;      // the prefix that keeps this run's file names apart
 };
@@ -61,7 +66,49 @@ enum class UpdateOutcome {
   Ready,            // `swap` holds the prepared swap
 };
 
-UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap);
+// Why a run ended as it did: finer than the outcome (which is all the
+// posted message carries), for the update log and the dry run.
+enum class UpdateReason {
+  NoFolder,            // no folder to download into, or a path too long for it
+  VersionFetch,        // the version file could not be fetched (fetch says how)
+  VersionRead,         // the fetched version file could not be read
+  NotNewer,            // the announced version is not newer than this build's
+  NotMajorMinor,       // not newer because the first line is no major.minor
+  ExeFetch,            // the announced build could not be fetched
+  SignatureFetch,      // its .sig could not be fetched
+  SignatureRead,       // the fetched .sig could not be read
+  NoKey,               // this build carries no updateKey
+  SignatureBad,        // the signature does not verify with updateKey
+  BuildUnreadable,     // the signed build cannot be read (or start) as a launcher
+  BuildNotNewer,       // the signed build's version is this build's or older
+  BuildNotAnnounced,   // newer, but not the announced version
+  SwapNotExpressible,  // no program for this machine, or a path the script cannot name
+  SwapNotWritten,      // the swap could not be written
+  Stopped,             // asked to stop first
+  Ready,               // downloaded, verified, the swap prepared
+};
+
+struct UpdateReport {
+  UpdateOutcome outcome = UpdateOutcome::VersionFetchFailed;
+  UpdateReason reason = UpdateReason::NoFolder;
+  std::string noFolderWhy;    // NoFolder: why there is none, when the platform said
+  std::string urlPath;        // the path whose fetch failed (VersionFetch, ExeFetch, SignatureFetch)
+  FetchFailure fetch;         // and how
+  std::string announcedLine;  // the version file's first line, once read
+  UpdateVersion running;      // this build's version
+  UpdateVersion announced;    // as read from announcedLine
+  bool buildRead = false;     // the signed build's own version was read:
+  UpdateVersion build;        // that version
+};
+
+UpdateOutcome RunUpdateSteps(const UpdateRequest& request, UpdateIo& io, PreparedSwap& swap,
+                             UpdateReport* report = nullptr);
+
+// One English line for a report, for the operator's eyes (standard error of
+// the Linux client, the update log): what the check decided and why, never a
+// player's text. E.g. "nothing newer: the server announces 1.0, this build
+// is 1.0".
+std::string UpdateReportText(const UpdateReport& report);
 
 // The message an outcome is reported with (update_messages.h); Stopped has
 // none (nobody is left to tell), which gives false.

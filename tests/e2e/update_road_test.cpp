@@ -9,6 +9,7 @@
 // winsock2.h before windows.h.
 #include <winsock2.h>
 
+#include <shlobj.h>
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -184,7 +185,7 @@ class UpdateRoad : public ::testing::Test {
   // workDir: the working directory to start it in; empty: its own folder.
   bool StartOldBuild(const std::string& name, const std::string& updateKey, const std::string& workDir = "") {
     m_dir = ScratchDir(name);
-    m_exe = m_dir + "\\game.exe";
+    m_exe = m_dir + "\\" + m_exeName;
     return WriteWholeFile(m_exe, PackedLauncher(kOldTitle, "1.0", m_server.Port(), updateKey)) &&
            m_launcher.Start(m_exe, workDir.empty() ? m_dir : workDir);
   }
@@ -216,7 +217,7 @@ class UpdateRoad : public ::testing::Test {
   // The download of the executable in m_dir (its tick-prefixed name), or "".
   std::string DownloadedExecutable() const {
     for (const std::string& name : FilesIn(m_dir)) {
-      if (name != "game.exe" && name.size() > 10 && name.compare(name.size() - 10, 10, "MyGame.exe") == 0) {
+      if (name != m_exeName && name.size() > 10 && name.compare(name.size() - 10, 10, "MyGame.exe") == 0) {
         return m_dir + "\\" + name;
       }
     }
@@ -245,15 +246,28 @@ class UpdateRoad : public ::testing::Test {
     const std::vector<HttpRequestRecord> requests = m_server.Requests();
     ASSERT_FALSE(requests.empty());
     EXPECT_EQ(requests.back().path, lastPath);
-    const std::set<std::string> alone{"game.exe"};
+    const std::set<std::string> alone{m_exeName};
     EXPECT_EQ(FilesIn(m_dir), alone) << Join(FilesIn(m_dir));
     EXPECT_FALSE(m_launcher.HasExited());
     EXPECT_TRUE(HasWindowTitled(m_launcher.Pid(), kOldTitle));
     EXPECT_TRUE(ProcessesRunning(m_exe, m_launcher.Pid()).empty());
   }
 
+  // The update log of the running build as m_exeName: the client's is
+  // named after its executable, so a test that reads it gives its build a
+  // name of its own (the suite's tests may run side by side).
+  std::string UpdateLog() const {
+    char base[MAX_PATH] = "";
+    if (!SHGetSpecialFolderPathA(nullptr, base, CSIDL_LOCAL_APPDATA, FALSE)) return std::string();
+    const std::string stem = m_exeName.substr(0, m_exeName.rfind('.'));
+    const std::vector<uint8_t> bytes =
+        ReadWholeFile(std::string(base) + "\\launcher\\" + stem + "\\update.log");
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   TestSigningKey m_key;
   LoopbackHttpServer m_server;
+  std::string m_exeName = "game.exe";
   std::string m_dir, m_exe;
   DrivenProcess m_launcher;
 };
@@ -263,7 +277,9 @@ TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   ASSERT_FALSE(newBuild.empty());
   UpdateOutcomeWitness witness(ScratchDir("update_road_signed_witness") + "\\outcomes.log");
   ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
+  m_exeName = "signed_road.exe";
   ASSERT_TRUE(StartOldBuild("update_road_signed", m_key.publicText));
+  const std::string logBefore = UpdateLog();
 
   DWORD code = 1234;
   ASSERT_TRUE(m_launcher.WaitForExit(kTimeoutMs, &code)) << "the old build kept running";
@@ -278,8 +294,17 @@ TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   std::string outcomes;
   EXPECT_TRUE(WaitUntil([&] { return !(outcomes = witness.OutcomesOf(newPid)).empty(); }, kTimeoutMs));
   EXPECT_EQ(outcomes, std::to_string(WM_UPDATE_NOT_NEWER));
+  // Each check wrote its line to the player's update log before it posted
+  // its outcome: the old build's download, then the new build's own check.
+  const std::string log = UpdateLog();
+  ASSERT_GT(log.size(), logBefore.size()) << log;
+  const std::string added = log.substr(logBefore.size());
+  const size_t downloaded = added.find("Z downloaded and verified 1.1: it replaces this build (1.0)");
+  EXPECT_NE(downloaded, std::string::npos) << added;
+  EXPECT_LT(downloaded, added.find("Z nothing newer: the server announces 1.1, this build is 1.1\n"))
+      << added;
   // It removed the backup; the downloads went with the swap.
-  const std::set<std::string> running{"game.exe", "Launcher_update.bat"};
+  const std::set<std::string> running{m_exeName, "Launcher_update.bat"};
   std::set<std::string> files;
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == running; }, kTimeoutMs)) << Join(files);
   // It removed the script too, but the command interpreter runs the script
@@ -287,7 +312,7 @@ TEST_F(UpdateRoad, ASignedNewerBuildReplacesTheRunningOne) {
   // removal pending under Wine; Windows' interpreter lets go between lines):
   // once the new build ends, only game.exe is left.
   KillProcess(newPid);
-  const std::set<std::string> alone{"game.exe"};
+  const std::set<std::string> alone{m_exeName};
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == alone; }, kTimeoutMs)) << Join(files);
 }
 
@@ -334,7 +359,8 @@ enum class Fault {
 struct FaultCase {
   const char* name;
   Fault fault;
-  unsigned outcome;  // what the check posts
+  unsigned outcome;    // what the check posts
+  const char* logged;  // and writes to the update log
 };
 
 class UpdateRefused : public UpdateRoad, public ::testing::WithParamInterface<FaultCase> {};
@@ -408,8 +434,12 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
   UpdateOutcomeWitness witness(ScratchDir(std::string("update_refused_witness_") + c.name) +
                                "\\outcomes.log");
   ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
+  m_exeName = std::string(c.name) + ".exe";
+  const std::string logBefore = UpdateLog();
   ASSERT_TRUE(StartOldBuild(std::string("update_refused_") + c.name, runningKey));
   ExpectNothingChanged(witness, c.outcome, lastPath);
+  const std::string log = UpdateLog();
+  EXPECT_NE(log.find(c.logged, logBefore.size()), std::string::npos) << log;
   EXPECT_TRUE(ReadWholeFile(m_exe) == PackedLauncher(kOldTitle, "1.0", m_server.Port(), runningKey))
       << "game.exe was changed";
   if (c.fault == Fault::NotNewer || c.fault == Fault::VersionMissing) {
@@ -423,17 +453,29 @@ TEST_P(UpdateRefused, LeavesTheRunningBuildAndNoFile) {
 INSTANTIATE_TEST_SUITE_P(
     Answers, UpdateRefused,
     ::testing::Values(
-        FaultCase{"tampered_bytes", Fault::Tampered, WM_UPDATE_SIGNATURE_FAILED},
-        FaultCase{"wrong_key", Fault::WrongKey, WM_UPDATE_SIGNATURE_FAILED},
-        FaultCase{"no_signature", Fault::NoSignature, WM_UPDATE_SIGNATURE_FAILED},
-        FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED},
-        FaultCase{"not_newer", Fault::NotNewer, WM_UPDATE_NOT_NEWER},
-        FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild, WM_UPDATE_SIGNATURE_FAILED},
-        FaultCase{"signed_linux_build", Fault::LinuxBuild, WM_UPDATE_SCRIPT_FAILED},
-        FaultCase{"signed_build_for_another_machine", Fault::OtherMachine, WM_UPDATE_SCRIPT_FAILED},
-        FaultCase{"executable_over_the_size_limit", Fault::OverLimit, WM_UPDATE_EXE_FETCH_FAILED},
-        FaultCase{"version_file_404", Fault::VersionMissing, WM_UPDATE_VERSION_FETCH_FAILED},
-        FaultCase{"executable_404", Fault::ExeMissing, WM_UPDATE_EXE_FETCH_FAILED}),
+        FaultCase{"tampered_bytes", Fault::Tampered, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signature does not verify with this build's updateKey"},
+        FaultCase{"wrong_key", Fault::WrongKey, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signature does not verify"},
+        FaultCase{
+            "no_signature", Fault::NoSignature, WM_UPDATE_SIGNATURE_FAILED,
+            "update refused: the signature /mygame/MyGame.exe.sig could not be fetched: HTTP status 404"},
+        FaultCase{"html_page_with_200", Fault::HtmlPage, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signature"},
+        FaultCase{"not_newer", Fault::NotNewer, WM_UPDATE_NOT_NEWER,
+                  "nothing newer: the server announces 1.0, this build is 1.0"},
+        FaultCase{"signed_older_build_announced_as_newer", Fault::OlderBuild, WM_UPDATE_SIGNATURE_FAILED,
+                  "update refused: the signed build says version 0.9, not newer than this build's 1.0"},
+        FaultCase{"signed_linux_build", Fault::LinuxBuild, WM_UPDATE_SCRIPT_FAILED,
+                  "update refused: the download is no program for this machine"},
+        FaultCase{"signed_build_for_another_machine", Fault::OtherMachine, WM_UPDATE_SCRIPT_FAILED,
+                  "update refused: the download is no program for this machine"},
+        FaultCase{"executable_over_the_size_limit", Fault::OverLimit, WM_UPDATE_EXE_FETCH_FAILED,
+                  "but the build /mygame/MyGame.exe could not be fetched: longer than its limit"},
+        FaultCase{"version_file_404", Fault::VersionMissing, WM_UPDATE_VERSION_FETCH_FAILED,
+                  "no update: the version file /mygame/version.txt could not be fetched: HTTP status 404"},
+        FaultCase{"executable_404", Fault::ExeMissing, WM_UPDATE_EXE_FETCH_FAILED,
+                  "but the build /mygame/MyGame.exe could not be fetched: HTTP status 404"}),
     [](const ::testing::TestParamInfo<FaultCase>& info) { return std::string(info.param.name); });
 
 // The verified download cannot take the old name (held open by another

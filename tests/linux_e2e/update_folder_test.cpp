@@ -201,6 +201,13 @@ TEST_F(LinuxUpdateFolder, AReadOnlyLauncherFolderMeansNoUpdateAndSaysSo) {
     return launcher.StandardError().find("launcher: no update: the launcher's folder " + game +
                                          " is not writable") != std::string::npos;
   })) << launcher.StandardError();
+  // The update log, in the player's home, says the same.
+  std::string log;
+  EXPECT_TRUE(WaitUntil([&] {
+    const std::vector<uint8_t> bytes = ReadBytes(home / ".local/state/launcher/game/update.log");
+    log.assign(bytes.begin(), bytes.end());
+    return log.find("Z no update: the launcher's folder " + game + " is not writable\n") != std::string::npos;
+  })) << log;
   EXPECT_TRUE(launcher.Running());
   EXPECT_EQ(m_server.CountRequests(kVersionPath), 0u);
   EXPECT_TRUE(ReadBytes(game + "/game") == running);

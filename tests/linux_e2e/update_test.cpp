@@ -112,6 +112,13 @@ class LinuxUpdate : public ::testing::Test {
     if (sig) server.Serve(std::string(kExePath) + ".sig", *sig);
   }
 
+  // The update log of the launcher started as folder/game (folder is its
+  // home too, and no XDG_STATE_HOME is set: the default applies).
+  static std::string UpdateLog(const ScratchDir& folder) {
+    const std::vector<uint8_t> bytes = ReadBytes(folder / ".local/state/launcher/game/update.log");
+    return std::string(bytes.begin(), bytes.end());
+  }
+
   PageServer m_server{"127.0.0.1"};
   ScratchDir m_keys;
   TestCertificates m_certs;
@@ -151,6 +158,15 @@ TEST_F(LinuxUpdate, ANewerSignedBuildReplacesTheRunningOneAndStarts) {
   EXPECT_TRUE(Desktop().WaitForWindow(started[0], kTitle, &newWindow));
   EXPECT_TRUE(m_server.WaitForRequest(kVersionPath, nullptr, 2));
 
+  // Each check wrote its line to the update log: the old build's download,
+  // then the new build's own check.
+  EXPECT_TRUE(WaitUntil([&] { return UpdateLog(folder).find("nothing newer: ") != std::string::npos; }))
+      << UpdateLog(folder);
+  const std::string log = UpdateLog(folder);
+  EXPECT_LT(log.find("Z downloaded and verified 1.1: it replaces this build (1.0)"),
+            log.find("Z nothing newer: the server announces 1.1, this build is 1.1\n"))
+      << log;
+
   // Nothing is left beside it: not the version file, the download or its
   // signature.
   EXPECT_EQ(FilesIn(folder.Path()), (std::set<std::string>{"game", "stderr.txt"}));
@@ -175,13 +191,18 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
     const char* what;
     const std::vector<uint8_t>* exe;
     const std::string* sig;  // null: none on the server
+    const char* logged;      // the update log's reason
   };
   const Case cases[] = {
-      {"tampered", &tampered, &sig},
-      {"unsigned", &newer, nullptr},
-      {"signed with another key", &newer, &strangerSig},
-      {"an older signed build", &older, &olderSig},
-      {"a signed build for another system", &windows, &windowsSig},
+      {"tampered", &tampered, &sig,
+       "update refused: the signature does not verify with this build's updateKey"},
+      {"unsigned", &newer, nullptr,
+       "update refused: the signature /update/launcher.exe.sig could not be fetched: HTTP status 404"},
+      {"signed with another key", &newer, &strangerSig, "update refused: the signature does not verify"},
+      {"an older signed build", &older, &olderSig,
+       "update refused: the signed build says version 0.9, not newer than this build's 1.0"},
+      {"a signed build for another system", &windows, &windowsSig,
+       "update refused: the download is no program"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -209,6 +230,8 @@ TEST_F(LinuxUpdate, RefusesBuildsItCannotTrust) {
              said.find("launcher: no update") != std::string::npos;
     })) << launcher.StandardError();
     EXPECT_EQ(launcher.StandardError().find("update ready"), std::string::npos);
+    EXPECT_TRUE(WaitUntil([&] { return UpdateLog(folder).find(c.logged) != std::string::npos; }))
+        << UpdateLog(folder);
     EXPECT_TRUE(launcher.Running());
     EXPECT_EQ(Desktop().WindowsOf(launcher.Pid()).size(), 1u);
     EXPECT_TRUE(ReadBytes(folder / "game") == running) << "the running build was changed";

@@ -148,9 +148,13 @@ std::string UsageText() {
          "      or a step failed, 2: cannot run.\n"
          "  launcher-pack update-check EXE\n"
          "      Dry run of a player's update check with EXE's settings: fetch the version\n"
-         "      file, the build and its signature, and say what the client would do.\n"
-         "      Exit 0: it would install or rightly do nothing, 1: it would refuse a\n"
-         "      download, 2: cannot run (server unreachable). Linux build only.\n"
+         "      file, the build and its signature as the client does, and say what the\n"
+         "      client would do, why, and what to change. Exit 0: players' clients would\n"
+         "      install the update, or rightly do nothing (no server, nothing newer);\n"
+         "      1: players get no update because of something to mend on the server or\n"
+         "      in a build (no version file, not major.minor, version not raised, a bad\n"
+         "      signature, TLS...); 2: cannot run (EXE unreadable, server unreachable\n"
+         "      from here). Linux build only.\n"
          "  launcher-pack --version\n"
          "  launcher-pack --help\n";
 }

@@ -8,7 +8,7 @@
 //
 // The launcher it carries lies in /usr/games with no write permission for
 // anyone: a launcher whose own file it may not write does not update itself
-// (update_checker_gtk.cpp); updates reach these players as a new package.
+// (update_checker_webkit.cpp); updates reach these players as a new package.
 
 #include <string>
 #include <vector>

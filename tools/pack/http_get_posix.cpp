@@ -17,9 +17,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "update/update_rules.h"
+#include "update/http_rules.h"
 
 namespace {
+
+// Records a failure in both terms; always false.
+bool Fail(HttpGetResult& result, FetchError error, std::string problem) {
+  result.failure.error = error;
+  result.failure.detail = problem;
+  result.problem = std::move(problem);
+  return false;
+}
 
 struct Socket {
   int fd = -1;
@@ -168,8 +176,7 @@ bool StartTls(Connection& c, const std::string& host, bool verify, HttpGetResult
   signal(SIGPIPE, SIG_IGN);
   c.context = SSL_CTX_new(TLS_client_method());
   if (!c.context) {
-    result.problem = "TLS is not available: " + OpenSslProblem();
-    return false;
+    return Fail(result, FetchError::NoConnection, "TLS is not available: " + OpenSslProblem());
   }
   SSL_CTX_set_verify(c.context, verify ? SSL_VERIFY_PEER : SSL_VERIFY_NONE, nullptr);
   // A close without TLS's close notice ends the body as a plain socket's
@@ -178,8 +185,7 @@ bool StartTls(Connection& c, const std::string& host, bool verify, HttpGetResult
   if (verify) SSL_CTX_set_default_verify_paths(c.context);
   c.tls = SSL_new(c.context);
   if (!c.tls || !SSL_set_fd(c.tls, c.socket.fd)) {
-    result.problem = "TLS is not available: " + OpenSslProblem();
-    return false;
+    return Fail(result, FetchError::NoConnection, "TLS is not available: " + OpenSslProblem());
   }
   SSL_set_tlsext_host_name(c.tls, host.c_str());
   if (verify) SSL_set1_host(c.tls, host.c_str());
@@ -187,11 +193,17 @@ bool StartTls(Connection& c, const std::string& host, bool verify, HttpGetResult
   const long verdict = SSL_get_verify_result(c.tls);
   if (verify && verdict != X509_V_OK) {
     result.certificateRefused = true;
-    result.problem = "the server's certificate for " + host + " was refused (" +
-                     X509_verify_cert_error_string(verdict) +
-                     "): the client accepts only certificates the system trusts, for the name it asks for";
+    Fail(result, FetchError::Certificate,
+         "the server's certificate for " + host + " was refused (" + X509_verify_cert_error_string(verdict) +
+             "): the client accepts only certificates the system trusts, for the name it asks for");
   } else {
-    result.problem = "no TLS on this port (" + OpenSslProblem() + ")";
+    // An alert in answer to the hello is TLS all the same (a server that
+    // wants a name it was not given, or other versions): only the
+    // handshake failed.
+    const unsigned long code = ERR_peek_error();
+    if (ERR_GET_LIB(code) == ERR_LIB_SSL && ERR_GET_REASON(code) >= SSL_AD_REASON_OFFSET)
+      result.speaksTls = true;
+    Fail(result, FetchError::NotHttp, "no TLS on this port (" + OpenSslProblem() + ")");
   }
   ERR_clear_error();
   return false;
@@ -226,8 +238,7 @@ bool Connect(const UrlParts& url, Connection& c, HttpGetResult& result) {
   hints.ai_socktype = SOCK_STREAM;
   addrinfo* found = nullptr;
   if (const int rc = getaddrinfo(url.host.c_str(), url.port.c_str(), &hints, &found); rc != 0) {
-    result.problem = url.host + ": " + gai_strerror(rc);
-    return false;
+    return Fail(result, FetchError::NoConnection, url.host + ": " + gai_strerror(rc));
   }
   for (const addrinfo* ai = found; ai; ai = ai->ai_next) {
     Socket attempt;
@@ -238,8 +249,9 @@ bool Connect(const UrlParts& url, Connection& c, HttpGetResult& result) {
   }
   freeaddrinfo(found);
   if (c.socket.fd < 0) {
-    result.problem = "cannot connect to " + url.host + ":" + url.port + ": " + result.problem;
-    return false;
+    const bool timedOut = result.problem.rfind("no answer within", 0) == 0;
+    return Fail(result, timedOut ? FetchError::TimedOut : FetchError::NoConnection,
+                "cannot connect to " + url.host + ":" + url.port + ": " + result.problem);
   }
   return true;
 }
@@ -247,15 +259,26 @@ bool Connect(const UrlParts& url, Connection& c, HttpGetResult& result) {
 // Whether the server at url's host and port answers a TLS handshake.
 bool SpeaksTls(const UrlParts& url) {
   Connection c;
-  HttpGetResult ignored;
-  return Connect(url, c, ignored) && StartTls(c, url.host, false, ignored);
+  HttpGetResult probe;
+  if (!Connect(url, c, probe)) return false;
+  return StartTls(c, url.host, false, probe) || probe.speaksTls;
+}
+
+// A TLS record's header (RFC 8446, 5.1): an alert (21) or a handshake (22),
+// then the legacy version 3.x. A TLS server that answers a plain request
+// at all answers with one of those.
+bool LooksLikeTlsRecord(const std::string& received) {
+  return received.size() >= 3 && (received[0] == 21 || received[0] == 22) && received[1] == 3 &&
+         static_cast<unsigned char>(received[2]) <= 4;
 }
 
 // After an http request got no HTTP answer: when the server speaks TLS there
 // (it closed, reset or answered in TLS records), says so; false otherwise.
-bool NoteTls(const UrlParts& url, HttpGetResult& result) {
-  if (url.https || !SpeaksTls(url)) return false;
+bool NoteTls(const UrlParts& url, HttpGetResult& result, bool sawTlsRecord = false) {
+  if (url.https || !(sawTlsRecord || SpeaksTls(url))) return false;
   result.speaksTls = true;
+  result.failure.error = FetchError::NotHttp;
+  result.failure.detail = "the server speaks TLS";
   result.problem = "the server at " + url.host + ":" + url.port +
                    " speaks TLS (https), but this build asks it in plain http, so a client gets no "
                    "answer it can read; write server=https://" +
@@ -265,15 +288,15 @@ bool NoteTls(const UrlParts& url, HttpGetResult& result) {
 
 // One request, no redirect followed: the answer in result (reached, status,
 // body), the Location of a redirect in location.
-bool GetOnce(const UrlParts& url, uint64_t limit, HttpGetResult& result, std::string& location) {
+bool GetOnce(const UrlParts& url, uint64_t limit, const std::string& agent, HttpGetResult& result,
+             std::string& location) {
   Connection c;
   if (!Connect(url, c, result)) return false;
   if (url.https && !StartTls(c, url.host, true, result)) return false;
   const std::string request = "GET " + url.path + " HTTP/1.0\r\nHost: " + url.host + ":" + url.port +
-                              "\r\nUser-Agent: launcher-pack update-check\r\nConnection: close\r\n\r\n";
+                              "\r\nUser-Agent: " + agent + "\r\nConnection: close\r\n\r\n";
   if (!SendAll(c, request)) {
-    result.problem = "sending the request failed";
-    return false;
+    return Fail(result, FetchError::NoConnection, "sending the request failed");
   }
   // The header block, then the body up to one byte past the limit.
   std::string received;
@@ -284,8 +307,12 @@ bool GetOnce(const UrlParts& url, uint64_t limit, HttpGetResult& result, std::st
     const ssize_t n = Receive(c, buffer, sizeof(buffer));
     if (n < 0) {
       const bool timedOut = errno == EAGAIN || errno == EWOULDBLOCK;
-      result.problem = timedOut ? "no answer within " + std::to_string(kReceiveTimeoutMs / 1000) + " s"
-                                : std::string(std::strerror(errno));
+      Fail(result,
+           timedOut         ? FetchError::TimedOut
+           : result.reached ? FetchError::BrokeOff
+                            : FetchError::NoConnection,
+           timedOut ? "no answer within " + std::to_string(kReceiveTimeoutMs / 1000) + " s"
+                    : std::string(std::strerror(errno)));
       // A TLS server may reset a connection that began with plain text.
       if (!timedOut && !result.reached) NoteTls(url, result);
       return false;
@@ -295,7 +322,7 @@ bool GetOnce(const UrlParts& url, uint64_t limit, HttpGetResult& result, std::st
       received.append(buffer, static_cast<size_t>(n));
       headEnd = received.find("\r\n\r\n");
       if (headEnd == std::string::npos) {
-        if (received.size() > 64 * 1024) break;
+        if (received.size() > 64 * 1024 || LooksLikeTlsRecord(received)) break;
         continue;
       }
       if (!ParseHead(received.substr(0, headEnd), result.status, contentLength, location)) break;
@@ -305,61 +332,61 @@ bool GetOnce(const UrlParts& url, uint64_t limit, HttpGetResult& result, std::st
       result.body.insert(result.body.end(), buffer, buffer + n);
     }
     if (result.body.size() > limit) {
-      result.problem = "longer than the client's limit of " + std::to_string(limit) + " bytes";
-      return false;
+      return Fail(result, FetchError::TooLarge,
+                  "longer than the client's limit of " + std::to_string(limit) + " bytes");
     }
   }
   if (!result.reached) {
-    if (!NoteTls(url, result)) result.problem = "the answer is not HTTP";
+    if (!NoteTls(url, result, LooksLikeTlsRecord(received)))
+      Fail(result, FetchError::NotHttp, "the answer is not HTTP");
     return false;
   }
   if (IsRedirectStatus(static_cast<unsigned long long>(result.status))) return true;
   if (result.status < 200 || result.status > 299) {
-    result.problem = "HTTP status " + std::to_string(result.status);
-    return false;
+    result.failure.status = static_cast<unsigned long long>(result.status);
+    return Fail(result, FetchError::Status, "HTTP status " + std::to_string(result.status));
   }
   if (contentLength >= 0 && static_cast<uint64_t>(contentLength) != result.body.size()) {
-    result.problem = "the body broke off (" + std::to_string(result.body.size()) + " of " +
-                     std::to_string(contentLength) + " bytes)";
-    return false;
+    return Fail(result, FetchError::BrokeOff,
+                "the body broke off (" + std::to_string(result.body.size()) + " of " +
+                    std::to_string(contentLength) + " bytes)");
   }
   return true;
 }
 
 }  // namespace
 
-bool HttpGet(const std::string& url, uint64_t limit, HttpGetResult& result) {
+bool HttpGet(const std::string& url, uint64_t limit, const std::string& agent, HttpGetResult& result) {
   std::string current = url;
   for (int hop = 0;; ++hop) {
     result = HttpGetResult{};
     UrlParts parts;
     if (!SplitUrl(current, parts)) {
-      result.problem = "not an http:// or https:// URL: " + current;
-      return false;
+      return Fail(result, FetchError::NotWebUrl, "not an http:// or https:// URL: " + current);
     }
     std::string location;
-    if (!GetOnce(parts, limit, result, location)) return false;
+    if (!GetOnce(parts, limit, agent, result, location)) return false;
     if (!IsRedirectStatus(static_cast<unsigned long long>(result.status))) return true;
     // Redirects are judged as the client judges them (JudgeRedirect).
     if (location.empty()) {
-      result.problem = "HTTP status " + std::to_string(result.status) + " without a Location";
-      return false;
+      return Fail(result, FetchError::Redirect,
+                  "HTTP status " + std::to_string(result.status) + " without a Location");
     }
     if (hop == kMaxRedirects) {
-      result.problem =
-          "more than " + std::to_string(kMaxRedirects) + " redirects, which the client does not follow";
-      return false;
+      return Fail(
+          result, FetchError::Redirect,
+          "more than " + std::to_string(kMaxRedirects) + " redirects, which the client does not follow");
     }
     const std::string next = ResolveLocation(parts, location);
     switch (JudgeRedirect(current, next)) {
       case RedirectVerdict::Follow:
         break;
       case RedirectVerdict::Downgrade:
-        result.problem = "redirected from https down to http (" + next + "), which the client refuses";
-        return false;
+        return Fail(result, FetchError::Redirect,
+                    "redirected from https down to http (" + next + "), which the client refuses");
       case RedirectVerdict::NotWeb:
-        result.problem = "redirected to " + next + ", which the client does not follow";
-        return false;
+        return Fail(result, FetchError::Redirect,
+                    "redirected to " + next + ", which the client does not follow");
     }
     current = next;
   }

@@ -22,6 +22,15 @@ const char kCloseQuestion[] =
     "\xc8\xb7\xb6\xa8\xd2\xaa\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7\xc2\xf0\xa3\xbf";  // 确定要退出游戏吗？
 const char kQuit[] = "\xcd\xcb\xb3\xf6\xd3\xce\xcf\xb7";                         // 退出游戏
 const char kClearCache[] = "\xc7\xe5\xc0\xed\xbb\xba\xb4\xe6";                   // 清理缓存
+// 清理缓存后需要重新登录，确定吗？
+const char kClearQuestion[] =
+    "\xc7\xe5\xc0\xed\xbb\xba\xb4\xe6\xba\xf3\xd0\xe8\xd2\xaa\xd6\xd8\xd0\xc2\xb5\xc7\xc2\xbc\xa3\xac\xc8\xb7"
+    "\xb6\xa8\xc2\xf0"
+    "\xa3\xbf";
+const char kBossKey[] = "\xc0\xcf\xb0\xe5\xbc\xfc";                // 老板键
+const char kSettings[] = "\xc9\xe8\xd6\xc3";                       // 设置
+const char kRestart[] = "\xd6\xd8\xd0\xc2\xc6\xf4\xb6\xaf";        // 重新启动
+const char kVersionInfo[] = "\xb5\xb1\xc7\xb0\xb0\xe6\xb1\xbe V";  // 当前版本 V
 
 // The title-bar buttons' sprites: strips of three frames (normal, pressed,
 // hover), 28 x 22, two pixels apart, side by side right of the frame pieces.
@@ -93,6 +102,48 @@ void PutLink(std::string& text, int n, int type, const std::string& url, const R
   PutRect(text, r, type == 4);
 }
 
+// Commented examples of what a new skin leaves out: the boss key, the
+// settings menu with restart and cache clearing. Uncommented as they stand
+// (with the counts they name), the skin still checks clean.
+void PutExtras(std::string& t) {
+  Put(t, "");
+  Put(t, "; The boss key, the settings menu and cache clearing: uncomment the lines");
+  Put(t, "; below, set gameButtonCount=6 and menuCount=3 (and clearFlashMsg above).");
+  Put(t, "; Type 8 hides the game window to the tray (tooltip notityTitle; the tray");
+  Put(t, "; icon's menu says notifyCloseTitle); shortCut=12 gives it F12 as well.");
+  Put(t, "; Type 11 opens the settings menu under itself. In [menuN], type 1 restarts");
+  Put(t, "; (asks closeMsg), 2 clears the web cache (asks clearFlashMsg), 3 switches");
+  Put(t, "; full screen, 4 shows title followed by version.");
+  const std::vector<std::pair<std::string, std::string>> lines = {
+      {"[gamebutton5]", ""},
+      {"type", "8"},
+      {"image", "12"},
+      {"x", "-112"},
+      {"y", "2"},
+      {"tips", kBossKey},
+      {"shortCut", "12"},
+      {"url", ""},
+      {"[gamebutton6]", ""},
+      {"type", "11"},
+      {"image", "10"},
+      {"x", "-140"},
+      {"y", "2"},
+      {"tips", kSettings},
+      {"url", ""},
+      {"[menu1]", ""},
+      {"title", kRestart},
+      {"type", "1"},
+      {"[menu2]", ""},
+      {"title", kClearCache},
+      {"type", "2"},
+      {"[menu3]", ""},
+      {"title", kVersionInfo},
+      {"type", "4"},
+  };
+  for (const auto& line : lines)
+    Put(t, "; " + (line.first[0] == '[' ? line.first : line.first + "=" + line.second));
+}
+
 std::string ConfigText(Size login) {
   const LoginControls c = PlaceLoginControls(login);
   std::string t;
@@ -122,6 +173,8 @@ std::string ConfigText(Size login) {
               {"picCount", std::to_string(std::size(kFramePieces) + std::size(kTitleButtons))},
               {"gameButtonCount", std::to_string(std::size(kTitleButtons))}});
   for (int k = 1; k <= 8; ++k) PutKeys(t, {{"edgeImage" + std::to_string(k), std::to_string(k)}});
+  Put(t, "; The question the settings menu's cache clearing asks (menu type 2, below).");
+  Put(t, std::string("; clearFlashMsg=") + kClearQuestion);
   Put(t, "; Updates: uncomment with your server, and the updateKey line that");
   Put(t, "; launcher-pack keygen prints.");
   for (const char* line : {"server=updates.example.com", "port=80", "versionUrl=/update/version.txt",
@@ -163,6 +216,7 @@ std::string ConfigText(Size login) {
                 {"y", "2"},
                 {"url", ""}});
   }
+  PutExtras(t);
   return t;
 }
 

@@ -10,13 +10,14 @@
 
 #include "loopback_http.h"
 #include "pack_test_support.h"
+#include "update/http_transfer.h"
 #include "update/http_transfer_webkit.h"
 #include "update/update_rules.h"
 
 namespace {
 
-DownloadRequest RequestFor(const LoopbackHttpServer& server, const std::string& localPath) {
-  DownloadRequest request;
+HttpFetch RequestFor(const LoopbackHttpServer& server, const std::string& localPath) {
+  HttpFetch request;
   request.url = BuildServerUrl("127.0.0.1", server.Port(), "/update/version.txt");
   request.localPath = localPath;
   request.maxBytes = kMaxSmallDownloadBytes;
@@ -29,7 +30,7 @@ std::string TextOf(const std::string& path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TEST(DownloadToFileGtk, CreatesANewFileOnly) {
+TEST(FetchToFileGtk, CreatesANewFileOnly) {
   LoopbackHttpServer server;
   ASSERT_NE(server.Port(), 0);
   server.Serve("/update/version.txt", 200, "1.1\r\n");
@@ -37,7 +38,7 @@ TEST(DownloadToFileGtk, CreatesANewFileOnly) {
   WriteText(dir / "players-file", "the player's own");
 
   // A fresh name: the body, readable by this user alone.
-  ASSERT_TRUE(DownloadToFile(RequestFor(server, dir / "fresh")));
+  ASSERT_TRUE(FetchToFile(RequestFor(server, dir / "fresh")));
   EXPECT_EQ(TextOf(dir / "fresh"), "1.1\r\n");
   struct stat info {};
   ASSERT_EQ(stat((dir / "fresh").c_str(), &info), 0);
@@ -52,7 +53,7 @@ TEST(DownloadToFileGtk, CreatesANewFileOnly) {
   } cases[] = {{"link", true}, {"dangling", true}, {"existing", false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    EXPECT_FALSE(DownloadToFile(RequestFor(server, dir / c.name)));
+    EXPECT_FALSE(FetchToFile(RequestFor(server, dir / c.name)));
     ASSERT_EQ(lstat((dir / c.name).c_str(), &info), 0) << "the name was removed";
     EXPECT_EQ(S_ISLNK(info.st_mode), c.isLink);
   }

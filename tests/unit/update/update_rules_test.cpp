@@ -275,3 +275,13 @@ TEST(NextReadSize, AsksForABlockButNeverTwoBytesPastTheLimit) {
   }
   EXPECT_EQ(NextReadSize(0, 100), 101u);  // the default block
 }
+
+TEST(IsMajorMinorLine, DigitsDotDigitsThenAnything) {
+  for (const char* good : {"1.4", "1.10", "0.0", "1.4.2", "1.4 beta", "123456789.1"})
+    EXPECT_TRUE(IsMajorMinorLine(good)) << good;
+  for (const char* bad : {"", "v1.1",
+                          "\xEF\xBB\xBF"
+                          "1.1",
+                          " 1.1", "1", "1.", ".1", "1..2", "-1.0", "+1.0", "1234567890.1", "1.x"})
+    EXPECT_FALSE(IsMajorMinorLine(bad)) << bad;
+}

@@ -38,12 +38,24 @@ class FakeIo : public UpdateIo {
   SwapPreparation preparation = SwapPreparation::Ready;
 
   bool Stopped() const override { return stopped; }
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes) override {
+  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
+             FetchFailure& why) override {
     Step("fetch " + urlPath);
     // As the downloader does: a stop fails the transfer and leaves nothing.
-    if (stopped) return false;
+    if (stopped) {
+      why.error = FetchError::Cancelled;
+      return false;
+    }
     auto it = server.find(urlPath);
-    if (it == server.end() || it->second.size() > maxBytes) return false;
+    if (it == server.end()) {
+      why.error = FetchError::Status;
+      why.status = 404;
+      return false;
+    }
+    if (it->second.size() > maxBytes) {
+      why.error = FetchError::TooLarge;
+      return false;
+    }
     disk[localPath] = it->second;
     return true;
   }
@@ -234,3 +246,87 @@ TEST(UpdateRunTest, EachOutcomeHasItsMessageButAStop) {
 }
 
 }  // namespace
+
+// The report says why a run ended, finer than its outcome; its line (the
+// update log's, the Linux client's standard error) names the cause.
+TEST(UpdateRunTest, ReportsWhyItEnded) {
+  const struct {
+    const char* name;
+    std::string announced, built, signature, key;
+    const char* missing;  // a URL path the server does not have
+    SwapPreparation preparation;
+    UpdateReason reason;
+    const char* says;
+  } cases[] = {
+      {"no version file yet", "1.1", "1.1", kGoodSignature, kGoodKey, "/v.txt", SwapPreparation::Ready,
+       UpdateReason::VersionFetch,
+       "no update: the version file /v.txt could not be fetched: HTTP status 404"},
+      {"nothing newer", "1.0", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
+       UpdateReason::NotNewer, "nothing newer: the server announces 1.0, this build is 1.0"},
+      {"not major.minor", "v1.1", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
+       UpdateReason::NotMajorMinor,
+       "the version file's first line \"v1.1\" is not major.minor (read as 0.1)"},
+      {"no build", "1.1", "1.1", kGoodSignature, kGoodKey, "/game.exe", SwapPreparation::Ready,
+       UpdateReason::ExeFetch, "the server announces 1.1, but the build /game.exe could not be fetched"},
+      {"no signature", "1.1", "1.1", kGoodSignature, kGoodKey, "/game.exe.sig", SwapPreparation::Ready,
+       UpdateReason::SignatureFetch, "update refused: the signature /game.exe.sig could not be fetched"},
+      {"no key", "1.1", "1.1", kGoodSignature, "", nullptr, SwapPreparation::Ready, UpdateReason::NoKey,
+       "this build carries no updateKey"},
+      {"bad signature", "1.1", "1.1", "forged", kGoodKey, nullptr, SwapPreparation::Ready,
+       UpdateReason::SignatureBad, "the signature does not verify"},
+      {"version not raised", "1.1", "1.0", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
+       UpdateReason::BuildNotNewer, "the signed build says version 1.0, not newer than this build's 1.0"},
+      {"not the announced", "1.1", "1.2", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready,
+       UpdateReason::BuildNotAnnounced, "the signed build says version 1.2, the server announces 1.1"},
+      {"another machine's", "1.1", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::NotExpressible,
+       UpdateReason::SwapNotExpressible, "no program for this machine"},
+      {"ready", "1.1", "1.1", kGoodSignature, kGoodKey, nullptr, SwapPreparation::Ready, UpdateReason::Ready,
+       "downloaded and verified 1.1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeIo io;
+    Serve(io, c.announced, c.built, c.signature);
+    if (c.missing) io.server.erase(c.missing);
+    io.preparation = c.preparation;
+    UpdateRequest request = Request();
+    request.updateKey = c.key;
+    PreparedSwap swap;
+    UpdateReport report;
+    const UpdateOutcome outcome = RunUpdateSteps(request, io, swap, &report);
+    EXPECT_EQ(report.outcome, outcome);
+    EXPECT_EQ(report.reason, c.reason);
+    EXPECT_NE(UpdateReportText(report).find(c.says), std::string::npos) << UpdateReportText(report);
+  }
+}
+
+// Without a folder to download into nothing is fetched, and the report
+// carries the platform's reason when it gave one.
+TEST(UpdateRunTest, NoFolderIsToldWithThePlatformsReason) {
+  FakeIo io;
+  Serve(io, "1.1", "1.1", kGoodSignature);
+  UpdateRequest request = Request();
+  request.workDir.clear();
+  request.noWorkDirWhy = "the launcher's folder /games is not writable";
+  PreparedSwap swap;
+  UpdateReport report;
+  EXPECT_EQ(RunUpdateSteps(request, io, swap, &report), UpdateOutcome::VersionFetchFailed);
+  EXPECT_TRUE(io.log.empty());
+  EXPECT_EQ(UpdateReportText(report), "no update: the launcher's folder /games is not writable");
+  request.noWorkDirWhy.clear();
+  RunUpdateSteps(request, io, swap, &report);
+  EXPECT_EQ(UpdateReportText(report), "no update: no folder to download into");
+}
+
+// A server that cannot be reached is said to be so, with the transfer's own
+// words.
+TEST(UpdateRunTest, AnUnreachableServerIsToldWithItsError) {
+  UpdateReport report;
+  report.reason = UpdateReason::VersionFetch;
+  report.urlPath = "/v.txt";
+  report.fetch.error = FetchError::NoConnection;
+  report.fetch.detail = "Connection refused";
+  EXPECT_EQ(UpdateReportText(report),
+            "cannot reach the server: the version file /v.txt could not be fetched: cannot connect "
+            "(Connection refused)");
+}

@@ -1,4 +1,4 @@
-// HttpDownloader against WinInet (Wine's, in our runs) and the tests' own
+// FetchToFile against WinInet (Wine's, in our runs) and the tests' own
 // loopback server: what arrives on disk, and what a failed download leaves
 // behind, for each way a transfer can end.
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 
 #include "loopback_http_server.h"
 #include "net_test_support.h"
-#include "update/http_transfer_win.h"
+#include "update/http_transfer.h"
 
 namespace {
 
@@ -20,10 +20,12 @@ class HttpDownload : public ::testing::Test {
   }
 
   bool Download(const std::string& url, const std::string& path, uint64_t limit = kMaxExecutableDownloadBytes) {
-    HttpDownloader downloader;
-    downloader.SetTarget(url, path);
-    downloader.SetSizeLimit(limit);
-    return downloader.Download();
+    HttpFetch fetch;
+    fetch.url = url;
+    fetch.localPath = path;
+    fetch.maxBytes = limit;
+    fetch.agent = ApplicationName();
+    return FetchToFile(fetch);
   }
 
   LoopbackHttpServer m_server;
@@ -222,10 +224,18 @@ TEST_F(HttpDownload, AServerThatNeverAnswersFailsAtTheTimeLimit) {
   m_server.Hold("/slow.bin");
   const std::string local = m_dir + "\\slow.bin";
   ASSERT_TRUE(WriteBytes(local, AsBytes("old content")));
-  HttpDownloader downloader;
-  downloader.SetTarget(m_server.Url("/slow.bin"), local);
-  downloader.SetTimeouts(2000, 1000);
-  EXPECT_FALSE(downloader.Download());
+  HttpFetch fetch;
+  fetch.url = m_server.Url("/slow.bin");
+  fetch.localPath = local;
+  fetch.connectMs = 2000;
+  fetch.receiveMs = 1000;
+  FetchFailure why;
+  EXPECT_FALSE(FetchToFile(fetch, &why));
+  // Windows says 12002 (timed out); Wine's WinInet says 12030 (the
+  // connection was aborted) for the same wait: either, never "cannot
+  // connect".
+  EXPECT_TRUE(why.error == FetchError::TimedOut || why.error == FetchError::BrokeOff)
+      << DescribeFetchFailure(why);
   EXPECT_FALSE(FileExists(local));
   m_server.Release("/slow.bin");
   EXPECT_EQ(m_server.Requests().size(), 1u);
@@ -234,14 +244,19 @@ TEST_F(HttpDownload, AServerThatNeverAnswersFailsAtTheTimeLimit) {
 TEST_F(HttpDownload, ACancelledDownloadKeepsNothing) {
   m_server.Serve("/f.bin", HttpReply{200, PatternBody(200000, 6)});
   const std::string local = m_dir + "\\f.bin";
-  std::atomic<bool> cancel{true};
-  HttpDownloader downloader;
-  downloader.SetTarget(m_server.Url("/f.bin"), local);
-  downloader.SetCancelFlag(&cancel);
-  EXPECT_FALSE(downloader.Download());
+  HttpCancel cancel;
+  cancel.Cancel();
+  HttpFetch fetch;
+  fetch.url = m_server.Url("/f.bin");
+  fetch.localPath = local;
+  fetch.cancel = &cancel;
+  FetchFailure why;
+  EXPECT_FALSE(FetchToFile(fetch, &why));
+  EXPECT_EQ(why.error, FetchError::Cancelled);
   EXPECT_FALSE(FileExists(local));
-  cancel = false;
-  EXPECT_TRUE(downloader.Download());
+  HttpCancel notCancelled;
+  fetch.cancel = &notCancelled;
+  EXPECT_TRUE(FetchToFile(fetch));
   EXPECT_TRUE(FileExists(local));
 }
 

@@ -1,4 +1,4 @@
-// HttpDownloader over https under Wine: WinInet is asked for TLS (the
+// FetchToFile over https under Wine: WinInet is asked for TLS (the
 // server sees the client's handshake) and refuses a certificate nobody
 // trusts, so nothing is written. The server is openssl s_server, a Linux
 // program started through Wine's start.exe /unix (Wine has no TLS server
@@ -21,7 +21,7 @@
 #include <string>
 
 #include "net_test_support.h"
-#include "update/http_transfer_win.h"
+#include "update/http_transfer.h"
 
 namespace {
 
@@ -129,10 +129,13 @@ TEST_F(HttpsDownload, SpeaksTlsAndRefusesACertificateNobodyTrusts) {
       << "HTTP/1.0 200 OK\r\nContent-Length: 5\r\n\r\n1.1\r\n";
   const std::string local = m_folder + "\\got.txt";
   std::ofstream(local, std::ios::binary) << "older";
-  HttpDownloader downloader;
-  downloader.SetTarget(Url("/answer.txt"), local);
-  downloader.SetSizeLimit(kMaxSmallDownloadBytes);
-  EXPECT_FALSE(downloader.Download());
+  HttpFetch fetch;
+  fetch.url = Url("/answer.txt");
+  fetch.localPath = local;
+  fetch.maxBytes = kMaxSmallDownloadBytes;
+  FetchFailure why;
+  EXPECT_FALSE(FetchToFile(fetch, &why));
+  EXPECT_EQ(why.error, FetchError::Certificate) << DescribeFetchFailure(why);
   EXPECT_FALSE(FileExists(local));
   // The client offered TLS: the download failed on the certificate, not
   // for want of a connection.

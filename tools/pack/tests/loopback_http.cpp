@@ -47,6 +47,11 @@ void LoopbackHttpServer::Serve(const std::string& path, int status, std::string 
   m_replies[path] = {status, std::move(body)};
 }
 
+void LoopbackHttpServer::AnswerEverything(std::string bytes) {
+  std::lock_guard<std::mutex> hold(m_lock);
+  m_raw = std::move(bytes);
+}
+
 void LoopbackHttpServer::Run() {
   while (!m_stop) {
     // Wakes now and then to see the stop flag; nothing is timed by it.
@@ -57,6 +62,19 @@ void LoopbackHttpServer::Run() {
     std::string request;
     char buffer[2048];
     ssize_t n;
+    std::string raw;
+    {
+      std::lock_guard<std::mutex> hold(m_lock);
+      raw = m_raw;
+    }
+    if (!raw.empty()) {
+      // Whatever the first bytes were (a request, a TLS hello): the same
+      // answer.
+      if (::recv(client, buffer, sizeof(buffer), 0) > 0)
+        (void)::send(client, raw.data(), raw.size(), MSG_NOSIGNAL);
+      ::close(client);
+      continue;
+    }
     while (request.find("\r\n\r\n") == std::string::npos &&
            (n = ::recv(client, buffer, sizeof(buffer), 0)) > 0)
       request.append(buffer, static_cast<size_t>(n));

@@ -21,6 +21,9 @@ class LoopbackHttpServer {
   int Port() const { return m_port; }
   // Set before the program under test runs; unknown paths answer 404.
   void Serve(const std::string& path, int status, std::string body);
+  // From now on every connection gets these bytes in answer to its first
+  // ones, whatever they were, and is closed; empty: HTTP again.
+  void AnswerEverything(std::string bytes);
 
  private:
   void Run();
@@ -29,6 +32,7 @@ class LoopbackHttpServer {
   std::atomic<bool> m_stop{false};
   std::mutex m_lock;  // guards m_replies
   std::map<std::string, std::pair<int, std::string>> m_replies;
+  std::string m_raw;
   std::thread m_thread;
 };
 

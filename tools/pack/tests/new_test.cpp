@@ -97,6 +97,39 @@ TEST(NewSkin, ConfigurationIsGbkWithEverySectionKindCommented) {
   }
 }
 
+// The commented examples (boss key, settings menu, cache clearing), taken
+// in as the comment says, give a skin that still checks clean and has
+// them.
+TEST(NewSkin, CommentedExtrasCheckCleanOnceUncommented) {
+  ScratchDir dir;
+  CommandOutput made;
+  ASSERT_EQ(RunCli({"new", dir / "skin"}, made), kExitOk) << made.err;
+  const std::vector<uint8_t> bytes = ReadBytes(dir / "skin/cg.txt");
+  std::string text(bytes.begin(), bytes.end());
+  const size_t from = text.find("; [gamebutton5]\r\n");
+  ASSERT_NE(from, std::string::npos);
+  for (const char* example : {"; type=8\r\n", "; shortCut=12\r\n", "; type=11\r\n", "; [menu3]\r\n"})
+    EXPECT_NE(text.find(example, from), std::string::npos) << example;
+  std::string edited = text.substr(0, from);
+  for (size_t at = from; at < text.size();) {
+    const size_t end = text.find("\r\n", at) + 2;
+    edited += text.substr(at + 2, end - at - 2);  // without "; "
+    at = end;
+  }
+  const auto replace = [&edited](const std::string& from, const std::string& to) {
+    const size_t at = edited.find(from);
+    ASSERT_NE(at, std::string::npos) << from;
+    edited.replace(at, from.size(), to);
+  };
+  replace("gameButtonCount=4\r\n", "gameButtonCount=6\r\n");
+  replace("menuCount=0\r\n", "menuCount=3\r\n");
+  replace("; clearFlashMsg=", "clearFlashMsg=");
+  WriteText(dir / "skin/cg.txt", edited);
+  CommandOutput checked;
+  EXPECT_EQ(RunCheckCommand(dir / "skin", checked), kExitOk) << checked.out;
+  EXPECT_NE(checked.out.find(": 0 errors, 0 warnings - ok\n"), std::string::npos) << checked.out;
+}
+
 struct RefusalCase {
   const char* name;
   void (*prepare)(const std::string& target);

@@ -143,11 +143,17 @@ TEST_F(OperatorRoadTest, KeyFingerprintsDifferPerKey) {
   EXPECT_NE(fingerprint(one), fingerprint(two));
 }
 
-enum class Served { Newer, Same, Tampered, RolledBack, Unreachable };
-
+// What the loopback server holds: the running build is 1.2; the version file
+// announces `announced` (none: no version file), the build at exeUrl is
+// `served` signed with the build's key (tampered after signing, or without
+// its .sig, when said).
 struct UpdateCase {
   const char* name;
-  Served served;
+  const char* announced;  // nullptr: no version file (404)
+  const char* served;     // the served build's version
+  bool tampered;
+  bool signature;  // the .sig is there
+  bool reachable;
   int exitCode;
   const char* says;
 };
@@ -155,29 +161,43 @@ struct UpdateCase {
 void PrintTo(const UpdateCase& c, std::ostream* os) { *os << c.name; }
 
 const UpdateCase kUpdateCases[] = {
-    {"Newer", Served::Newer, 0, "a player's client would install 1.3: "},
-    {"NotNewer", Served::Same, 0, "would do nothing: the server announces 1.2, this build is 1.2"},
-    {"Tampered", Served::Tampered, 1,
+    {"Newer", "1.3\r\n", "1.3", false, true, true, 0, "a player's client would install 1.3: "},
+    {"NotNewer", "1.2\r\n", "1.3", false, true, true, 0,
+     "would do nothing: the server announces 1.2, this build is 1.2"},
+    {"Tampered", "1.3\r\n", "1.3", true, true, true, 1,
      "would refuse the download: the signature does not verify with this build's updateKey"},
-    {"RolledBack", Served::RolledBack, 1,
-     "would refuse: the signed build says version 1.1, not the announced 1.3 (a rollback"},
-    {"Unreachable", Served::Unreachable, 2, "cannot reach the server: "},
+    {"RolledBack", "1.3\r\n", "1.1", false, true, true, 1,
+     "says version 1.1, not the announced 1.3 (older than this build's 1.2): an old release is at that URL"},
+    {"VersionNotRaised", "1.3\r\n", "1.2", false, true, true, 1,
+     "says version 1.2, not the announced 1.3 (the same version as this build): raise `version` in the "
+     "skin's "
+     "cg.txt to 1.3 before packing"},
+    {"NotTheAnnounced", "1.3\r\n", "1.4", false, true, true, 1,
+     "says version 1.4, not the announced 1.3: announce 1.4 in the version file, or pack the build with "
+     "version=1.3"},
+    {"NotMajorMinor", "v1.3\r\n", "1.3", false, true, true, 1,
+     "would do nothing: the version file's first line \"v1.3\" is not major.minor (a client reads it as 0.3"},
+    {"NoVersionFileYet", nullptr, "1.3", false, true, true, 1,
+     "would do nothing: there is no version file at http://127.0.0.1:"},
+    {"NoSignature", "1.3\r\n", "1.3", false, false, true, 1,
+     "would refuse the download: its signature http://127.0.0.1:"},
+    {"Unreachable", "1.3\r\n", "1.3", false, true, false, 2, "cannot reach the server: "},
 };
 
 class UpdateCheckTest : public OperatorRoadTest, public ::testing::WithParamInterface<UpdateCase> {};
 
 TEST_P(UpdateCheckTest, SaysWhatAPlayersClientWouldDo) {
   const UpdateCase& c = GetParam();
-  const int port = c.served == Served::Unreachable ? UnusedLoopbackPort() : m_server.Port();
+  const int port = c.reachable ? m_server.Port() : UnusedLoopbackPort();
   const std::string running = Build("running", "1.2", port);
-  const std::string next = Build("next", c.served == Served::RolledBack ? "1.1" : "1.3", port);
+  const std::string next = Build("next", c.served, port);
   std::string out;
   ASSERT_EQ(Sign(next, "k1.pem", out), 0) << out;
   std::vector<uint8_t> served = ReadBytes(next);
-  if (c.served == Served::Tampered) served[kCodeByte] ^= 0x01;
-  m_server.Serve("/game/version.txt", 200, c.served == Served::Same ? "1.2\r\n" : "1.3\r\n");
+  if (c.tampered) served[kCodeByte] ^= 0x01;
+  if (c.announced) m_server.Serve("/game/version.txt", 200, c.announced);
   m_server.Serve("/game/game.exe", 200, TextOf(served));
-  m_server.Serve("/game/game.exe.sig", 200, TextOf(ReadBytes(next + ".sig")));
+  if (c.signature) m_server.Serve("/game/game.exe.sig", 200, TextOf(ReadBytes(next + ".sig")));
 
   EXPECT_EQ(Run("update-check " + Quote(running), out), c.exitCode) << out;
   EXPECT_NE(out.find(c.says), std::string::npos) << out;
@@ -232,6 +252,19 @@ TEST_F(OperatorRoadTest, UpdateCheckSaysWhatTlsDid) {
   }
   EXPECT_NE(out.find("speaks TLS (https), but this build asks it in plain http"), std::string::npos) << out;
   EXPECT_NE(out.find("write server=https://127.0.0.1"), std::string::npos) << out;
+}
+
+// A TLS server that takes no handshake this tool can make (one that wants
+// a name it was not given, or other versions) answers both a plain request
+// and a hello with an alert record: that is TLS too, and the build's plain
+// http is the likely cause.
+TEST_F(OperatorRoadTest, UpdateCheckTakesATlsAlertForTls) {
+  const std::string running = Build("running", "1.2", m_server.Port());
+  // A fatal handshake_failure alert, TLS 1.2 record.
+  m_server.AnswerEverything(std::string("\x15\x03\x03\x00\x02\x02\x28", 7));
+  std::string out;
+  EXPECT_EQ(Run("update-check " + Quote(running), out), 1) << out;
+  EXPECT_NE(out.find("speaks TLS (https), but this build asks it in plain http"), std::string::npos) << out;
 }
 
 // A validly signed, newer build for another platform at a client's URL: the
