@@ -15,6 +15,7 @@
 #include "platform/executable.h"
 #include "platform/unique_gtk.h"
 #include "update/http_transfer.h"
+#include "update/server_update_io.h"
 #include "update/http_transfer_webkit.h"
 #include "update/update_log.h"
 #include "update/update_rules.h"
@@ -70,22 +71,9 @@ bool ReadUpTo(int fd, size_t limit, uint8_t* out, size_t& done) {
 }
 
 // The run's access to files, the update server, GnuTLS and the swap.
-class GtkUpdateIo : public UpdateIo {
+class GtkUpdateIo : public ServerUpdateIo<UpdateCheckerGtk::Shared> {
  public:
-  explicit GtkUpdateIo(const UpdateCheckerGtk::Shared& shared) : m_shared(shared) {}
-
-  bool Stopped() const override { return m_shared.stop.IsCancelled(); }
-
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
-             FetchFailure& why) override {
-    HttpFetch fetch;
-    fetch.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
-    fetch.localPath = localPath;
-    fetch.maxBytes = maxBytes;
-    fetch.agent = m_shared.agent;
-    fetch.cancel = &m_shared.stop;
-    return FetchToFile(fetch, &why);
-  }
+  using ServerUpdateIo::ServerUpdateIo;
 
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
@@ -127,8 +115,6 @@ class GtkUpdateIo : public UpdateIo {
     return ::PrepareSwap(downloadPath, swap);
   }
 
- private:
-  const UpdateCheckerGtk::Shared& m_shared;
 };
 
 struct Outcome {

@@ -6,6 +6,7 @@
 
 #include "platform/thread_win.h"
 #include "update/http_transfer.h"
+#include "update/server_update_io.h"
 #include "update/update_log.h"
 #include "update/update_messages.h"
 #include "update/update_rules.h"
@@ -34,22 +35,9 @@ unique_hfile OpenForReading(const std::string& path) {
 }
 
 // The run's access to files, the update server, BCrypt and the swap.
-class WinUpdateIo : public UpdateIo {
+class WinUpdateIo : public ServerUpdateIo<UpdateChecker::Shared> {
  public:
-  explicit WinUpdateIo(const UpdateChecker::Shared& shared) : m_shared(shared) {}
-
-  bool Stopped() const override { return m_shared.stop.IsCancelled(); }
-
-  bool Fetch(const std::string& urlPath, const std::string& localPath, uint64_t maxBytes,
-             FetchFailure& why) override {
-    HttpFetch fetch;
-    fetch.url = BuildServerUrl(m_shared.server, m_shared.port, urlPath);
-    fetch.localPath = localPath;
-    fetch.maxBytes = maxBytes;
-    fetch.agent = m_shared.agent;
-    fetch.cancel = &m_shared.stop;
-    return FetchToFile(fetch, &why);
-  }
+  using ServerUpdateIo::ServerUpdateIo;
 
   bool ReadPrefix(const std::string& path, size_t limit, std::vector<uint8_t>& out) override {
     unique_hfile file = OpenForReading(path);
@@ -100,8 +88,6 @@ class WinUpdateIo : public UpdateIo {
     return ::PrepareSwap(downloadPath, swap);
   }
 
- private:
-  const UpdateChecker::Shared& m_shared;
 };
 
 UpdateOutcome RunShared(UpdateChecker::Shared& shared) {
