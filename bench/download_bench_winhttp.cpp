@@ -6,6 +6,7 @@
 //
 // Prints "<seconds> <bytes>"; exit code 1 when the download fails.
 #include <windows.h>
+
 #include <winhttp.h>
 
 #include <cstdio>

@@ -10,8 +10,8 @@
 #include <cstdio>
 
 #include "cg_agreement.h"
-#include "fuzz_check.h"
 #include "config/config_layout.h"
+#include "fuzz_check.h"
 #include "skin_check_internal.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

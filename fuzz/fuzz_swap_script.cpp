@@ -79,7 +79,6 @@ bool ReadLine(const std::string& line, ScriptLine& out) {
   return true;
 }
 
-
 // Whether the text ends with a lead byte whose trail byte is missing.
 bool EndsInsideCharacter(const std::string& text) {
   for (size_t i = 0; i < text.size(); ++i) {

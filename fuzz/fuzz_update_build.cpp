@@ -21,9 +21,12 @@
 
 namespace {
 
-bool SameVersion(const UpdateVersion& a, const UpdateVersion& b) { return a.major == b.major && a.minor == b.minor; }
+bool SameVersion(const UpdateVersion& a, const UpdateVersion& b) {
+  return a.major == b.major && a.minor == b.minor;
+}
 
-void CheckVerdict(const std::string& running, const std::string& announced, const std::vector<uint8_t>& image) {
+void CheckVerdict(const std::string& running, const std::string& announced,
+                  const std::vector<uint8_t>& image) {
   const BuildVerdict verdict = JudgeDownloadedBuild(running, announced, image.data(), image.size());
   LauncherConfig build;
   const bool readable = build.LoadBuildImage(image.data(), image.size());
@@ -56,9 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   layout.pe32Plus = (size & 1) != 0;
   layout.sections = {{0x400, 0x200}, {0x600, 0x100}};
   // Deflated as launcher-pack writes it, or stored.
-  const std::vector<uint8_t> archive =
-      BuildTestZip({{"config/cg.txt", ToBytes(config), (size & 2) != 0}, {"config/main1.png", ToBytes("png")}})
-          .bytes;
+  const std::vector<uint8_t> archive = BuildTestZip({{"config/cg.txt", ToBytes(config), (size & 2) != 0},
+                                                     {"config/main1.png", ToBytes("png")}})
+                                           .bytes;
   CheckVerdict(running, announced, Concat(BuildTestPeImage(layout), archive));
   CheckVerdict(running, announced, std::vector<uint8_t>(data, data + size));
   return 0;

@@ -9,8 +9,6 @@
 #include <new>
 
 #include "app/desktop_shortcut_win.h"
-#include "res/resource.h"
-#include "update/update_leftovers.h"
 #include "browser/feature_control_win.h"
 #include "config/archive_image_win.h"
 #include "game/game_dialog_win.h"
@@ -19,7 +17,9 @@
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
 #include "platform/text_win.h"
+#include "res/resource.h"
 #include "update/update_checker_win.h"
+#include "update/update_leftovers.h"
 
 LauncherApp theApp;
 

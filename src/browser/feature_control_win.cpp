@@ -24,7 +24,8 @@ std::wstring OwnFileName() {
 
 bool HoldsValue(const std::wstring& subkey, const std::wstring& name, DWORD value) {
   unique_hkey key;
-  if (::RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_QUERY_VALUE, key.addressof()) != ERROR_SUCCESS)
+  if (::RegOpenKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, KEY_QUERY_VALUE, key.addressof()) !=
+      ERROR_SUCCESS)
     return false;
   DWORD type = 0;
   DWORD current = 0;
@@ -44,7 +45,8 @@ void SetIfDifferent(const char* feature, const std::wstring& name, DWORD value) 
   if (::RegCreateKeyExW(HKEY_CURRENT_USER, subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_SET_VALUE,
                         nullptr, key.addressof(), nullptr) != ERROR_SUCCESS)
     return;
-  ::RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  ::RegSetValueExW(key.get(), name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value),
+                   sizeof value);
 }
 
 }  // namespace

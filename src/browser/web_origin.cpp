@@ -21,9 +21,7 @@ size_t WebSchemeLength(std::string_view url) {
   return 0;
 }
 
-bool IsLabelChar(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_';
-}
+bool IsLabelChar(char c) { return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' || c == '_'; }
 
 // A lower-case host name: dot-separated, non-empty labels of label chars.
 bool IsHostName(std::string_view host) {

@@ -35,7 +35,8 @@ bool ParseWebHost(std::string_view url, std::string& host);
 // A [global] bridgeHosts value: entries separated by blanks or commas, each a
 // host name or "*.domain"; lower-cased. Entries that are not host names or
 // wildcards are reported in `rejected` (when given) and left out.
-std::vector<std::string> ParseBridgeHosts(std::string_view list, std::vector<std::string>* rejected = nullptr);
+std::vector<std::string> ParseBridgeHosts(std::string_view list,
+                                          std::vector<std::string>* rejected = nullptr);
 
 // The pages whose calls the script bridge honours: documents served over
 // http or https from the host of the URL the game window was opened on or

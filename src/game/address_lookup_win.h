@@ -19,7 +19,7 @@
 #include <string>
 
 // Timeouts of the lookup request, in milliseconds.
-constexpr DWORD kLookupStepTimeoutMs = 5000;   // connect, send, each receive
+constexpr DWORD kLookupStepTimeoutMs = 5000;  // connect, send, each receive
 constexpr DWORD kLookupTotalLimitMs = 10000;  // reading the whole page
 
 // Reads the lookup page at url (agent: the user-agent text) with the
@@ -52,7 +52,6 @@ class AddressLookup {
   struct Job;  // shared with the worker; defined with it
 
  private:
-
   State m_state = State::Idle;
   std::shared_ptr<Job> m_job;
   int m_result = 0;

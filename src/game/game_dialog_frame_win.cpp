@@ -69,11 +69,21 @@ void CGameDialog::OnNcLButtonDown(WPARAM hitCode, LPARAM lParam) {
 BOOL CGameDialog::OnSetCursor(LPARAM lParam) {
   LPCTSTR cursor = IDC_ARROW;
   switch (CursorForHitCode(static_cast<short>(LOWORD(lParam)))) {
-    case CursorId::Arrow: cursor = IDC_ARROW; break;
-    case CursorId::SizeNS: cursor = IDC_SIZENS; break;
-    case CursorId::SizeWE: cursor = IDC_SIZEWE; break;
-    case CursorId::SizeNWSE: cursor = IDC_SIZENWSE; break;
-    case CursorId::SizeNESW: cursor = IDC_SIZENESW; break;
+    case CursorId::Arrow:
+      cursor = IDC_ARROW;
+      break;
+    case CursorId::SizeNS:
+      cursor = IDC_SIZENS;
+      break;
+    case CursorId::SizeWE:
+      cursor = IDC_SIZEWE;
+      break;
+    case CursorId::SizeNWSE:
+      cursor = IDC_SIZENWSE;
+      break;
+    case CursorId::SizeNESW:
+      cursor = IDC_SIZENESW;
+      break;
   }
   ::SetCursor(::LoadCursor(nullptr, cursor));
   return TRUE;
@@ -98,7 +108,8 @@ void CGameDialog::OnSizing(RECT* rect) {
 }
 
 void CGameDialog::ShowStateButtons(bool maximized) {
-  if (CSkinButton* restore = FindButtonByType(kButtonRestore)) restore->ShowWindow(maximized ? SW_SHOW : SW_HIDE);
+  if (CSkinButton* restore = FindButtonByType(kButtonRestore))
+    restore->ShowWindow(maximized ? SW_SHOW : SW_HIDE);
   if (CSkinButton* maximize = FindButtonByType(kButtonMaximize))
     maximize->ShowWindow(maximized ? SW_HIDE : SW_SHOW);
 }

@@ -28,8 +28,8 @@ void CGameDialog::OnPaint() {
     const PieceBitmap& piece = m_pieces[static_cast<size_t>(step.piece - 1)];
     if (!piece.bitmap) continue;
     ScopedSelectObject select(memory.get(), piece.bitmap.get());
-    ::StretchBlt(dc.get(), step.dest.left, step.dest.top, step.dest.Width(), step.dest.Height(), memory.get(), 0,
-                 0, piece.width, piece.height, SRCCOPY);
+    ::StretchBlt(dc.get(), step.dest.left, step.dest.top, step.dest.Width(), step.dest.Height(), memory.get(),
+                 0, 0, piece.width, piece.height, SRCCOPY);
   }
   if (!plan.drawTitle) return;
 
@@ -38,5 +38,6 @@ void CGameDialog::OnPaint() {
   ::SetBkMode(dc.get(), TRANSPARENT);
   ::SetTextColor(dc.get(), m_titleColor);
   ScopedSelectObject font(dc.get(), m_titleFont.get());
-  ::TextOutA(dc.get(), m_titleOrigin.x, m_titleOrigin.y, m_titleText.c_str(), static_cast<int>(m_titleText.size()));
+  ::TextOutA(dc.get(), m_titleOrigin.x, m_titleOrigin.y, m_titleText.c_str(),
+             static_cast<int>(m_titleText.size()));
 }

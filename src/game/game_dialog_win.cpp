@@ -7,11 +7,11 @@
 #include <cstring>
 #include <new>
 
-#include "res/resource.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
 #include "game/script_commands.h"
+#include "res/resource.h"
 
 namespace {
 

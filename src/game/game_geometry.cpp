@@ -14,17 +14,13 @@ int Saturate(int64_t value) {
   return static_cast<int>(value);
 }
 
-bool IsDrawable(const FrameSizes& frame, int piece) {
-  return frame.W(piece) > 0 && frame.H(piece) > 0;
-}
+bool IsDrawable(const FrameSizes& frame, int piece) { return frame.W(piece) > 0 && frame.H(piece) > 0; }
 
 }  // namespace
 
 bool operator==(const Point& a, const Point& b) { return a.x == b.x && a.y == b.y; }
 
-bool operator==(const Size& a, const Size& b) {
-  return a.width == b.width && a.height == b.height;
-}
+bool operator==(const Size& a, const Size& b) { return a.width == b.width && a.height == b.height; }
 
 bool operator==(const Rect& a, const Rect& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -54,8 +50,8 @@ int FrameSizes::H(int piece) const {
   return piece >= 1 && piece <= kFramePieceCount ? m_sizes[piece - 1].height : 0;
 }
 
-std::array<FramePiece, kFramePieceCount> ComputeFramePieces(
-    const std::array<int32_t, 8>& edgeImages, const std::vector<GamePicEntry>& pics) {
+std::array<FramePiece, kFramePieceCount> ComputeFramePieces(const std::array<int32_t, 8>& edgeImages,
+                                                            const std::vector<GamePicEntry>& pics) {
   std::array<FramePiece, kFramePieceCount> pieces{};
   for (size_t i = 0; i < pieces.size(); ++i) {
     const GamePicEntry* pic = FindGamePic(pics, edgeImages[i]);
@@ -90,8 +86,8 @@ bool ComputeButtonSprites(const GameButtonEntry& button, const std::vector<GameP
   return true;
 }
 
-Rect ButtonRect(int windowWidth, bool maximized, const FrameSizes& frame,
-                const GameButtonEntry& button, const GamePicEntry& pic) {
+Rect ButtonRect(int windowWidth, bool maximized, const FrameSizes& frame, const GameButtonEntry& button,
+                const GamePicEntry& pic) {
   int64_t x = int64_t{windowWidth} + button.x;
   if (!maximized) {
     x -= frame.RightEdgeWidth();
@@ -115,8 +111,7 @@ Rect LogoRect(const GlobalSettings& settings, Size logo) {
 }
 
 ChildLayout ComputeLayout(Size window, bool maximized, const FrameSizes& frame,
-                          const std::vector<GameButtonEntry>& entries,
-                          const std::vector<GamePicEntry>& pics,
+                          const std::vector<GameButtonEntry>& entries, const std::vector<GamePicEntry>& pics,
                           const std::vector<size_t>& buttonEntries) {
   ChildLayout layout;
   layout.buttons.reserve(buttonEntries.size());

@@ -95,8 +95,8 @@ class FrameSizes {
 
 // An edgeImage value that names no picture gives an empty 0 x 0 piece: it is
 // neither cut nor drawn, and its edge of the frame has no thickness.
-std::array<FramePiece, kFramePieceCount> ComputeFramePieces(
-    const std::array<int32_t, 8>& edgeImages, const std::vector<GamePicEntry>& pics);
+std::array<FramePiece, kFramePieceCount> ComputeFramePieces(const std::array<int32_t, 8>& edgeImages,
+                                                            const std::vector<GamePicEntry>& pics);
 FrameSizes SizesOf(const std::array<FramePiece, kFramePieceCount>& pieces);
 
 // The three images of a title-bar button, stacked downwards in the sheet.
@@ -114,8 +114,8 @@ bool ComputeButtonSprites(const GameButtonEntry& button, const std::vector<GameP
 // A button's place for window width `windowWidth`: its `x` counts from the
 // window's right edge, and in the normal state also from inside the right
 // frame edge (w5). `pic` is the picture the button's `image` names.
-Rect ButtonRect(int windowWidth, bool maximized, const FrameSizes& frame,
-                const GameButtonEntry& button, const GamePicEntry& pic);
+Rect ButtonRect(int windowWidth, bool maximized, const FrameSizes& frame, const GameButtonEntry& button,
+                const GamePicEntry& pic);
 
 // The browser's place: below the title band, full width when maximized,
 // inside the side and bottom edges otherwise. The browser is created with
@@ -133,8 +133,7 @@ struct ChildLayout {
   Rect browser;
 };
 ChildLayout ComputeLayout(Size window, bool maximized, const FrameSizes& frame,
-                          const std::vector<GameButtonEntry>& entries,
-                          const std::vector<GamePicEntry>& pics,
+                          const std::vector<GameButtonEntry>& entries, const std::vector<GamePicEntry>& pics,
                           const std::vector<size_t>& buttonEntries);
 
 // The window's own states. Full screen is a flag kept beside maximized, so

@@ -24,8 +24,7 @@ Rect FullScreenRect(const Rect& windowRect, const Rect& clientOnScreen, Size scr
   r.left = windowRect.left - clientOnScreen.left;
   r.top = windowRect.top - clientOnScreen.top;
   r.right = RectFromOriginSize(windowRect.right - clientOnScreen.right, 0, screen.width, 0).right;
-  r.bottom =
-      RectFromOriginSize(0, windowRect.bottom - clientOnScreen.bottom, 0, screen.height).bottom;
+  r.bottom = RectFromOriginSize(0, windowRect.bottom - clientOnScreen.bottom, 0, screen.height).bottom;
   return r;
 }
 
@@ -58,8 +57,7 @@ Rect GameWindowStates::Restore(const Rect& workArea, int minGameWidth, int minGa
   return m_normal.normalPosition;
 }
 
-Placement GameWindowStates::EnterFullScreen(const Placement& current,
-                                            const Rect& fullScreenRect) {
+Placement GameWindowStates::EnterFullScreen(const Placement& current, const Rect& fullScreenRect) {
   m_return = current;
   if (!m_maximized) {
     m_normal = current;

@@ -2,7 +2,6 @@
 
 #include <exdispid.h>
 
-#include "res/resource.h"
 #include "browser/web_browser_win.h"
 #include "browser/web_ui_controller_win.h"
 #include "config/archive_image_win.h"
@@ -12,6 +11,7 @@
 #include "platform/startup_timeline.h"
 #include "platform/text_win.h"
 #include "platform/unique_win.h"
+#include "res/resource.h"
 #include "skin/alpha_skin_dialog_win.h"
 #include "skin/skin_button_win.h"
 #include "update/update_checker_win.h"
@@ -129,15 +129,18 @@ bool CLoginControlsDlg::IsFirstBrowser(IDispatch* source) const {
   ComPtr<IUnknown> sourceIdentity;
   ComPtr<IUnknown> topIdentity;
   IUnknown* top = m_browsers.front()->GetControlUnknown();
-  return SUCCEEDED(source->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sourceIdentity.addressof()))) &&
-         top && SUCCEEDED(top->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(topIdentity.addressof()))) &&
+  return SUCCEEDED(
+             source->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sourceIdentity.addressof()))) &&
+         top &&
+         SUCCEEDED(top->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(topIdentity.addressof()))) &&
          topIdentity.get() == sourceIdentity.get();
 }
 
 std::string CLoginControlsDlg::FrameDocumentUrl(IDispatch* source) {
   ComPtr<IWebBrowser2> frame;
   ComPtr<IDispatch> document;
-  if (!source || FAILED(source->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frame.addressof()))) ||
+  if (!source ||
+      FAILED(source->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frame.addressof()))) ||
       !frame || FAILED(frame->get_Document(document.addressof())) || !document) {
     return std::string();
   }

@@ -1,9 +1,10 @@
 #include "login/login_skin_dlg_win.h"
 
-#include "res/resource.h"
 #include "login/login_controls_dlg_win.h"
+#include "res/resource.h"
 
-CLoginSkinDlg::CLoginSkinDlg(std::unique_ptr<Gdiplus::Image> image, Window* parent, const LauncherConfig& config)
+CLoginSkinDlg::CLoginSkinDlg(std::unique_ptr<Gdiplus::Image> image, Window* parent,
+                             const LauncherConfig& config)
     : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, std::move(image), parent), m_config(config) {}
 
 CLoginSkinDlg::~CLoginSkinDlg() = default;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <wininet.h>
 
 #include <cstdint>

@@ -6,10 +6,11 @@
 #pragma once
 
 #include <windows.h>
+
 #include <ole2.h>
 // GDI+ needs the COM declarations that WIN32_LEAN_AND_MEAN leaves out.
-#include <objidl.h>
 #include <gdiplus.h>
+#include <objidl.h>
 
 // COM or OLE on the calling thread for as long as the object lives.
 template <HRESULT(WINAPI* Start)(LPVOID), void(WINAPI* Stop)()>

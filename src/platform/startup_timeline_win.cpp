@@ -48,7 +48,8 @@ void MarkStartup(const char* step) {
   // Tenths of a millisecond written by hand: printf would bring mingw's
   // whole formatting code into launcher.exe for a diagnostic.
   const long long tenths = static_cast<long long>(ms * 10 + 0.5);
-  const std::string line = std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + step + "\n";
+  const std::string line =
+      std::to_string(tenths / 10) + "." + std::to_string(tenths % 10) + " " + step + "\n";
   if (FILE* file = _wfopen(t.path, L"a")) {
     std::fputs(line.c_str(), file);
     std::fclose(file);

@@ -1,6 +1,7 @@
 #include "platform/thread_win.h"
 
 #include <windows.h>
+
 #include <process.h>
 
 #include <new>

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <windows.h>
+
 #include <wininet.h>
 
 #include <utility>

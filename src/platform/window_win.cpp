@@ -71,9 +71,8 @@ bool Window::RegisterDefaultClass() {
   return registered;
 }
 
-bool Window::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName,
-                      DWORD style, int x, int y, int width, int height, HWND parent,
-                      HMENU menuOrId) {
+bool Window::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x,
+                      int y, int width, int height, HWND parent, HMENU menuOrId) {
   if (m_hWnd) return false;
   if (!className) {
     if (!RegisterDefaultClass()) return false;
@@ -83,8 +82,8 @@ bool Window::CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* wi
   if (!hook.armed()) return false;
   // On failure the window may have existed long enough to get WM_NCDESTROY,
   // so PostNcDestroy may have run: `this` is not touched afterwards.
-  return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent,
-                           menuOrId, ::GetModuleHandleW(nullptr), nullptr) != nullptr;
+  return ::CreateWindowExW(exStyle, className, windowName, style, x, y, width, height, parent, menuOrId,
+                           ::GetModuleHandleW(nullptr), nullptr) != nullptr;
 }
 
 bool Window::Attach(HWND hwnd) {

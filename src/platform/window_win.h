@@ -38,8 +38,8 @@ class Window {
   // window-colour background). Any other class, system ones included, is
   // subclassed at creation. menuOrId: a menu for top-level windows, the
   // control id (ControlId()) for child windows.
-  bool CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style,
-                int x, int y, int width, int height, HWND parent, HMENU menuOrId);
+  bool CreateEx(DWORD exStyle, const wchar_t* className, const wchar_t* windowName, DWORD style, int x, int y,
+                int width, int height, HWND parent, HMENU menuOrId);
 
   // Adopts an existing window of this process (e.g. a control of a dialog
   // template): its messages reach WindowProc from now on. Fails when this

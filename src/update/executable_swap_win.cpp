@@ -44,8 +44,8 @@ bool FromWide(const std::wstring& text, UINT codePage, std::string& out) {
   // UTF-8 (and UTF-7) take no default-character argument and express everything.
   const bool unicode = codePage == CP_UTF8 || codePage == CP_UTF7;
   const DWORD flags = unicode ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int length = ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), nullptr,
-                                           0, nullptr, unicode ? nullptr : &usedDefault);
+  const int length = ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()),
+                                           nullptr, 0, nullptr, unicode ? nullptr : &usedDefault);
   if (length <= 0 || usedDefault) return false;
   out.resize(static_cast<size_t>(length));
   return ::WideCharToMultiByte(codePage, flags, text.data(), static_cast<int>(text.size()), &out[0], length,
@@ -143,7 +143,8 @@ SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& out) 
   const std::string besideExe = DownloadPlaceForSwap(exePath, downloadPath, &IsSystemLeadByte);
   if (!besideExe.empty()) {
     if (besideExe.size() + 1 > kMaxPathBytes ||
-        !::MoveFileExA(downloadPath.c_str(), besideExe.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
+        !::MoveFileExA(downloadPath.c_str(), besideExe.c_str(),
+                       MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING)) {
       return SwapPreparation::NotWritten;
     }
     placedDownload = besideExe;

@@ -64,9 +64,7 @@ std::string BuildSwapScript(const SwapScriptPaths& paths, LeadBytePredicate isLe
   return script;
 }
 
-std::string SwapScriptPath(const std::string& currentDir) {
-  return currentDir + "\\" + kUpdateScriptName;
-}
+std::string SwapScriptPath(const std::string& currentDir) { return currentDir + "\\" + kUpdateScriptName; }
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include "platform/executable.h"
 #include "platform/unique_gtk.h"
 #include "update/http_transfer.h"
-#include "update/server_update_io.h"
 #include "update/http_transfer_webkit.h"
+#include "update/server_update_io.h"
 #include "update/update_log.h"
 #include "update/update_rules.h"
 #include "update/update_signature.h"
@@ -114,7 +114,6 @@ class GtkUpdateIo : public ServerUpdateIo<UpdateCheckerGtk::Shared> {
   SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& swap) override {
     return ::PrepareSwap(downloadPath, swap);
   }
-
 };
 
 struct Outcome {
@@ -164,7 +163,8 @@ std::string DownloadFolder(std::string& why) {
   // not, so the new version comes as a new package instead.
   struct stat info {};
   if (::stat(exe.c_str(), &info) != 0 || (info.st_mode & 0222) == 0 || ::access(exe.c_str(), W_OK) != 0) {
-    why = "the launcher's file " + exe + " is read-only (installed from a package?); its updates come as a new package";
+    why = "the launcher's file " + exe +
+          " is read-only (installed from a package?); its updates come as a new package";
     std::fprintf(stderr, "launcher: no update: %s\n", why.c_str());
     return std::string();
   }

@@ -46,7 +46,8 @@ class WinUpdateIo : public ServerUpdateIo<UpdateChecker::Shared> {
     size_t done = 0;
     while (done < limit) {
       DWORD read = 0;
-      if (!::ReadFile(file.get(), out.data() + done, static_cast<DWORD>(limit - done), &read, nullptr)) return false;
+      if (!::ReadFile(file.get(), out.data() + done, static_cast<DWORD>(limit - done), &read, nullptr))
+        return false;
       if (read == 0) break;
       done += read;
     }
@@ -79,15 +80,14 @@ class WinUpdateIo : public ServerUpdateIo<UpdateChecker::Shared> {
 
   void Remove(const std::string& path) override { ::DeleteFileA(path.c_str()); }
 
-  bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey, const uint8_t* signature,
-                       size_t signatureSize) override {
+  bool VerifySignature(const uint8_t* data, size_t size, const std::string& publicKey,
+                       const uint8_t* signature, size_t signatureSize) override {
     return VerifyUpdateSignature(data, size, publicKey, signature, signatureSize);
   }
 
   SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& swap) override {
     return ::PrepareSwap(downloadPath, swap);
   }
-
 };
 
 UpdateOutcome RunShared(UpdateChecker::Shared& shared) {
@@ -188,7 +188,8 @@ bool FinishUpdate(std::unique_ptr<UpdateChecker>& checker, DWORD waitMs) {
   checker->RequestStop();
   // A worker still running (a download blocked in the network) keeps its
   // state until it ends; the process's end will see to the thread.
-  const bool swapped = checker->WaitForWorker(waitMs) && checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
+  const bool swapped =
+      checker->WaitForWorker(waitMs) && checker->IsReady() && StartPreparedSwap(checker->ReadySwap());
   checker.reset();
   return swapped;
 }

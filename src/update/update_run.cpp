@@ -196,30 +196,51 @@ std::string UpdateReportText(const UpdateReport& r) {
 
 bool UpdateOutcomeMessage(UpdateOutcome outcome, unsigned int& message) {
   switch (outcome) {
-    case UpdateOutcome::VersionFetchFailed: message = WM_UPDATE_VERSION_FETCH_FAILED; return true;
-    case UpdateOutcome::VersionReadFailed: message = WM_UPDATE_VERSION_READ_FAILED; return true;
-    case UpdateOutcome::NotNewer: message = WM_UPDATE_NOT_NEWER; return true;
-    case UpdateOutcome::ExeFetchFailed: message = WM_UPDATE_EXE_FETCH_FAILED; return true;
-    case UpdateOutcome::SignatureFailed: message = WM_UPDATE_SIGNATURE_FAILED; return true;
-    case UpdateOutcome::ScriptFailed: message = WM_UPDATE_SCRIPT_FAILED; return true;
-    case UpdateOutcome::Ready: message = WM_UPDATE_READY; return true;
-    case UpdateOutcome::Stopped: break;
+    case UpdateOutcome::VersionFetchFailed:
+      message = WM_UPDATE_VERSION_FETCH_FAILED;
+      return true;
+    case UpdateOutcome::VersionReadFailed:
+      message = WM_UPDATE_VERSION_READ_FAILED;
+      return true;
+    case UpdateOutcome::NotNewer:
+      message = WM_UPDATE_NOT_NEWER;
+      return true;
+    case UpdateOutcome::ExeFetchFailed:
+      message = WM_UPDATE_EXE_FETCH_FAILED;
+      return true;
+    case UpdateOutcome::SignatureFailed:
+      message = WM_UPDATE_SIGNATURE_FAILED;
+      return true;
+    case UpdateOutcome::ScriptFailed:
+      message = WM_UPDATE_SCRIPT_FAILED;
+      return true;
+    case UpdateOutcome::Ready:
+      message = WM_UPDATE_READY;
+      return true;
+    case UpdateOutcome::Stopped:
+      break;
   }
   return false;
 }
 
 const char* UpdateOutcomeText(UpdateOutcome outcome) {
   switch (outcome) {
-    case UpdateOutcome::VersionFetchFailed: return "no update: the version file could not be fetched";
+    case UpdateOutcome::VersionFetchFailed:
+      return "no update: the version file could not be fetched";
     case UpdateOutcome::VersionReadFailed:
       return "no update: the version file could not be read";
-    case UpdateOutcome::NotNewer: return "no update: the server announces nothing newer";
-    case UpdateOutcome::ExeFetchFailed: return "no update: the new build could not be fetched";
+    case UpdateOutcome::NotNewer:
+      return "no update: the server announces nothing newer";
+    case UpdateOutcome::ExeFetchFailed:
+      return "no update: the new build could not be fetched";
     case UpdateOutcome::SignatureFailed:
       return "update refused: the signature does not verify or the build is not the announced newer one";
-    case UpdateOutcome::Stopped: return "no update: the check was stopped";
-    case UpdateOutcome::ScriptFailed: return "no update: the swap could not be prepared";
-    case UpdateOutcome::Ready: return "update ready: a verified build replaces this one at exit";
+    case UpdateOutcome::Stopped:
+      return "no update: the check was stopped";
+    case UpdateOutcome::ScriptFailed:
+      return "no update: the swap could not be prepared";
+    case UpdateOutcome::Ready:
+      return "update ready: a verified build replaces this one at exit";
   }
   return "no update";
 }

@@ -63,7 +63,7 @@ enum class UpdateOutcome {
   SignatureFailed,  // also a build that is not the announced, newer one
   Stopped,          // asked to stop before the swap was prepared
   ScriptFailed,
-  Ready,            // `swap` holds the prepared swap
+  Ready,  // `swap` holds the prepared swap
 };
 
 // Why a run ended as it did: finer than the outcome (which is all the

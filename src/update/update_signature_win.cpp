@@ -43,31 +43,29 @@ constexpr ULONG kDigestBytes = 32;
 
 bool Sha256(const uint8_t* data, size_t size, uint8_t (&digest)[kDigestBytes]) {
   unique_bcrypt_alg alg;
-  if (!Succeeded(
-          ::BCryptOpenAlgorithmProvider(alg.addressof(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
+  if (!Succeeded(::BCryptOpenAlgorithmProvider(alg.addressof(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
     return false;
   }
   DWORD objectLength = 0;
   ULONG written = 0;
-  if (!Succeeded(::BCryptGetProperty(alg.get(), BCRYPT_OBJECT_LENGTH,
-                                     reinterpret_cast<PUCHAR>(&objectLength), sizeof(objectLength),
-                                     &written, 0))) {
+  if (!Succeeded(::BCryptGetProperty(alg.get(), BCRYPT_OBJECT_LENGTH, reinterpret_cast<PUCHAR>(&objectLength),
+                                     sizeof(objectLength), &written, 0))) {
     return false;
   }
   // The hash object lives in this buffer; it must outlive the hash handle,
   // which is declared after it and so is destroyed first.
   std::vector<UCHAR> object(objectLength);
   unique_bcrypt_hash hash;
-  if (!Succeeded(::BCryptCreateHash(alg.get(), hash.addressof(), object.data(), objectLength,
-                                    nullptr, 0, 0))) {
+  if (!Succeeded(
+          ::BCryptCreateHash(alg.get(), hash.addressof(), object.data(), objectLength, nullptr, 0, 0))) {
     return false;
   }
   // BCryptHashData takes a ULONG length: feed large inputs in pieces.
   constexpr size_t kPiece = size_t{1} << 30;
   for (size_t done = 0; done < size;) {
     const size_t piece = size - done < kPiece ? size - done : kPiece;
-    if (!Succeeded(::BCryptHashData(hash.get(), const_cast<PUCHAR>(data + done),
-                                    static_cast<ULONG>(piece), 0))) {
+    if (!Succeeded(
+            ::BCryptHashData(hash.get(), const_cast<PUCHAR>(data + done), static_cast<ULONG>(piece), 0))) {
       return false;
     }
     done += piece;
@@ -100,15 +98,14 @@ bool VerifyUpdateSignature(const uint8_t* data, size_t size, const std::string& 
   std::memcpy(blob + sizeof(header), point.data(), point.size());
 
   unique_bcrypt_alg alg;
-  if (!Succeeded(::BCryptOpenAlgorithmProvider(alg.addressof(), BCRYPT_ECDSA_P256_ALGORITHM,
-                                               nullptr, 0))) {
+  if (!Succeeded(::BCryptOpenAlgorithmProvider(alg.addressof(), BCRYPT_ECDSA_P256_ALGORITHM, nullptr, 0))) {
     return false;
   }
   // A point that decodes but is not on the curve fails here or in the
   // verification below, depending on the provider; either way it is false.
   unique_bcrypt_key key;
-  if (!Succeeded(::BCryptImportKeyPair(alg.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, key.addressof(),
-                                       blob, sizeof(blob), 0))) {
+  if (!Succeeded(::BCryptImportKeyPair(alg.get(), nullptr, BCRYPT_ECCPUBLIC_BLOB, key.addressof(), blob,
+                                       sizeof(blob), 0))) {
     return false;
   }
   // Only STATUS_SUCCESS is a good signature (a bad one is

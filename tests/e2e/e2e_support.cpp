@@ -11,14 +11,16 @@ std::string ScratchDir(const std::string& testName) {
   // "测试 目录" keeps a space and double-byte characters in every path.
   std::string dir = std::string(E2E_WORK_DIR) + "/" + testName + u8" 测试 目录";
   std::wstring wide = Widen(dir);
-  for (auto& c : wide) if (c == L'/') c = L'\\';
+  for (auto& c : wide)
+    if (c == L'/') c = L'\\';
   // Fresh each run: remove what a previous run left.
   std::wstring pattern = wide + L"\\*";
   WIN32_FIND_DATAW fd;
   HANDLE h = FindFirstFileW(pattern.c_str(), &fd);
   if (h != INVALID_HANDLE_VALUE) {
     do {
-      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) DeleteFileW((wide + L"\\" + fd.cFileName).c_str());
+      if (!(fd.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        DeleteFileW((wide + L"\\" + fd.cFileName).c_str());
     } while (FindNextFileW(h, &fd));
     FindClose(h);
   }
@@ -109,8 +111,8 @@ bool WriteLauncher(const std::string& path, const std::vector<uint8_t>& overlay)
 }
 
 std::string MinimalConfig(const std::string& extraGlobal, int linkCount) {
-  std::string text = "[global]\r\ntitle=test\r\ngameheader=http://game/\r\nlinkCount=" +
-                     std::to_string(linkCount) + "\r\n" + extraGlobal +
-                     "[link1]\r\ntype=3\r\nx=10\r\ny=10\r\n";
+  std::string text =
+      "[global]\r\ntitle=test\r\ngameheader=http://game/\r\nlinkCount=" + std::to_string(linkCount) + "\r\n" +
+      extraGlobal + "[link1]\r\ntype=3\r\nx=10\r\ny=10\r\n";
   return text;
 }

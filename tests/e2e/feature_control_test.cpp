@@ -14,8 +14,10 @@
 namespace {
 
 constexpr wchar_t kFeatureControl[] = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl";
-constexpr wchar_t kEmulation[] = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
-constexpr wchar_t kGpu[] = L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_GPU_RENDERING";
+constexpr wchar_t kEmulation[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_BROWSER_EMULATION";
+constexpr wchar_t kGpu[] =
+    L"Software\\Microsoft\\Internet Explorer\\Main\\FeatureControl\\FEATURE_GPU_RENDERING";
 
 // The DWORD named `name` under HKCU\subkey, or -1 when there is none.
 long long ReadDword(const wchar_t* subkey, const std::wstring& name) {
@@ -31,8 +33,9 @@ void WriteDword(const wchar_t* subkey, const std::wstring& name, DWORD value) {
   HKEY key = nullptr;
   ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, subkey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key, nullptr),
             ERROR_SUCCESS);
-  ASSERT_EQ(RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
-            ERROR_SUCCESS);
+  ASSERT_EQ(
+      RegSetValueExW(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value),
+      ERROR_SUCCESS);
   RegCloseKey(key);
 }
 
@@ -47,12 +50,14 @@ class FeatureControlTest : public ::testing::Test {
 
   // Starts the sample skin (login window first) as <name>.exe with the given
   // [global] settings and waits for its first visible window.
-  void StartUntilLoginWindow(const std::string& name, std::vector<std::pair<std::string, std::string>> globals) {
+  void StartUntilLoginWindow(const std::string& name,
+                             std::vector<std::pair<std::string, std::string>> globals) {
     const std::string dir = ScratchDir(name);
     const std::string exe = dir + "\\" + name + ".exe";
     globals.push_back({"firstUrl", ""});
     globals.push_back({"server", ""});
-    ASSERT_TRUE(WriteLauncher(exe, MakeArchive(SampleSkinArchive(SampleConfigWith(SAMPLE_SKIN_DIR, globals)))));
+    ASSERT_TRUE(
+        WriteLauncher(exe, MakeArchive(SampleSkinArchive(SampleConfigWith(SAMPLE_SKIN_DIR, globals)))));
     SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", nullptr);
     ASSERT_TRUE(m_process.Start(exe, dir));
     ASSERT_TRUE(WaitUntil([&] { return !m_process.TopLevelWindows().empty(); }, 20000)) << "no window";
@@ -79,8 +84,8 @@ TEST_F(FeatureControlTest, AnUnwritableKeyNeverStopsStartUp) {
   // A volatile FeatureControl key cannot take the ordinary (non-volatile)
   // subkeys start-up creates: every write fails.
   HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kFeatureControl, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS,
-                            nullptr, &key, nullptr),
+  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kFeatureControl, 0, nullptr, REG_OPTION_VOLATILE,
+                            KEY_ALL_ACCESS, nullptr, &key, nullptr),
             ERROR_SUCCESS);
   RegCloseKey(key);
   StartUntilLoginWindow("feature_locked", {{"browserMode", "9000"}});

@@ -217,8 +217,8 @@ class GameWindowTest : public ::testing::Test {
 
   void Restore() {
     SendMessageW(m_game, WM_COMMAND, MAKEWPARAM(190, BN_CLICKED), 0);
-    ASSERT_TRUE(
-        WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; }, kTimeoutMs));
+    ASSERT_TRUE(WaitUntil([&] { return WindowRectOf(m_game).right - WindowRectOf(m_game).left == 1000; },
+                          kTimeoutMs));
   }
 
   std::string m_dir, m_exe, m_log;
@@ -411,7 +411,7 @@ TEST_F(GameWindowTest, UnboundFunctionKeysNeverReachThePage) {
   // F3, then A in the same input queue: once A has reached the page, F3 has
   // been handled.
   ASSERT_TRUE(TypeThenWait({KeyStroke{VK_F3, {}}, KeyStroke{'A', {}}},
-                        [&] { return ReadText(m_log).find("keydown 0x00000041") != std::string::npos; }));
+                           [&] { return ReadText(m_log).find("keydown 0x00000041") != std::string::npos; }));
   // Neither the control's accelerators nor its window saw F3.
   EXPECT_EQ(ReadText(m_log).find("0x00000072"), std::string::npos) << ReadText(m_log);
 }
@@ -430,7 +430,7 @@ TEST_F(GameWindowTest, ClosePathsAskAndOkEndsWithZero) {
   // shows when Esc has been handled: the window hides. Had Esc asked, the
   // question would hold the input and the window would stay.
   const bool hidden = TypeThenWait({KeyStroke{VK_ESCAPE, {}}, KeyStroke{VK_F9, {}}},
-                                [&] { return !IsWindowVisible(m_game) || MessageBoxShows(); }) &&
+                                   [&] { return !IsWindowVisible(m_game) || MessageBoxShows(); }) &&
                       !IsWindowVisible(m_game);
   MessageBoxInfo box;
   EXPECT_FALSE(m_process.WaitForMessageBox(0, &box)) << "Esc asked " << box.text;
@@ -829,8 +829,9 @@ TEST_F(GameWindowTest, ScriptTitleCommandRedrawsTheTitle) {
   ASSERT_TRUE(LogHas("held top http://game.test/zone")) << ReadText(m_log);
   OpenGate();
   ASSERT_TRUE(LogHas("external-done top http://game.test/zone JsCallClient", 10000)) << ReadText(m_log);
-  ASSERT_TRUE(WaitUntil(
-      [&] { return ReadScreen(title, after) && after != before && TitleColouredPixels(after) > 0; }, kTimeoutMs))
+  ASSERT_TRUE(
+      WaitUntil([&] { return ReadScreen(title, after) && after != before && TitleColouredPixels(after) > 0; },
+                kTimeoutMs))
       << "the drawn title did not change";
   EXPECT_EQ(WindowTextUtf8(m_game), u8"星陨传说");
 }

@@ -51,11 +51,12 @@ TEST_P(StartupFailure, ShowsItsMessageAndExitsCleanly) {
 
 INSTANTIATE_TEST_SUITE_P(
     BadPackages, StartupFailure,
-    ::testing::Values(
-        StartupFailureCase{"nothing_appended", {}, u8"没有附加配置文件,请打包配置文件"},
-        StartupFailureCase{"junk_appended", Junk(), u8"OpenZip失败"},
-        StartupFailureCase{"no_config", MakeArchive({{"config/main1.png", "x"}, {"Config/cg.txt", MinimalConfig()}}),
-                           u8"读取ini文件失败"}),
+    ::testing::Values(StartupFailureCase{"nothing_appended", {}, u8"没有附加配置文件,请打包配置文件"},
+                      StartupFailureCase{"junk_appended", Junk(), u8"OpenZip失败"},
+                      StartupFailureCase{
+                          "no_config",
+                          MakeArchive({{"config/main1.png", "x"}, {"Config/cg.txt", MinimalConfig()}}),
+                          u8"读取ini文件失败"}),
     [](const ::testing::TestParamInfo<StartupFailureCase>& info) { return std::string(info.param.name); });
 
 // linkCount below 1: the launcher ends without a word and without a window.

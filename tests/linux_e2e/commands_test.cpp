@@ -81,7 +81,8 @@ std::map<std::string, long> XResourcesOf(unsigned long window) {
 }
 
 // The X resources the leak check counts (xrestop's names).
-const std::vector<std::string> kResourceKinds{"windows", "GCs", "pixmaps", "pictures", "cursors", "colormaps"};
+const std::vector<std::string> kResourceKinds{"windows",  "GCs",     "pixmaps",
+                                              "pictures", "cursors", "colormaps"};
 
 // Whether a count grew with the work: over the second run (secondUnits of
 // work, twice the first's) by more than over the first, and by at least one

@@ -118,8 +118,8 @@ void PageServer::Answer(int client) {
                      : endsWith(".css") ? "text/css"
                      : endsWith(".bin") ? "application/octet-stream"
                                         : "text/plain; charset=utf-8";
-  const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\n" + location + "Content-Type: " + type +
-                             "\r\nCache-Control: no-store\r\n" + headers +
+  const std::string answer = "HTTP/1.0 " + std::to_string(status) + " X\r\n" + location +
+                             "Content-Type: " + type + "\r\nCache-Control: no-store\r\n" + headers +
                              "Content-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
   for (size_t sent = 0; sent < answer.size();) {
     n = send(client, answer.data() + sent, answer.size() - sent, MSG_NOSIGNAL);

@@ -1,6 +1,7 @@
 #include "test_signer.h"
 
 #include <windows.h>
+
 #include <bcrypt.h>
 
 #include <sstream>
@@ -25,9 +26,9 @@ bool FromHex(const std::string& hex, std::vector<uint8_t>* out) {
 bool Sha256(BCRYPT_ALG_HANDLE sha, const std::vector<uint8_t>& data, uint8_t (&digest)[32]) {
   BCRYPT_HASH_HANDLE hash = nullptr;
   if (!BCRYPT_SUCCESS(BCryptCreateHash(sha, &hash, nullptr, 0, nullptr, 0, 0))) return false;
-  const bool ok =
-      BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<PUCHAR>(data.data()), static_cast<ULONG>(data.size()), 0)) &&
-      BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
+  const bool ok = BCRYPT_SUCCESS(BCryptHashData(hash, const_cast<PUCHAR>(data.data()),
+                                                static_cast<ULONG>(data.size()), 0)) &&
+                  BCRYPT_SUCCESS(BCryptFinishHash(hash, digest, sizeof digest, 0));
   BCryptDestroyHash(hash);
   return ok;
 }

@@ -4,6 +4,7 @@
 // http and https protocols, so that a link a program asks the shell to open
 // can be seen without a browser.
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include <cstdio>
@@ -21,7 +22,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   const int bytes = WideCharToMultiByte(CP_UTF8, 0, link.c_str(), static_cast<int>(link.size()), nullptr, 0,
                                         nullptr, nullptr);
   std::string text(static_cast<size_t>(bytes), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, link.c_str(), static_cast<int>(link.size()), &text[0], bytes, nullptr, nullptr);
+  WideCharToMultiByte(CP_UTF8, 0, link.c_str(), static_cast<int>(link.size()), &text[0], bytes, nullptr,
+                      nullptr);
   text += '\n';
   FILE* file = _wfopen(path, L"ab");
   if (!file) return 1;

@@ -37,8 +37,7 @@ TEST_F(ConfigArchive, ReadsConfigurationFromAppendedArchive) {
                                                   "type=4\n"),
                                           true}})
                                .bytes);
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   EXPECT_TRUE(config.Archive().IsOpen());
   ASSERT_TRUE(config.LoadConfigFile("config/cg.txt"));
   ASSERT_TRUE(config.ParseConfig());
@@ -55,7 +54,8 @@ TEST_F(ConfigArchive, ReadsConfigurationFromAppendedArchive) {
 // the same bytes whether 1 MB or 64 MB of executable lie in front.
 TEST_F(ConfigArchive, OpeningReadsTheSameBytesWhateverTheExecutablesSize) {
   const std::vector<uint8_t> archive =
-      BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n"), true}, {"config/main1.png", ToBytes("png")}})
+      BuildTestZip(
+          {{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n"), true}, {"config/main1.png", ToBytes("png")}})
           .bytes;
   uint64_t counts[2] = {};
   const uint32_t sizes[2] = {1u << 20, 64u << 20};
@@ -77,13 +77,12 @@ TEST_F(ConfigArchive, OpeningReadsTheSameBytesWhateverTheExecutablesSize) {
 }
 
 TEST_F(ConfigArchive, SecondOfTwoAppendedArchivesWins) {
-  const std::vector<uint8_t> image = Concat(
-      Concat(Executable(), BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n")},
-                                         {"config/logo.png", ToBytes("old logo")}})
-                               .bytes),
-      BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=2\n")}}).bytes);
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  const std::vector<uint8_t> image =
+      Concat(Concat(Executable(), BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=1\n")},
+                                                {"config/logo.png", ToBytes("old logo")}})
+                                      .bytes),
+             BuildTestZip({{"config/cg.txt", ToBytes("[global]\nlinkCount=2\n")}}).bytes);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   ASSERT_TRUE(config.LoadConfigFile("config/cg.txt"));
   ASSERT_TRUE(config.ParseConfig());
   EXPECT_EQ(config.GetLinks().size(), 2u);
@@ -121,8 +120,7 @@ TEST_F(ConfigArchive, OpenResultsForWhatIsAppended) {
 TEST_F(ConfigArchive, MissingOrMisnamedConfigurationIsReported) {
   const std::vector<uint8_t> image =
       Concat(Executable(), BuildTestZip({{"Config/cg.txt", ToBytes("[global]\nlinkCount=1\n")}}).bytes);
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   EXPECT_FALSE(config.LoadConfigFile("config/cg.txt"));
   ASSERT_EQ(g_reports.size(), 1u);
   EXPECT_EQ(g_reports[0], u8"读取ini文件失败");
@@ -132,8 +130,7 @@ TEST_F(ConfigArchive, DamagedConfigurationIsReportedAsUnreadable) {
   TestZipEntry entry("config/cg.txt", ToBytes("[global]\nlinkCount=1\n"));
   entry.crc = 0xDEADBEEF;
   const std::vector<uint8_t> image = Concat(Executable(), BuildTestZip({entry}).bytes);
-  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()),
-            LauncherConfig::ArchiveOpenResult::Ok);
+  ASSERT_EQ(config.OpenArchiveImage(image.data(), image.size()), LauncherConfig::ArchiveOpenResult::Ok);
   EXPECT_FALSE(config.LoadConfigFile("config/cg.txt"));
   EXPECT_EQ(g_reports, std::vector<std::string>{u8"读取ini文件失败"});
 }

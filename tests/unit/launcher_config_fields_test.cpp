@@ -32,49 +32,101 @@ struct TextField {
 
 constexpr int32_t kWhite = 16777215;
 
-#define GLOBAL_INT(f, d) {"global", #f, d, [](const LauncherConfig& c) { return c.GetSettings().f; }}
-#define EDGE(n, i) \
-  {"global", "edgeImage" #n, 9, [](const LauncherConfig& c) { return c.GetEdgeImages()[i]; }}
-#define LIST_INT(sec, list, f, d) \
-  {sec, #f, d, [](const LauncherConfig& c) { return c.list().at(0).f; }}
+#define GLOBAL_INT(f, d)                                                       \
+  {                                                                            \
+    "global", #f, d, [](const LauncherConfig& c) { return c.GetSettings().f; } \
+  }
+#define EDGE(n, i)                                                                            \
+  {                                                                                           \
+    "global", "edgeImage" #n, 9, [](const LauncherConfig& c) { return c.GetEdgeImages()[i]; } \
+  }
+#define LIST_INT(sec, list, f, d)                                        \
+  {                                                                      \
+    sec, #f, d, [](const LauncherConfig& c) { return c.list().at(0).f; } \
+  }
 
 const IntField kIntFields[] = {
-    GLOBAL_INT(top, 0), GLOBAL_INT(left, 0), GLOBAL_INT(right, 0), GLOBAL_INT(bottom, 0),
-    GLOBAL_INT(topLeftImage, 0), GLOBAL_INT(topRightImage, 0), GLOBAL_INT(bottomLeftImage, 0),
-    GLOBAL_INT(bottomRight, 0), GLOBAL_INT(topImage, 0), GLOBAL_INT(leftImage, 0),
-    GLOBAL_INT(logx, 0), GLOBAL_INT(logy, 0), GLOBAL_INT(titlex, 0), GLOBAL_INT(titley, 0),
-    GLOBAL_INT(titleWidth, 0), GLOBAL_INT(titleHeight, 0), GLOBAL_INT(htmlHeadHeight, 0),
-    GLOBAL_INT(force, 0), GLOBAL_INT(port, 80), GLOBAL_INT(titleColor, kWhite),
-    GLOBAL_INT(loginCenterColor, kWhite), GLOBAL_INT(minGameWidth, 800),
-    GLOBAL_INT(minGameHeight, 600), GLOBAL_INT(browserMode, 11001), GLOBAL_INT(gpuRendering, 1),
-    EDGE(1, 0), EDGE(2, 1), EDGE(3, 2), EDGE(4, 3), EDGE(5, 4), EDGE(6, 5), EDGE(7, 6), EDGE(8, 7),
-    LIST_INT("link", GetLinks, x, 0), LIST_INT("link", GetLinks, y, 0),
-    LIST_INT("link", GetLinks, width, 0), LIST_INT("link", GetLinks, height, 0),
+    GLOBAL_INT(top, 0),
+    GLOBAL_INT(left, 0),
+    GLOBAL_INT(right, 0),
+    GLOBAL_INT(bottom, 0),
+    GLOBAL_INT(topLeftImage, 0),
+    GLOBAL_INT(topRightImage, 0),
+    GLOBAL_INT(bottomLeftImage, 0),
+    GLOBAL_INT(bottomRight, 0),
+    GLOBAL_INT(topImage, 0),
+    GLOBAL_INT(leftImage, 0),
+    GLOBAL_INT(logx, 0),
+    GLOBAL_INT(logy, 0),
+    GLOBAL_INT(titlex, 0),
+    GLOBAL_INT(titley, 0),
+    GLOBAL_INT(titleWidth, 0),
+    GLOBAL_INT(titleHeight, 0),
+    GLOBAL_INT(htmlHeadHeight, 0),
+    GLOBAL_INT(force, 0),
+    GLOBAL_INT(port, 80),
+    GLOBAL_INT(titleColor, kWhite),
+    GLOBAL_INT(loginCenterColor, kWhite),
+    GLOBAL_INT(minGameWidth, 800),
+    GLOBAL_INT(minGameHeight, 600),
+    GLOBAL_INT(browserMode, 11001),
+    GLOBAL_INT(gpuRendering, 1),
+    EDGE(1, 0),
+    EDGE(2, 1),
+    EDGE(3, 2),
+    EDGE(4, 3),
+    EDGE(5, 4),
+    EDGE(6, 5),
+    EDGE(7, 6),
+    EDGE(8, 7),
+    LIST_INT("link", GetLinks, x, 0),
+    LIST_INT("link", GetLinks, y, 0),
+    LIST_INT("link", GetLinks, width, 0),
+    LIST_INT("link", GetLinks, height, 0),
     LIST_INT("link", GetLinks, type, 0),
-    LIST_INT("gamePic", GetGamePics, x, 0), LIST_INT("gamePic", GetGamePics, y, 0),
-    LIST_INT("gamePic", GetGamePics, width, 0), LIST_INT("gamePic", GetGamePics, height, 0),
-    LIST_INT("gamePic", GetGamePics, interval, 0), LIST_INT("gamePic", GetGamePics, count, 0),
-    LIST_INT("gamebutton", GetGameButtons, x, 0), LIST_INT("gamebutton", GetGameButtons, y, 0),
+    LIST_INT("gamePic", GetGamePics, x, 0),
+    LIST_INT("gamePic", GetGamePics, y, 0),
+    LIST_INT("gamePic", GetGamePics, width, 0),
+    LIST_INT("gamePic", GetGamePics, height, 0),
+    LIST_INT("gamePic", GetGamePics, interval, 0),
+    LIST_INT("gamePic", GetGamePics, count, 0),
+    LIST_INT("gamebutton", GetGameButtons, x, 0),
+    LIST_INT("gamebutton", GetGameButtons, y, 0),
     LIST_INT("gamebutton", GetGameButtons, type, 0),
     LIST_INT("gamebutton", GetGameButtons, image, 0),
     LIST_INT("gamebutton", GetGameButtons, color, kWhite),
     LIST_INT("gamebutton", GetGameButtons, shortCut, 0),
-    LIST_INT("menu", GetMenus, type, 0), LIST_INT("menu", GetMenus, shortCut, 0),
+    LIST_INT("menu", GetMenus, type, 0),
+    LIST_INT("menu", GetMenus, shortCut, 0),
 };
 
-#define GLOBAL_TEXT(f, w) \
-  {"global", #f, w, "", [](const LauncherConfig& c) -> const std::string& { return c.GetSettings().f; }}
-#define LIST_TEXT(sec, list, f, w, d) \
-  {sec, #f, w, d, [](const LauncherConfig& c) -> const std::string& { return c.list().at(0).f; }}
+#define GLOBAL_TEXT(f, w)                                                                                \
+  {                                                                                                      \
+    "global", #f, w, "", [](const LauncherConfig& c) -> const std::string& { return c.GetSettings().f; } \
+  }
+#define LIST_TEXT(sec, list, f, w, d)                                                             \
+  {                                                                                               \
+    sec, #f, w, d, [](const LauncherConfig& c) -> const std::string& { return c.list().at(0).f; } \
+  }
 
 const TextField kTextFields[] = {
     {"global", "gameheader", 64, "",
      [](const LauncherConfig& c) -> const std::string& { return c.GetGameHeader(); }},
-    GLOBAL_TEXT(title, 128), GLOBAL_TEXT(from, 64), GLOBAL_TEXT(initname, 64),
-    GLOBAL_TEXT(firstUrl, 128), {"global", "notityTitle", 64, "", [](const LauncherConfig& c) -> const std::string& { return c.GetSettings().notifyTitle; }}, GLOBAL_TEXT(notifyCloseTitle, 64),
-    GLOBAL_TEXT(clearFlashTitle, 64), GLOBAL_TEXT(clearFlashMsg, 128),
-    GLOBAL_TEXT(versionUrl, 128), GLOBAL_TEXT(exeUrl, 128), GLOBAL_TEXT(server, 64),
-    GLOBAL_TEXT(version, 64), GLOBAL_TEXT(closeMsg, 64), GLOBAL_TEXT(updateKey, 128),
+    GLOBAL_TEXT(title, 128),
+    GLOBAL_TEXT(from, 64),
+    GLOBAL_TEXT(initname, 64),
+    GLOBAL_TEXT(firstUrl, 128),
+    {"global", "notityTitle", 64, "",
+     [](const LauncherConfig& c) -> const std::string& { return c.GetSettings().notifyTitle; }},
+    GLOBAL_TEXT(notifyCloseTitle, 64),
+    GLOBAL_TEXT(clearFlashTitle, 64),
+    GLOBAL_TEXT(clearFlashMsg, 128),
+    GLOBAL_TEXT(versionUrl, 128),
+    GLOBAL_TEXT(exeUrl, 128),
+    GLOBAL_TEXT(server, 64),
+    GLOBAL_TEXT(version, 64),
+    GLOBAL_TEXT(closeMsg, 64),
+    GLOBAL_TEXT(updateKey, 128),
     GLOBAL_TEXT(ipLookupUrl, 256),
     GLOBAL_TEXT(bridgeHosts, 256),
     GLOBAL_TEXT(handOffHosts, 256),
@@ -124,9 +176,7 @@ void LoadAndParse(LauncherConfig& config, const std::string& ini) {
   ASSERT_TRUE(config.ParseConfig());
 }
 
-std::string Field(const char* section, const char* key) {
-  return std::string(section) + "." + key;
-}
+std::string Field(const char* section, const char* key) { return std::string(section) + "." + key; }
 
 TEST(ConfigFields, EachIntegerKeyFillsItsOwnField) {
   LauncherConfig config;
@@ -140,8 +190,7 @@ TEST(ConfigFields, EachIntegerKeyFillsItsOwnField) {
 
 TEST(ConfigFields, AbsentKeysGiveTheirDefaults) {
   LauncherConfig config;
-  LoadAndParse(config, BuildIni([](size_t) { return std::nullopt; },
-                                [](size_t) { return std::nullopt; }));
+  LoadAndParse(config, BuildIni([](size_t) { return std::nullopt; }, [](size_t) { return std::nullopt; }));
   for (const IntField& f : kIntFields) {
     EXPECT_EQ(f.get(config), f.defaultValue) << Field(f.section, f.key);
   }
@@ -204,9 +253,8 @@ TEST(ConfigFields, PublishedTablesListEveryKey) {
   const std::vector<IntegerKeyInfo>& ints = IntegerKeyTable();
   ASSERT_EQ(ints.size(), std::size(kIntFields) + std::size(kCountKeys));
   auto find = [&](const std::string& section, const std::string& key) {
-    return std::find_if(ints.begin(), ints.end(), [&](const IntegerKeyInfo& s) {
-      return s.section == section && s.key == key;
-    });
+    return std::find_if(ints.begin(), ints.end(),
+                        [&](const IntegerKeyInfo& s) { return s.section == section && s.key == key; });
   };
   for (const IntField& f : kIntFields) {
     const auto it = find(f.section, f.key);

@@ -79,8 +79,7 @@ TEST_P(FindOverlayStartDamaged, ReportsNothingAppended) {
 
 const DamageCase kDamageCases[] = {
     {"NoMzSignature", [](const TestPeLayout&, std::vector<uint8_t>& im) { im[0] = 'X'; }},
-    {"NoPeSignature",
-     [](const TestPeLayout& l, std::vector<uint8_t>& im) { im[l.lfanew + 1] = 'X'; }},
+    {"NoPeSignature", [](const TestPeLayout& l, std::vector<uint8_t>& im) { im[l.lfanew + 1] = 'X'; }},
     {"LfanewPastEnd",
      [](const TestPeLayout&, std::vector<uint8_t>& im) {
        Put32(im, 0x3C, static_cast<uint32_t>(im.size()) - 10);
@@ -89,13 +88,9 @@ const DamageCase kDamageCases[] = {
     {"ZeroSections",
      [](const TestPeLayout& l, std::vector<uint8_t>& im) { Put16(im, FileHeaderOffset(l) + 2, 0); }},
     {"HugeSectionCount",
-     [](const TestPeLayout& l, std::vector<uint8_t>& im) {
-       Put16(im, FileHeaderOffset(l) + 2, 0xFFFF);
-     }},
+     [](const TestPeLayout& l, std::vector<uint8_t>& im) { Put16(im, FileHeaderOffset(l) + 2, 0xFFFF); }},
     {"HugeOptionalHeaderSize",
-     [](const TestPeLayout& l, std::vector<uint8_t>& im) {
-       Put16(im, FileHeaderOffset(l) + 16, 0xFFFF);
-     }},
+     [](const TestPeLayout& l, std::vector<uint8_t>& im) { Put16(im, FileHeaderOffset(l) + 16, 0xFFFF); }},
     {"LastSectionDataPastEnd",
      [](const TestPeLayout& l, std::vector<uint8_t>& im) {
        Put32(im, SectionHeaderOffset(l, 2) + 16, static_cast<uint32_t>(im.size()));
@@ -219,14 +214,20 @@ const ElfDamage kElfDamage[] = {
      [](bool w, std::vector<uint8_t>& im) { PutLe(im, ElfShoffField(w), im.size() - 8, w ? 8 : 4); }},
     // In 64-bit fields a huge offset must not wrap around to a small end.
     {"SectionTableOffsetWraps",
-     [](bool w, std::vector<uint8_t>& im) { PutLe(im, ElfShoffField(w), w ? ~0ull - 10 : 0xFFFFFFF0u, w ? 8 : 4); }},
+     [](bool w, std::vector<uint8_t>& im) {
+       PutLe(im, ElfShoffField(w), w ? ~0ull - 10 : 0xFFFFFFF0u, w ? 8 : 4);
+     }},
     {"SegmentBeyondEnd",
      [](bool w, std::vector<uint8_t>& im) { PutLe(im, 64 + (w ? 32 : 16), im.size(), w ? 8 : 4); }},
     {"SectionBytesBeyondEnd",
-     [](bool w, std::vector<uint8_t>& im) { PutLe(im, 0xD00 + (w ? 64 : 40) + (w ? 32 : 20), im.size(), w ? 8 : 4); }},
+     [](bool w, std::vector<uint8_t>& im) {
+       PutLe(im, 0xD00 + (w ? 64 : 40) + (w ? 32 : 20), im.size(), w ? 8 : 4);
+     }},
 };
 
 INSTANTIATE_TEST_SUITE_P(Headers, FindElfOverlayStartDamaged, ::testing::ValuesIn(kElfDamage),
-                         [](const ::testing::TestParamInfo<ElfDamage>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ElfDamage>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -49,8 +49,8 @@ std::vector<uint8_t> BuildTestPeImage(const TestPeLayout& layout) {
     const size_t header = SectionHeaderOffset(layout, i);
     image[header] = '.';
     image[header + 1] = static_cast<uint8_t>('a' + i);
-    Put32(image, header + 8, s.rawSize);                                    // VirtualSize
-    Put32(image, header + 12, 0x1000 * static_cast<uint32_t>(i + 1));       // VirtualAddress
+    Put32(image, header + 8, s.rawSize);                               // VirtualSize
+    Put32(image, header + 12, 0x1000 * static_cast<uint32_t>(i + 1));  // VirtualAddress
     Put32(image, header + 16, s.rawSize);
     Put32(image, header + 20, s.rawPointer);
     for (uint32_t b = 0; b < s.rawSize; ++b) {

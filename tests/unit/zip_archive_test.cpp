@@ -66,8 +66,8 @@ TEST(ZipArchive, ReadsInPlaceBehindOtherBytes) {
 }
 
 TEST(ZipArchive, OfTwoArchivesBackToBackOnlyTheSecondIsSeen) {
-  const TestZip first = BuildTestZip({{"config/cg.txt", ToBytes("old")},
-                                      {"config/old.png", ToBytes("only in the first")}});
+  const TestZip first =
+      BuildTestZip({{"config/cg.txt", ToBytes("old")}, {"config/old.png", ToBytes("only in the first")}});
   const TestZip second = BuildTestZip({{"config/cg.txt", ToBytes("new"), true}});
   const std::vector<uint8_t> block = Concat(first.bytes, second.bytes);
 
@@ -95,12 +95,9 @@ TEST(ZipArchive, NamesMatchExactly) {
     const char* content;
   };
   const Lookup lookups[] = {
-      {"config/cg.txt", EntryReadResult::NotFound, ""},
-      {"Config/cg.txt", EntryReadResult::Ok, "capital"},
-      {"Config/cg.tx", EntryReadResult::NotFound, ""},
-      {"Config/cg.txt ", EntryReadResult::NotFound, ""},
-      {"config/x.txt", EntryReadResult::Ok, "plain"},
-      {"", EntryReadResult::NotFound, ""},
+      {"config/cg.txt", EntryReadResult::NotFound, ""}, {"Config/cg.txt", EntryReadResult::Ok, "capital"},
+      {"Config/cg.tx", EntryReadResult::NotFound, ""},  {"Config/cg.txt ", EntryReadResult::NotFound, ""},
+      {"config/x.txt", EntryReadResult::Ok, "plain"},   {"", EntryReadResult::NotFound, ""},
   };
   for (const Lookup& l : lookups) {
     std::vector<uint8_t> out(4, 'z');
@@ -116,8 +113,8 @@ TEST(ZipArchive, RejectsWhatIsNotAZip) {
   std::vector<uint8_t> badDirectory = zip.bytes;
   badDirectory[badDirectory.size() - 6] = 0xFF;  // directory offset beyond the record
 
-  const std::vector<std::vector<uint8_t>> blocks = {
-      std::vector<uint8_t>(4096, 0x90), ToBytes("PK\x05\x06"), noEnd, badDirectory};
+  const std::vector<std::vector<uint8_t>> blocks = {std::vector<uint8_t>(4096, 0x90), ToBytes("PK\x05\x06"),
+                                                    noEnd, badDirectory};
   for (size_t i = 0; i < blocks.size(); ++i) {
     ZipArchive archive;
     EXPECT_FALSE(archive.Open(blocks[i].data(), blocks[i].size())) << i;
@@ -190,16 +187,13 @@ const DamagedCase kDamagedCases[] = {
     {"StoredWrongCrc", With(Entry(false), [](TestZipEntry& e) { e.crc = 0x12345678; }), nullptr},
     {"DeflatedWrongCrc", With(Entry(true), [](TestZipEntry& e) { e.crc = 0x12345678; }), nullptr},
     {"DeflatedSizeTooLarge",
-     With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() + 10); }),
-     nullptr},
+     With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() + 10); }), nullptr},
     {"DeflatedSizeTooSmall",
-     With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() - 10); }),
-     nullptr},
+     With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() - 10); }), nullptr},
     {"StoredSizeLargerThanData",
-     With(Entry(false), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() + 1); }),
+     With(Entry(false), [](TestZipEntry& e) { e.uncompressedSize = uint32_t(e.data.size() + 1); }), nullptr},
+    {"ClaimsFourGigabytes", With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = 0xFFFFFFF0u; }),
      nullptr},
-    {"ClaimsFourGigabytes",
-     With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = 0xFFFFFFF0u; }), nullptr},
     {"ClaimsMoreThanItsBytesCanHold",
      With(Entry(true), [](TestZipEntry& e) { e.uncompressedSize = 200u * 1024 * 1024; }), nullptr},
     {"UnknownMethod", With(Entry(false), [](TestZipEntry& e) { e.method = 12; }), nullptr},

@@ -67,8 +67,7 @@ TestZip BuildTestZip(const std::vector<TestZipEntry>& entries) {
     Header h;
     h.flags = e.flags;
     h.method = e.method.value_or(e.deflate ? 8 : 0);
-    h.crc = e.crc.value_or(
-        static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size()))));
+    h.crc = e.crc.value_or(static_cast<uint32_t>(crc32(0, e.data.data(), static_cast<uInt>(e.data.size()))));
     h.compressedSize = static_cast<uint32_t>(stored.size());
     h.uncompressedSize = e.uncompressedSize.value_or(static_cast<uint32_t>(e.data.size()));
     headers.push_back(h);

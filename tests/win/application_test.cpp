@@ -44,7 +44,8 @@ class TestApp : public Application {
   BOOL InitInstance() override {
     calls.push_back("InitInstance");
     instanceInInit = m_hInstance;
-    if (!main.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr)) return FALSE;
+    if (!main.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr))
+      return FALSE;
     main.PostMessage(WM_TEST_PING, 9);
     return initResult;
   }

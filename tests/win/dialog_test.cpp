@@ -69,8 +69,8 @@ class TestDialog : public Dialog {
   std::vector<std::string> log;
   int createResult = 0;
   BOOL initResult = TRUE;
-  bool keepOpenOnOk = false;      // OnOK/OnCancel only record
-  bool passEnterAndEsc = false;   // filter skips the default key processing
+  bool keepOpenOnOk = false;     // OnOK/OnCancel only record
+  bool passEnterAndEsc = false;  // filter skips the default key processing
   bool consumeInFilter = false;
   std::vector<std::string>* filterLog = nullptr;
   std::function<void(TestDialog&)> init;  // at the end of OnInitDialog
@@ -84,7 +84,8 @@ class TestDialog : public Dialog {
       filterLog->push_back("dialog");
       if (consumeInFilter) return TRUE;
     }
-    if (passEnterAndEsc && msg->message == WM_KEYDOWN && (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
+    if (passEnterAndEsc && msg->message == WM_KEYDOWN &&
+        (msg->wParam == VK_RETURN || msg->wParam == VK_ESCAPE))
       return FALSE;
     return Dialog::PreTranslateMessage(msg);
   }
@@ -138,7 +139,8 @@ class TestDialog : public Dialog {
 
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
     if (LOWORD(wParam) == IDC_TEST_OTHER) {
-      log.push_back(reinterpret_cast<HWND>(lParam) == GetDlgItem(IDC_TEST_OTHER) ? "OnCommand Other" : "OnCommand ?");
+      log.push_back(reinterpret_cast<HWND>(lParam) == GetDlgItem(IDC_TEST_OTHER) ? "OnCommand Other"
+                                                                                 : "OnCommand ?");
       EndDialog(IDC_TEST_OTHER);
       return TRUE;
     }
@@ -180,7 +182,8 @@ TEST_F(DialogTest, MissingTemplateFails) {
 
 TEST_F(DialogTest, ModalResultAndOwner) {
   OwnerWindow owner;
-  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr));
   for (bool withOwner : {true, false}) {
     for (int value : {IDOK, IDCANCEL, 0, 42}) {
       SCOPED_TRACE(std::to_string(value) + (withOwner ? " owned" : " unowned"));
@@ -254,12 +257,15 @@ const KeyCase kKeyCases[] = {
     {"Enter on button", WM_KEYDOWN, VK_RETURN, IDC_TEST_OTHER, Variant::Default, IDOK, "OnOK", false},
     {"Esc in edit", WM_KEYDOWN, VK_ESCAPE, IDC_TEST_EDIT, Variant::Default, IDCANCEL, "OnCancel", false},
     {"WM_CLOSE", WM_CLOSE, 0, 0, Variant::Default, IDCANCEL, "OnCancel", false},
-    {"Enter, OnOK keeps open", WM_KEYDOWN, VK_RETURN, IDC_TEST_EDIT, Variant::KeepOpen, kStillOpen, "OnOK", false},
-    {"Esc, OnCancel keeps open", WM_KEYDOWN, VK_ESCAPE, IDC_TEST_EDIT, Variant::KeepOpen, kStillOpen, "OnCancel",
+    {"Enter, OnOK keeps open", WM_KEYDOWN, VK_RETURN, IDC_TEST_EDIT, Variant::KeepOpen, kStillOpen, "OnOK",
      false},
+    {"Esc, OnCancel keeps open", WM_KEYDOWN, VK_ESCAPE, IDC_TEST_EDIT, Variant::KeepOpen, kStillOpen,
+     "OnCancel", false},
     {"WM_CLOSE, OnCancel keeps open", WM_CLOSE, 0, 0, Variant::KeepOpen, kStillOpen, "OnCancel", false},
-    {"Enter passed on by the filter", WM_KEYDOWN, VK_RETURN, IDC_TEST_OTHER, Variant::PassKeys, kStillOpen, "", true},
-    {"Esc passed on by the filter", WM_KEYDOWN, VK_ESCAPE, IDC_TEST_OTHER, Variant::PassKeys, kStillOpen, "", true},
+    {"Enter passed on by the filter", WM_KEYDOWN, VK_RETURN, IDC_TEST_OTHER, Variant::PassKeys, kStillOpen,
+     "", true},
+    {"Esc passed on by the filter", WM_KEYDOWN, VK_ESCAPE, IDC_TEST_OTHER, Variant::PassKeys, kStillOpen, "",
+     true},
 };
 
 TEST_F(DialogTest, EnterEscAndClose) {
@@ -289,7 +295,8 @@ TEST_F(DialogTest, PreTranslateOrderAndConsumption) {
   std::vector<std::string> log;
   OwnerWindow owner;
   owner.log = &log;
-  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+  ASSERT_TRUE(owner.CreateEx(0, nullptr, L"owner", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                             nullptr));
 
   enum Consumer { None, Control, DialogItself, Owner };
   const struct {

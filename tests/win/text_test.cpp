@@ -37,8 +37,13 @@ TEST(TextTest, Utf8RoundTrips) {
 }
 
 TEST(TextTest, BrokenInputIsReplacedNotDropped) {
-  EXPECT_EQ(Utf8ToWide("a\xFF" "b"), L"a\uFFFDb");
-  EXPECT_EQ(WideToUtf8(L"a\xD800" L"b"), "a\xEF\xBF\xBD" "b");
+  EXPECT_EQ(Utf8ToWide("a\xFF"
+                       "b"),
+            L"a\uFFFDb");
+  EXPECT_EQ(WideToUtf8(L"a\xD800"
+                       L"b"),
+            "a\xEF\xBF\xBD"
+            "b");
 }
 
 TEST(TextTest, AnsiIsTheSystemCodePage) {

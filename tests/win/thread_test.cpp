@@ -36,6 +36,8 @@ TEST(BeginThreadTest, RunsOnANewThreadWithParamAndPriority) {
   }
 }
 
-TEST(BeginThreadTest, RefusesANullProcedure) { EXPECT_FALSE(BeginThread(nullptr, nullptr, THREAD_PRIORITY_NORMAL)); }
+TEST(BeginThreadTest, RefusesANullProcedure) {
+  EXPECT_FALSE(BeginThread(nullptr, nullptr, THREAD_PRIORITY_NORMAL));
+}
 
 }  // namespace

@@ -85,7 +85,9 @@ struct FileCase : EventCase {
 };
 struct InternetCase {
   using Owner = unique_hinternet;
-  static HINTERNET Make() { return InternetOpenW(L"owner test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0); }
+  static HINTERNET Make() {
+    return InternetOpenW(L"owner test", INTERNET_OPEN_TYPE_DIRECT, nullptr, nullptr, 0);
+  }
   static bool Alive(HINTERNET h) {
     DWORD type = 0, size = sizeof(type);
     return InternetQueryOptionW(h, INTERNET_OPTION_HANDLE_TYPE, &type, &size) != FALSE;
@@ -95,7 +97,8 @@ struct ViewCase {
   using Owner = unique_view;
   static void* Make() {
     // The view keeps the section alive after its handle is closed.
-    unique_handle mapping(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
+    unique_handle mapping(
+        CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, 4096, nullptr));
     return mapping ? MapViewOfFile(mapping.get(), FILE_MAP_WRITE, 0, 0, 0) : nullptr;
   }
   static bool Alive(void* p) {
@@ -107,8 +110,9 @@ struct ViewCase {
 template <typename Case>
 class OwnerTest : public ::testing::Test {};
 
-using OwnerCases = ::testing::Types<BitmapCase, FontCase, BrushCase, RegionCase, GdiObjectCase, MemoryDcCase,
-                                    MenuCase, IconCase, WindowCase, EventCase, FileCase, InternetCase, ViewCase>;
+using OwnerCases =
+    ::testing::Types<BitmapCase, FontCase, BrushCase, RegionCase, GdiObjectCase, MemoryDcCase, MenuCase,
+                     IconCase, WindowCase, EventCase, FileCase, InternetCase, ViewCase>;
 TYPED_TEST_SUITE(OwnerTest, OwnerCases);
 
 TYPED_TEST(OwnerTest, FreesOnScopeExitOnly) {

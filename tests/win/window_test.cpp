@@ -45,8 +45,8 @@ class RecordingWindow : public Window {
 };
 
 HWND MakePlainCheckbox() {
-  return CreateWindowExW(0, L"BUTTON", L"plain", WS_POPUP | BS_AUTOCHECKBOX, 0, 0, 60, 20, nullptr,
-                         nullptr, nullptr, nullptr);
+  return CreateWindowExW(0, L"BUTTON", L"plain", WS_POPUP | BS_AUTOCHECKBOX, 0, 0, 60, 20, nullptr, nullptr,
+                         nullptr, nullptr);
 }
 
 TEST(WindowTest, OwnClassObjectSeesCreationMessages) {
@@ -140,7 +140,8 @@ TEST(WindowTest, FromHandleOnlyKnowsOurObjects) {
   const struct {
     const char* name;
     HWND hwnd;
-  } cases[] = {{"null", nullptr}, {"desktop", GetDesktopWindow()}, {"plain control", plain}, {"destroyed", stale}};
+  } cases[] = {
+      {"null", nullptr}, {"desktop", GetDesktopWindow()}, {"plain control", plain}, {"destroyed", stale}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(Window::FromHandle(c.hwnd), nullptr);
@@ -226,7 +227,8 @@ class PreTranslateWalkTest : public ::testing::Test {
     ASSERT_TRUE(owned.CreateEx(0, nullptr, L"owned", WS_POPUP, 0, 0, 50, 50, outer.m_hWnd, nullptr));
     // Owned but neither child nor popup: GetParent would not name its owner.
     ASSERT_TRUE(tool.CreateEx(0, nullptr, L"tool", WS_OVERLAPPED, 0, 0, 50, 50, outer.m_hWnd, nullptr));
-    leaf = CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, inner.m_hWnd, nullptr, nullptr, nullptr);
+    leaf =
+        CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, inner.m_hWnd, nullptr, nullptr, nullptr);
     ASSERT_TRUE(leaf);
   }
 
@@ -248,12 +250,9 @@ TEST_F(PreTranslateWalkTest, OffersFromTargetOutwardUntilConsumed) {
     RecordingWindow* consumer;
     std::vector<std::string> offered;
   } cases[] = {
-      {"leaf", nullptr, {"inner", "outer"}},
-      {"leaf", &inner, {"inner"}},
-      {"leaf", &outer, {"inner", "outer"}},
-      {"owned", nullptr, {"owned", "outer"}},
-      {"owned", &owned, {"owned"}},
-      {"inner", nullptr, {"inner", "outer"}},
+      {"leaf", nullptr, {"inner", "outer"}}, {"leaf", &inner, {"inner"}},
+      {"leaf", &outer, {"inner", "outer"}},  {"owned", nullptr, {"owned", "outer"}},
+      {"owned", &owned, {"owned"}},          {"inner", nullptr, {"inner", "outer"}},
       {"tool", nullptr, {"tool", "outer"}},
   };
   for (const auto& c : cases) {

@@ -2,6 +2,7 @@
 
 // clang-format off
 #include <windows.h>
+
 #include <shellapi.h>  // needs the types of <windows.h>
 // clang-format on
 
@@ -49,8 +50,7 @@ bool GbkToUtf8(const std::string& gbk, std::string& out) {
     return true;
   }
   const int length = static_cast<int>(gbk.size());
-  const int chars =
-      MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data(), length, nullptr, 0);
+  const int chars = MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data(), length, nullptr, 0);
   if (chars <= 0) return false;
   std::wstring wide(static_cast<size_t>(chars), L'\0');
   MultiByteToWideChar(kGbkCodePage, MB_ERR_INVALID_CHARS, gbk.data(), length, &wide[0], chars);

@@ -18,9 +18,7 @@ const char* SeverityName(Severity s) {
   return "error";
 }
 
-std::string Counted(int n, const char* noun) {
-  return std::to_string(n) + " " + noun + (n == 1 ? "" : "s");
-}
+std::string Counted(int n, const char* noun) { return std::to_string(n) + " " + noun + (n == 1 ? "" : "s"); }
 
 }  // namespace
 
@@ -35,8 +33,7 @@ std::string FormatDiagnostic(const Diagnostic& d) {
   return TerminalSafe(s);
 }
 
-void CheckReport::Add(Severity severity, const std::string& file, int line,
-                      const std::string& message) {
+void CheckReport::Add(Severity severity, const std::string& file, int line, const std::string& message) {
   diagnostics.push_back({severity, file, line, message});
   if (severity == Severity::Error)
     ++errors;

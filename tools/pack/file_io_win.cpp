@@ -41,7 +41,8 @@ LocalMemory OwnerOnlyDescriptor() {
   const std::wstring sddl = std::wstring(L"D:P(A;;FA;;;") + sidText + L")";
   LocalFree(sidText);
   PSECURITY_DESCRIPTOR descriptor = nullptr;
-  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor, nullptr))
+  if (!ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl.c_str(), SDDL_REVISION_1, &descriptor,
+                                                            nullptr))
     return nullptr;
   return LocalMemory(descriptor);
 }
@@ -68,8 +69,8 @@ NewFileResult WriteNewFile(const std::string& path, const uint8_t* data, size_t 
   // CREATE_NEW fails on any existing name, a symbolic link or junction
   // included, without opening what it points to.
   const std::wstring name = Wide(path);
-  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, options.ownerOnly ? &security : nullptr, CREATE_NEW,
-                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  HANDLE file = CreateFileW(name.c_str(), GENERIC_WRITE, 0, options.ownerOnly ? &security : nullptr,
+                            CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (file == INVALID_HANDLE_VALUE) {
     const DWORD error = GetLastError();
     if (error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS) return NewFileResult::NameTaken;

@@ -76,8 +76,9 @@ void Summarise(const LauncherConfig& config, std::string& out) {
          "\n";
   out += "  gameheader:  " + DisplayGbk(config.GetGameHeader()) + "\n";
   out += "  bridgeHosts: " + DisplayGbk(s.bridgeHosts) + "\n";
-  out += "  handOffHosts: " +
-         (s.handOffHosts.empty() ? std::string("(any host)") : DisplayGbk(s.handOffHosts)) + "\n";
+  out +=
+      "  handOffHosts: " + (s.handOffHosts.empty() ? std::string("(any host)") : DisplayGbk(s.handOffHosts)) +
+      "\n";
   out += "  browserMode: " +
          (s.browserMode == 0 ? std::string("0 (left as the player's system has it)")
                              : std::to_string(s.browserMode)) +

@@ -6,9 +6,9 @@
 #include "commands.h"
 #include "config/launcher_icon.h"
 #include "console_text.h"
+#include "executable_file.h"
 #include "file_io.h"
 #include "packing.h"
-#include "executable_file.h"
 #include "pe_resources.h"
 #include "skin_check.h"
 
@@ -159,8 +159,7 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitCannotRun;
   }
   if (!VerifyPackedImage(packed.bytes, zip.Entries(), why)) {
-    output.err +=
-        "launcher-pack pack: the packed file does not read back: " + why + "; nothing written\n";
+    output.err += "launcher-pack pack: the packed file does not read back: " + why + "; nothing written\n";
     return kExitCannotRun;
   }
   if (!WriteFileAtomically(options.outPath, packed.bytes, &options.exePath, why)) {
@@ -168,9 +167,9 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitCannotRun;
   }
 
-  output.out += "packed " + std::to_string(zip.Entries().size()) + " files (" +
-                Bytes(zip.Bytes().size()) + " of archive) after " + Bytes(packed.imageEnd) +
-                " of executable into " + options.outPath + "\n";
+  output.out += "packed " + std::to_string(zip.Entries().size()) + " files (" + Bytes(zip.Bytes().size()) +
+                " of archive) after " + Bytes(packed.imageEnd) + " of executable into " + options.outPath +
+                "\n";
   if (packed.replacedBytes > 0)
     output.out += "replaced " + Bytes(packed.replacedBytes) +
                   " that followed the executable's last section (an earlier skin)\n";
@@ -185,8 +184,7 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     output.out +=
         "note: the executable's digital signature was dropped; sign the packed file "
         "again if it must be signed\n";
-  if (report.HasErrors())
-    output.out += "warning: packed despite " + report.Summary() + " (--force)\n";
+  if (report.HasErrors()) output.out += "warning: packed despite " + report.Summary() + " (--force)\n";
   output.out += "next: launcher-pack list " + options.outPath +
                 " to see what it carries; to publish it as an "
                 "update, launcher-pack sign " +

@@ -6,9 +6,9 @@
 
 #include "config/launcher_config.h"
 #include "executable_file.h"
+#include "file_io.h"
 #include "pe_resources.h"
 #include "res/resource.h"
-#include "file_io.h"
 #include "skin_check.h"
 
 namespace {
@@ -136,8 +136,8 @@ bool ComposePackedImage(const std::vector<uint8_t>& exe, const std::vector<uint8
   return true;
 }
 
-bool VerifyPackedImage(const std::vector<uint8_t>& packed,
-                       const std::vector<ZipWrittenEntry>& entries, std::string& why) {
+bool VerifyPackedImage(const std::vector<uint8_t>& packed, const std::vector<ZipWrittenEntry>& entries,
+                       std::string& why) {
   LauncherConfig config;
   switch (config.OpenArchiveImage(packed.data(), packed.size())) {
     case LauncherConfig::ArchiveOpenResult::Ok:

@@ -55,5 +55,5 @@ bool ComposePackedImage(const std::vector<uint8_t>& exe, const std::vector<uint8
 
 // Opens packed the way the launcher will and reads every entry back,
 // comparing size and CRC-32 with what was written.
-bool VerifyPackedImage(const std::vector<uint8_t>& packed,
-                       const std::vector<ZipWrittenEntry>& entries, std::string& why);
+bool VerifyPackedImage(const std::vector<uint8_t>& packed, const std::vector<ZipWrittenEntry>& entries,
+                       std::string& why);

@@ -14,8 +14,7 @@ constexpr size_t kMaxComment = 0xFFFF;
 bool ReadZipDirectory(const uint8_t* data, size_t size, std::vector<ZipDirectoryEntry>& entries) {
   entries.clear();
   if (size < kEndRecordSize) return false;
-  const size_t lowest =
-      size - kEndRecordSize > kMaxComment ? size - kEndRecordSize - kMaxComment : 0;
+  const size_t lowest = size - kEndRecordSize > kMaxComment ? size - kEndRecordSize - kMaxComment : 0;
   size_t end = size - kEndRecordSize;
   for (;; --end) {
     if (Read32(data + end) == 0x06054b50) break;

@@ -53,8 +53,7 @@ bool ZipWriter::AddEntry(const std::string& name, const std::vector<uint8_t>& da
   ZipWrittenEntry e;
   e.name = name;
   e.uncompressedSize = static_cast<uint32_t>(data.size());
-  e.crc32 = static_cast<uint32_t>(
-      crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
+  e.crc32 = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), data.data(), static_cast<uInt>(data.size())));
 
   std::vector<uint8_t> deflated;
   if (!DeflateRaw(data, deflated)) return false;

@@ -21,8 +21,8 @@ TEST(PlanFeatureControls, ModeUnlessZeroAndRenderingAsAskedFor) {
   const Case cases[] = {
       {11001, 1, "FEATURE_BROWSER_EMULATION=11001;FEATURE_GPU_RENDERING=1;"},
       {9000, 0, "FEATURE_BROWSER_EMULATION=9000;FEATURE_GPU_RENDERING=0;"},
-      {0, 1, "FEATURE_GPU_RENDERING=1;"},    // the player's own mode stays
-      {-1, 1, "FEATURE_GPU_RENDERING=1;"},   // no mode is negative
+      {0, 1, "FEATURE_GPU_RENDERING=1;"},   // the player's own mode stays
+      {-1, 1, "FEATURE_GPU_RENDERING=1;"},  // no mode is negative
       {11001, 7, "FEATURE_BROWSER_EMULATION=11001;FEATURE_GPU_RENDERING=1;"},
   };
   for (const Case& c : cases) {

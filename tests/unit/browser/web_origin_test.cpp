@@ -98,7 +98,8 @@ TEST(ParseWebHostTest, HostOfAnAbsoluteWebUrl) {
 
 TEST(ParseBridgeHostsTest, BlanksAndCommasSeparateLowerCasedEntries) {
   std::vector<std::string> rejected;
-  const auto hosts = ParseBridgeHosts(" pay.Example.com,*.CDN.test\t, ,api.test  *.10.0.0.1 bad/host *. x%41.test", &rejected);
+  const auto hosts = ParseBridgeHosts(
+      " pay.Example.com,*.CDN.test\t, ,api.test  *.10.0.0.1 bad/host *. x%41.test", &rejected);
   EXPECT_EQ(hosts, (std::vector<std::string>{"pay.example.com", "*.cdn.test", "api.test"}));
   EXPECT_EQ(rejected, (std::vector<std::string>{"*.10.0.0.1", "bad/host", "*.", "x%41.test"}));
   EXPECT_TRUE(ParseBridgeHosts("").empty());
@@ -144,12 +145,9 @@ TEST(BridgePolicyTest, GameHostItsSubdomainsAndListedHosts) {
 TEST(BridgePolicyTest, AnHttpsGameCountsHttpsDocumentsOnly) {
   const BridgePolicy policy("HTTPS://game.test/play", "pay.partner.test");
   const OriginCase cases[] = {
-      {"https://game.test/play", true},
-      {"HTTPS://www.game.test:8443/", true},
-      {"https://pay.partner.test/", true},
-      {"http://game.test/play", false},
-      {"http://www.game.test/", false},
-      {"http://pay.partner.test/", false},
+      {"https://game.test/play", true},    {"HTTPS://www.game.test:8443/", true},
+      {"https://pay.partner.test/", true}, {"http://game.test/play", false},
+      {"http://www.game.test/", false},    {"http://pay.partner.test/", false},
   };
   for (const OriginCase& c : cases) {
     SCOPED_TRACE(c.documentUrl);
@@ -164,9 +162,11 @@ TEST(BridgePolicyTest, AnHttpsGameCountsHttpsDocumentsOnly) {
 TEST(BridgePolicyTest, BrowserUrlsOnlyMatchInPlainAscii) {
   const BridgePolicy policy("http://game.test/", "");
   EXPECT_TRUE(policy.Allows(AsciiUrl(u"http://GAME.test/play")));
-  EXPECT_FALSE(policy.Allows(AsciiUrl(u"http://g\uFF41me.test/")));  // full-width a
+  EXPECT_FALSE(policy.Allows(AsciiUrl(u"http://g\uFF41me.test/")));            // full-width a
   EXPECT_FALSE(policy.Allows(AsciiUrl(u"http://game.test\u3002evil.test/")));  // ideographic full stop
-  EXPECT_EQ(AsciiUrl(u"a\u00E9b"), "a\x80" "b");
+  EXPECT_EQ(AsciiUrl(u"a\u00E9b"),
+            "a\x80"
+            "b");
 }
 
 TEST(BridgePolicyTest, NumericGameHostHasNoSubdomains) {

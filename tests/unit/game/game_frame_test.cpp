@@ -18,27 +18,27 @@ const Rect kNormalWindow{100, 100, 1100, 730};
 
 TEST(HitTestTest, SampleSkinNormalWindow) {
   const HitCase cases[] = {
-      {{106, 127}, HitCode::TopLeft},      // corner zone includes its far edge
-      {{107, 127}, HitCode::Client},       // one past the corner, no top edge
+      {{106, 127}, HitCode::TopLeft},  // corner zone includes its far edge
+      {{107, 127}, HitCode::Client},   // one past the corner, no top edge
       {{100, 100}, HitCode::TopLeft},
       {{1094, 127}, HitCode::TopRight},
       {{1093, 127}, HitCode::Client},
-      {{1094, 128}, HitCode::Client},      // below the corner, inside the right edge
+      {{1094, 128}, HitCode::Client},  // below the corner, inside the right edge
       {{1097, 128}, HitCode::Right},
       {{102, 400}, HitCode::Left},
-      {{103, 400}, HitCode::Left},         // L + w4 is still the edge
+      {{103, 400}, HitCode::Left},  // L + w4 is still the edge
       {{104, 400}, HitCode::Client},
       {{1097, 400}, HitCode::Right},
       {{1096, 400}, HitCode::Client},
       {{600, 727}, HitCode::Bottom},
       {{600, 726}, HitCode::Client},
       {{1096, 725}, HitCode::BottomRight},
-      {{1095, 725}, HitCode::Client},      // left of the corner, above the bottom edge
+      {{1095, 725}, HitCode::Client},  // left of the corner, above the bottom edge
       {{1095, 727}, HitCode::Bottom},
       {{104, 725}, HitCode::BottomLeft},
-      {{104, 724}, HitCode::Client},       // above the corner, inside the left edge
-      {{600, 100}, HitCode::Client},       // no top edge
-      {{600, 110}, HitCode::Client},       // title band: moved by our own drag
+      {{104, 724}, HitCode::Client},  // above the corner, inside the left edge
+      {{600, 100}, HitCode::Client},  // no top edge
+      {{600, 110}, HitCode::Client},  // title band: moved by our own drag
   };
   for (const HitCase& c : cases) {
     SCOPED_TRACE(testing::Message() << c.point);
@@ -70,15 +70,9 @@ TEST(FrameTables, CursorAndSizingCommandPerHitCode) {
       {2, CursorId::Arrow, 0},  // caption
       {3, CursorId::Arrow, 0},  // system menu
       {5, CursorId::Arrow, 0},  // menu
-      {10, CursorId::SizeWE, 0xF001},
-      {11, CursorId::SizeWE, 0xF002},
-      {12, CursorId::SizeNS, 0xF003},
-      {13, CursorId::SizeNWSE, 0xF004},
-      {14, CursorId::SizeNESW, 0xF005},
-      {15, CursorId::SizeNS, 0xF006},
-      {16, CursorId::SizeNESW, 0xF007},
-      {17, CursorId::SizeNWSE, 0xF008},
-      {0, CursorId::Arrow, 0},
+      {10, CursorId::SizeWE, 0xF001},   {11, CursorId::SizeWE, 0xF002},   {12, CursorId::SizeNS, 0xF003},
+      {13, CursorId::SizeNWSE, 0xF004}, {14, CursorId::SizeNESW, 0xF005}, {15, CursorId::SizeNS, 0xF006},
+      {16, CursorId::SizeNESW, 0xF007}, {17, CursorId::SizeNWSE, 0xF008}, {0, CursorId::Arrow, 0},
       {-2, CursorId::Arrow, 0},  // HTTRANSPARENT
       {18, CursorId::Arrow, 0},  // HTBORDER
       {9, CursorId::Arrow, 0},   // HTMAXBUTTON
@@ -179,12 +173,9 @@ struct DoubleClickCase {
 TEST(TitleBandDoubleClick, StrictlyInsideTheBandBelowThePlacementTop) {
   const int top = 100;
   const DoubleClickCase cases[] = {
-      {100, false, false},  // on the top line
-      {101, false, true},
-      {126, false, true},
-      {127, false, false},  // one pixel below the band
-      {50, false, false},
-      {110, true, false},  // ignored in full screen
+      {100, false, false},                                           // on the top line
+      {101, false, true},  {126, false, true}, {127, false, false},  // one pixel below the band
+      {50, false, false},  {110, true, false},                       // ignored in full screen
   };
   for (const DoubleClickCase& c : cases) {
     SCOPED_TRACE(c.clickY);

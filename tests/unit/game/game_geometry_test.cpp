@@ -11,8 +11,7 @@ namespace {
 // --- Frame pieces and button sprites from the configuration ---------------
 
 TEST(FramePieces, EachKeyNamesItsPictureByOneBasedNumber) {
-  const std::vector<GamePicEntry> pics = {Pic(0, 0, 6, 27), Pic(10, 0, 2, 27, 5),
-                                          Pic(20, 40, 3, 9)};
+  const std::vector<GamePicEntry> pics = {Pic(0, 0, 6, 27), Pic(10, 0, 2, 27, 5), Pic(20, 40, 3, 9)};
   // Pieces 5..8 name nothing: 0, negative, one past the last, far past it.
   const std::array<int32_t, 8> keys = {1, 2, 3, 3, 0, -1, 4, 1000};
   const auto pieces = ComputeFramePieces(keys, pics);
@@ -45,12 +44,10 @@ struct SpriteCase {
 };
 
 TEST(ButtonSpritesTest, ThreeFramesStackedDownwardsWithTheInterval) {
-  const std::vector<GamePicEntry> pics = {Pic(0, 0, 6, 27),
-                                          Pic(100, 20, 28, 18, 2),  // picture 2
-                                          Pic(5, 7, 10, 10)};       // picture 3, no gap
+  const std::vector<GamePicEntry> pics = {Pic(0, 0, 6, 27), Pic(100, 20, 28, 18, 2),  // picture 2
+                                          Pic(5, 7, 10, 10)};                         // picture 3, no gap
   const SpriteCase cases[] = {
-      {"with interval", 2, true,
-       {XYWH(100, 20, 28, 18), XYWH(100, 40, 28, 18), XYWH(100, 60, 28, 18)}},
+      {"with interval", 2, true, {XYWH(100, 20, 28, 18), XYWH(100, 40, 28, 18), XYWH(100, 60, 28, 18)}},
       {"no interval", 3, true, {XYWH(5, 7, 10, 10), XYWH(5, 17, 10, 10), XYWH(5, 27, 10, 10)}},
       {"image 0", 0, false, {}},
       {"negative image", -2, false, {}},
@@ -182,14 +179,9 @@ TEST(PaintPlanTest, NormalDrawsCornersThenTheEdgesBetweenThem) {
   const int W = 1000;
   const int H = 630;
   const PaintStep expected[] = {
-      {1, XYWH(0, 0, 6, 27)},
-      {3, XYWH(W - 10, 0, 10, 30)},
-      {2, XYWH(6, 0, W - 6 - 10, 27)},
-      {4, XYWH(0, 27, 3, H - 27 - 5)},
-      {5, XYWH(W - 5, 30, 5, H - 30 - 6)},
-      {6, XYWH(0, H - 5, 4, 5)},
-      {8, XYWH(W - 7, H - 6, 7, 6)},
-      {7, XYWH(4, H - 3, W - 4 - 7, 3)},
+      {1, XYWH(0, 0, 6, 27)},          {3, XYWH(W - 10, 0, 10, 30)},        {2, XYWH(6, 0, W - 6 - 10, 27)},
+      {4, XYWH(0, 27, 3, H - 27 - 5)}, {5, XYWH(W - 5, 30, 5, H - 30 - 6)}, {6, XYWH(0, H - 5, 4, 5)},
+      {8, XYWH(W - 7, H - 6, 7, 6)},   {7, XYWH(4, H - 3, W - 4 - 7, 3)},
   };
   const PaintPlan plan = ComputePaintPlan({W, H}, WindowMode::Normal, frame);
   ASSERT_EQ(plan.steps.size(), std::size(expected));

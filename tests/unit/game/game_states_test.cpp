@@ -31,8 +31,7 @@ TEST(FirstNormalRect, CentredInTheWorkAreaNeverBeforeItsEdge) {
 
 TEST(FullScreen, RectangleMakesTheClientCoverTheScreen) {
   // Borderless: the window is the client area.
-  EXPECT_EQ(FullScreenRect({0, 0, 1920, 1040}, {0, 0, 1920, 1040}, {1920, 1080}),
-            (Rect{0, 0, 1920, 1080}));
+  EXPECT_EQ(FullScreenRect({0, 0, 1920, 1040}, {0, 0, 1920, 1040}, {1920, 1080}), (Rect{0, 0, 1920, 1080}));
   EXPECT_EQ(FullScreenRect({300, 200, 1300, 830}, {300, 200, 1300, 830}, {1920, 1080}),
             (Rect{0, 0, 1920, 1080}));
   // With a frame of 3 pixels at the sides and bottom and 30 at the top.

@@ -20,8 +20,7 @@ inline FrameSizes SampleFrame() {
   }});
 }
 
-inline GamePicEntry Pic(int32_t x, int32_t y, int32_t width, int32_t height,
-                        int32_t interval = 0) {
+inline GamePicEntry Pic(int32_t x, int32_t y, int32_t width, int32_t height, int32_t interval = 0) {
   GamePicEntry pic;
   pic.x = x;
   pic.y = y;
@@ -31,8 +30,7 @@ inline GamePicEntry Pic(int32_t x, int32_t y, int32_t width, int32_t height,
   return pic;
 }
 
-inline GameButtonEntry Button(int32_t x, int32_t y, int32_t type, int32_t image,
-                              int32_t shortCut = 0) {
+inline GameButtonEntry Button(int32_t x, int32_t y, int32_t type, int32_t image, int32_t shortCut = 0) {
   GameButtonEntry button;
   button.x = x;
   button.y = y;
@@ -44,13 +42,10 @@ inline GameButtonEntry Button(int32_t x, int32_t y, int32_t type, int32_t image,
 
 // Rectangles are compared and printed as origin and size, the way the rules
 // state them.
-inline Rect XYWH(int x, int y, int width, int height) {
-  return Rect{x, y, x + width, y + height};
-}
+inline Rect XYWH(int x, int y, int width, int height) { return Rect{x, y, x + width, y + height}; }
 
 inline std::ostream& operator<<(std::ostream& os, const Rect& r) {
-  return os << "(x " << r.left << ", y " << r.top << ", w " << r.Width() << ", h " << r.Height()
-            << ")";
+  return os << "(x " << r.left << ", y " << r.top << ", w " << r.Width() << ", h " << r.Height() << ")";
 }
 inline std::ostream& operator<<(std::ostream& os, const Point& p) {
   return os << "(" << p.x << ", " << p.y << ")";

@@ -55,8 +55,7 @@ TEST(DecodeScriptCommandTest, Cases) {
       {"script number 7 arrives as VT_I4", {Number(kI4, 7)}, 0, ScriptAction::None, ""},
       {"VT_INT 7", {Number(ScriptArgKind::Integer, 7)}, 7, ScriptAction::ReportIdentity, ""},
       {"VT_UINT 7", {Number(ScriptArgKind::Unsigned, 7)}, 7, ScriptAction::ReportIdentity, ""},
-      {"VT_UINT all ones", {Number(ScriptArgKind::Unsigned, 0xFFFFFFFF)}, -1, ScriptAction::None,
-       ""},
+      {"VT_UINT all ones", {Number(ScriptArgKind::Unsigned, 0xFFFFFFFF)}, -1, ScriptAction::None, ""},
       {"blank then 1 ends", {Text(u" 1")}, 1, ScriptAction::EndDialog, ""},
       {"other blanks then 1", {Text(u"\t\r\n1")}, 1, ScriptAction::EndDialog, ""},
       {"plus sign", {Text(u"+2")}, 2, ScriptAction::Restart, ""},
@@ -66,31 +65,55 @@ TEST(DecodeScriptCommandTest, Cases) {
       {"no digits", {Text(u"abc")}, 0, ScriptAction::None, ""},
       {"empty text", {Text(u"")}, 0, ScriptAction::None, ""},
       {"huge number clamps", {Text(u"99999999999999999999")}, INT32_MAX, ScriptAction::None, ""},
-      {"3 is accepted and does nothing", {Text(u"3"), Text(u"x"), Text(u"")}, 3,
-       ScriptAction::None, ""},
-      {"5 is accepted and does nothing", {Text(u"5"), Text(u"42"), Text(u"")}, 5,
-       ScriptAction::None, ""},
-      {"6 with three arguments takes the middle one", {Text(u"6"), Text(u"abc"), Text(u"")}, 6,
-       ScriptAction::SetTitle, "abc"},
-      {"6 with two arguments takes the command itself", {Text(u"6"), Text(u"abc")}, 6,
-       ScriptAction::SetTitle, "6"},
+      {"3 is accepted and does nothing", {Text(u"3"), Text(u"x"), Text(u"")}, 3, ScriptAction::None, ""},
+      {"5 is accepted and does nothing", {Text(u"5"), Text(u"42"), Text(u"")}, 5, ScriptAction::None, ""},
+      {"6 with three arguments takes the middle one",
+       {Text(u"6"), Text(u"abc"), Text(u"")},
+       6,
+       ScriptAction::SetTitle,
+       "abc"},
+      {"6 with two arguments takes the command itself",
+       {Text(u"6"), Text(u"abc")},
+       6,
+       ScriptAction::SetTitle,
+       "6"},
       {"6 alone does nothing", {Text(u"6")}, 6, ScriptAction::None, ""},
-      {"6 with four arguments takes the third", {Text(u"6"), Text(u"a"), Text(u"b"), Text(u"c")},
-       6, ScriptAction::SetTitle, "b"},
-      {"6 with a number payload", {Text(u"6"), Number(ScriptArgKind::Integer, 5), Text(u"")}, 6,
-       ScriptAction::None, ""},
-      {"6 with an unconvertible payload", {Text(u"6"), Text(u"a\uFFFF"), Text(u"")}, 6,
-       ScriptAction::None, ""},
-      {"6 with a non-ASCII payload", {Text(u"6"), Text(u"\u4E2D"), Text(u"")}, 6,
-       ScriptAction::SetTitle, "\xB0\xA1"},
-      {"4 with a web link", {Text(u"4"), Text(u"https://pay.example.com/?a=1"), Text(u"")}, 4,
-       ScriptAction::SetButtonLink, "https://pay.example.com/?a=1"},
-      {"4 with a local program", {Text(u"4"), Text(u"C:\\Windows\\System32\\calc.exe"),
-       Text(u"")}, 4, ScriptAction::None, ""},
-      {"4 with a file URL", {Text(u"4"), Text(u"file:///C:/evil.bat"), Text(u"")}, 4,
-       ScriptAction::None, ""},
-      {"4 with two arguments: the payload is \"4\"", {Text(u"4"), Text(u"http://example.com")},
-       4, ScriptAction::None, ""},
+      {"6 with four arguments takes the third",
+       {Text(u"6"), Text(u"a"), Text(u"b"), Text(u"c")},
+       6,
+       ScriptAction::SetTitle,
+       "b"},
+      {"6 with a number payload",
+       {Text(u"6"), Number(ScriptArgKind::Integer, 5), Text(u"")},
+       6,
+       ScriptAction::None,
+       ""},
+      {"6 with an unconvertible payload",
+       {Text(u"6"), Text(u"a\uFFFF"), Text(u"")},
+       6,
+       ScriptAction::None,
+       ""},
+      {"6 with a non-ASCII payload",
+       {Text(u"6"), Text(u"\u4E2D"), Text(u"")},
+       6,
+       ScriptAction::SetTitle,
+       "\xB0\xA1"},
+      {"4 with a web link",
+       {Text(u"4"), Text(u"https://pay.example.com/?a=1"), Text(u"")},
+       4,
+       ScriptAction::SetButtonLink,
+       "https://pay.example.com/?a=1"},
+      {"4 with a local program",
+       {Text(u"4"), Text(u"C:\\Windows\\System32\\calc.exe"), Text(u"")},
+       4,
+       ScriptAction::None,
+       ""},
+      {"4 with a file URL", {Text(u"4"), Text(u"file:///C:/evil.bat"), Text(u"")}, 4, ScriptAction::None, ""},
+      {"4 with two arguments: the payload is \"4\"",
+       {Text(u"4"), Text(u"http://example.com")},
+       4,
+       ScriptAction::None,
+       ""},
   };
   for (const DecodeCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -116,15 +139,13 @@ TEST(DecodeScriptCommandTest, ConvertedPayloadMustFitItsFieldWithTheTerminator) 
   };
   for (const PayloadSizeCase& c : cases) {
     SCOPED_TRACE(c.name);
-    const ScriptCommand command =
-        DecodeScriptCommand({Text(u"6"), Text(c.payload), Text(u"")}, FakeOem);
+    const ScriptCommand command = DecodeScriptCommand({Text(u"6"), Text(c.payload), Text(u"")}, FakeOem);
     EXPECT_EQ(command.action == ScriptAction::SetTitle, c.accepted);
   }
 }
 
 TEST(DecodeScriptCommandTest, WithoutAConverterPayloadCommandsDoNothing) {
-  EXPECT_EQ(DecodeScriptCommand({Text(u"6"), Text(u"abc"), Text(u"")}, nullptr).action,
-            ScriptAction::None);
+  EXPECT_EQ(DecodeScriptCommand({Text(u"6"), Text(u"abc"), Text(u"")}, nullptr).action, ScriptAction::None);
   EXPECT_EQ(DecodeScriptCommand({Text(u"7")}, nullptr).action, ScriptAction::ReportIdentity);
 }
 
@@ -166,10 +187,8 @@ TEST(Identity, PayloadAndReply) {
   const std::string report = IdentityPayload(mac, kLookupOk, "1.2.3.4", "web");
   EXPECT_EQ(report, "00-1a-2b-3c-4d-5e,1.2.3.4,web");
   EXPECT_EQ(ReplyText(kIdentityReplyCode, report), "5:00-1a-2b-3c-4d-5e,1.2.3.4,web");
-  EXPECT_EQ(IdentityPayload(mac, kLookupUnreachable, "", "web"),
-            "00-1a-2b-3c-4d-5e,127.0.0.1,web");
-  EXPECT_EQ(IdentityPayload(mac, kLookupNoAddress, "junk", "web"),
-            "00-1a-2b-3c-4d-5e,127.0.0.1,web");
+  EXPECT_EQ(IdentityPayload(mac, kLookupUnreachable, "", "web"), "00-1a-2b-3c-4d-5e,127.0.0.1,web");
+  EXPECT_EQ(IdentityPayload(mac, kLookupNoAddress, "junk", "web"), "00-1a-2b-3c-4d-5e,127.0.0.1,web");
   // The lookup may legitimately find an empty address.
   EXPECT_EQ(IdentityPayload(mac, kLookupOk, "", ""), "00-1a-2b-3c-4d-5e,,");
 }

@@ -25,9 +25,9 @@ std::string ConfigWithVersion(const std::string& version) {
 
 // An executable carrying `config` as config/cg.txt (deflated, as packing does).
 std::vector<uint8_t> BuildWith(const std::string& config) {
-  return Concat(Executable(), BuildTestZip({{"config/cg.txt", ToBytes(config), true},
-                                            {"config/main1.png", ToBytes("png")}})
-                                  .bytes);
+  return Concat(
+      Executable(),
+      BuildTestZip({{"config/cg.txt", ToBytes(config), true}, {"config/main1.png", ToBytes("png")}}).bytes);
 }
 
 const char* Name(BuildVerdict verdict) {
@@ -91,9 +91,9 @@ TEST(JudgeDownloadedBuild, RefusesABuildItCannotRead) {
       {"no cg.txt", Concat(Executable(), BuildTestZip({{"config/main1.png", ToBytes("png")}}).bytes)},
       {"cg.txt in another folder",
        Concat(Executable(), BuildTestZip({{"Config/cg.txt", ToBytes(good)}}).bytes)},
-      {"start-up would stop: no linkCount",
-       BuildWith("[global]\r\nversion=1.1\r\n")},
-      {"archive cut short", [&] {
+      {"start-up would stop: no linkCount", BuildWith("[global]\r\nversion=1.1\r\n")},
+      {"archive cut short",
+       [&] {
          std::vector<uint8_t> image = BuildWith(good);
          image.resize(image.size() - 30);
          return image;

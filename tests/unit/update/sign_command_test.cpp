@@ -45,8 +45,7 @@ int RunCommand(int (*command)(int, char**), std::vector<std::string> args) {
 }
 
 // ECDSA P-256 / SHA-256 verification from the raw forms the client holds.
-bool OpenSslVerifies(const P256PublicKey& key, const P256Signature& sig,
-                     const std::vector<uint8_t>& data) {
+bool OpenSslVerifies(const P256PublicKey& key, const P256Signature& sig, const std::vector<uint8_t>& data) {
   uint8_t point[65] = {0x04};
   std::copy(key.begin(), key.end(), point + 1);
   OSSL_PARAM_BLD* bld = OSSL_PARAM_BLD_new();
@@ -59,16 +58,15 @@ bool OpenSslVerifies(const P256PublicKey& key, const P256Signature& sig,
             EVP_PKEY_fromdata(fromData, &pkey, EVP_PKEY_PUBLIC_KEY, params) == 1;
 
   ECDSA_SIG* ecdsa = ECDSA_SIG_new();
-  ECDSA_SIG_set0(ecdsa, BN_bin2bn(sig.data(), 32, nullptr),
-                 BN_bin2bn(sig.data() + 32, 32, nullptr));
+  ECDSA_SIG_set0(ecdsa, BN_bin2bn(sig.data(), 32, nullptr), BN_bin2bn(sig.data() + 32, 32, nullptr));
   unsigned char* der = nullptr;
   const int derLength = i2d_ECDSA_SIG(ecdsa, &der);
 
   EVP_MD_CTX* md = EVP_MD_CTX_new();
   static const uint8_t kNothing = 0;
   ok = ok && derLength > 0 && EVP_DigestVerifyInit(md, nullptr, EVP_sha256(), nullptr, pkey) == 1 &&
-       EVP_DigestVerify(md, der, static_cast<size_t>(derLength),
-                        data.empty() ? &kNothing : data.data(), data.size()) == 1;
+       EVP_DigestVerify(md, der, static_cast<size_t>(derLength), data.empty() ? &kNothing : data.data(),
+                        data.size()) == 1;
 
   EVP_MD_CTX_free(md);
   OPENSSL_free(der);
@@ -168,14 +166,12 @@ TEST_F(SignCommand, SignsWithAKeyThatStoresItsPointCompressed) {
   // on how the key file encodes the point.
   EVP_PKEY* key = EVP_EC_gen("prime256v1");
   ASSERT_NE(key, nullptr);
-  ASSERT_EQ(
-      EVP_PKEY_set_utf8_string_param(key, OSSL_PKEY_PARAM_EC_POINT_CONVERSION_FORMAT, "compressed"),
-      1);
+  ASSERT_EQ(EVP_PKEY_set_utf8_string_param(key, OSSL_PKEY_PARAM_EC_POINT_CONVERSION_FORMAT, "compressed"), 1);
   uint8_t compressed[65];
   size_t length = 0;
-  ASSERT_EQ(EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, compressed,
-                                            sizeof(compressed), &length),
-            1);
+  ASSERT_EQ(
+      EVP_PKEY_get_octet_string_param(key, OSSL_PKEY_PARAM_PUB_KEY, compressed, sizeof(compressed), &length),
+      1);
   ASSERT_EQ(length, 33u);
   BIGNUM* x = nullptr;
   BIGNUM* y = nullptr;

@@ -103,8 +103,10 @@ void RunScript(const std::string& script, ScriptRun& run) {
         holds = std::stoi(w[1]) >= std::stoi(w[3]);
         w.erase(w.begin() + 1);
       }
-      if (holds == negated) w.clear();
-      else w.erase(w.begin(), w.begin() + 3);
+      if (holds == negated)
+        w.clear();
+      else
+        w.erase(w.begin(), w.begin() + 3);
     }
     if (w.empty() || w[0][0] == ':' || w[0] == "echo") continue;
     if (w[0] == "ping") {
@@ -235,19 +237,19 @@ TEST_P(SwapScriptRun, NeverLeavesThePlayerWithoutALauncher) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SwapScriptRun,
-    ::testing::Values(
-        RunCase{"old_free_at_once", 0, false, false, "new", true, false, true, 1},
-        RunCase{"old_busy_three_seconds", 3, false, false, "new", true, false, true, 4},
-        RunCase{"old_free_at_the_last_try", kSwapRenameTries - 1, false, false, "new", true, false, true,
-                kSwapRenameTries},
-        // Never free: the download goes, the old build stays, nothing else starts.
-        RunCase{"old_never_free", 1000, false, false, "old", false, false, false, kSwapRenameTries},
-        RunCase{"old_never_free_download_locked", 1000, true, false, "old", false, true, false,
-                kSwapRenameTries},
-        // The download cannot take the name: the old build gets it back and runs.
-        RunCase{"download_locked", 0, true, false, "old", false, true, true, 1},
-        RunCase{"download_gone", 0, false, true, "old", false, false, true, 1},
-        RunCase{"old_busy_then_download_locked", 2, true, false, "old", false, true, true, 3}),
+    ::testing::Values(RunCase{"old_free_at_once", 0, false, false, "new", true, false, true, 1},
+                      RunCase{"old_busy_three_seconds", 3, false, false, "new", true, false, true, 4},
+                      RunCase{"old_free_at_the_last_try", kSwapRenameTries - 1, false, false, "new", true,
+                              false, true, kSwapRenameTries},
+                      // Never free: the download goes, the old build stays, nothing else starts.
+                      RunCase{"old_never_free", 1000, false, false, "old", false, false, false,
+                              kSwapRenameTries},
+                      RunCase{"old_never_free_download_locked", 1000, true, false, "old", false, true, false,
+                              kSwapRenameTries},
+                      // The download cannot take the name: the old build gets it back and runs.
+                      RunCase{"download_locked", 0, true, false, "old", false, true, true, 1},
+                      RunCase{"download_gone", 0, false, true, "old", false, false, true, 1},
+                      RunCase{"old_busy_then_download_locked", 2, true, false, "old", false, true, true, 3}),
     [](const ::testing::TestParamInfo<RunCase>& info) { return std::string(info.param.name); });
 
 TEST(EscapeScriptPath, WalksDoubleByteCharactersFromTheStart) {
@@ -362,7 +364,8 @@ TEST_P(SpellSwapScriptPathsTest, WritesWhatTheCommandInterpreterCanRead) {
   const LeadBytePredicate singleByte = [](unsigned char) { return false; };
   SwapScriptPaths paths{"unchanged", "unchanged", "unchanged"};
   ASSERT_EQ(SpellSwapScriptPaths(c.exePath, c.downloadPath, spelling, singleByte, paths), c.spelled);
-  const SwapScriptPaths& expected = c.spelled ? c.paths : SwapScriptPaths{"unchanged", "unchanged", "unchanged"};
+  const SwapScriptPaths& expected =
+      c.spelled ? c.paths : SwapScriptPaths{"unchanged", "unchanged", "unchanged"};
   EXPECT_EQ(paths.folder, expected.folder);
   EXPECT_EQ(paths.exeName, expected.exeName);
   EXPECT_EQ(paths.downloadName, expected.downloadName);
@@ -371,17 +374,29 @@ TEST_P(SpellSwapScriptPathsTest, WritesWhatTheCommandInterpreterCanRead) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, SpellSwapScriptPathsTest,
     ::testing::Values(
-        SpellCase{"plain", "C:\\Games\\game.exe", "C:\\Games\\12game.exe", {}, true,
+        SpellCase{"plain",
+                  "C:\\Games\\game.exe",
+                  "C:\\Games\\12game.exe",
+                  {},
+                  true,
                   {"C:\\Games", "game.exe", "12game.exe"}},
-        SpellCase{"re_encoded_for_the_oem_code_page", "C:\\Caf\xE9\\jeu\xE9.exe", "C:\\Caf\xE9\\12jeu\xE9.exe", {},
-                  true, {"C:\\Caf\x82", "jeu\x82.exe", "12jeu\x82.exe"}},
+        SpellCase{"re_encoded_for_the_oem_code_page",
+                  "C:\\Caf\xE9\\jeu\xE9.exe",
+                  "C:\\Caf\xE9\\12jeu\xE9.exe",
+                  {},
+                  true,
+                  {"C:\\Caf\x82", "jeu\x82.exe", "12jeu\x82.exe"}},
         SpellCase{"folder_by_its_short_name",
                   "C:\\Prix \xA4\\game.exe",
                   "C:\\Prix \xA4\\12game.exe",
                   {{"C:\\Prix \xA4", "C:\\PRIX~1"}},
                   true,
                   {"C:\\PRIX~1", "game.exe", "12game.exe"}},
-        SpellCase{"folder_without_a_short_name", "C:\\Prix \xA4\\game.exe", "C:\\Prix \xA4\\12game.exe", {}, false,
+        SpellCase{"folder_without_a_short_name",
+                  "C:\\Prix \xA4\\game.exe",
+                  "C:\\Prix \xA4\\12game.exe",
+                  {},
+                  false,
                   {}},
         SpellCase{"short_name_not_writable_either",
                   "C:\\Prix \xA4\\game.exe",
@@ -403,7 +418,8 @@ INSTANTIATE_TEST_SUITE_P(
                   {{"C:\\Games\\12g\xA4.exe", "C:\\Games\\12G~1.EXE"}},
                   true,
                   {"C:\\Games", "game.exe", "12G~1.EXE"}},
-        SpellCase{"download_without_a_short_name", "C:\\Games\\game.exe", "C:\\Games\\12g\xA4.exe", {}, false, {}},
+        SpellCase{
+            "download_without_a_short_name", "C:\\Games\\game.exe", "C:\\Games\\12g\xA4.exe", {}, false, {}},
         SpellCase{"no_folder", "game.exe", "12game.exe", {}, false, {}}),
     [](const ::testing::TestParamInfo<SpellCase>& info) { return std::string(info.param.name); });
 
@@ -416,20 +432,31 @@ TEST(UpdateLeftoverPaths, ClearsTheCurrentDirectoryAndTheExecutablesFolder) {
   };
   const std::string gbk = "\xB0\x5C";  // a character whose trail byte is '\'
   const Case cases[] = {
-      {"same folder", "C:\\Games", "C:\\Games\\game.exe",
+      {"same folder",
+       "C:\\Games",
+       "C:\\Games\\game.exe",
        {"C:\\Games\\Launcher_back_up.exe", "C:\\Games\\Launcher_update.bat"}},
-      {"same folder, other case", "c:\\GAMES", "C:\\Games\\game.exe",
+      {"same folder, other case",
+       "c:\\GAMES",
+       "C:\\Games\\game.exe",
        {"c:\\GAMES\\Launcher_back_up.exe", "c:\\GAMES\\Launcher_update.bat"}},
       {"started elsewhere",
        "C:\\Users\\p\\Desktop",
        "C:\\Games\\game.exe",
        {"C:\\Users\\p\\Desktop\\Launcher_back_up.exe", "C:\\Users\\p\\Desktop\\Launcher_update.bat",
         "C:\\Games\\Launcher_back_up.exe", "C:\\Games\\Launcher_update.bat"}},
-      {"folder ending in a 5C trail byte", "C:\\" + gbk, "C:\\" + gbk + "\\game.exe",
+      {"folder ending in a 5C trail byte",
+       "C:\\" + gbk,
+       "C:\\" + gbk + "\\game.exe",
        {"C:\\" + gbk + "\\Launcher_back_up.exe", "C:\\" + gbk + "\\Launcher_update.bat"}},
-      {"current directory unknown", "", "C:\\Games\\game.exe",
+      {"current directory unknown",
+       "",
+       "C:\\Games\\game.exe",
        {"C:\\Games\\Launcher_back_up.exe", "C:\\Games\\Launcher_update.bat"}},
-      {"executable unknown", "C:\\Games", "", {"C:\\Games\\Launcher_back_up.exe", "C:\\Games\\Launcher_update.bat"}},
+      {"executable unknown",
+       "C:\\Games",
+       "",
+       {"C:\\Games\\Launcher_back_up.exe", "C:\\Games\\Launcher_update.bat"}},
       {"nothing known", "", "", {}},
   };
   for (const Case& c : cases) {

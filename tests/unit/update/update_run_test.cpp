@@ -82,7 +82,8 @@ class FakeIo : public UpdateIo {
   bool VerifySignature(const uint8_t*, size_t, const std::string& key, const uint8_t* signature,
                        size_t signatureSize) override {
     Step("verify");
-    return key == kGoodKey && std::string(reinterpret_cast<const char*>(signature), signatureSize) == kGoodSignature;
+    return key == kGoodKey &&
+           std::string(reinterpret_cast<const char*>(signature), signatureSize) == kGoodSignature;
   }
   SwapPreparation PrepareSwap(const std::string& downloadPath, PreparedSwap& swap) override {
     Step("prepare " + Name(downloadPath));
@@ -124,8 +125,9 @@ std::string Joined(const std::vector<std::string>& steps) {
 }
 
 TEST(UpdateRunTest, StepsInOrderAndWhatEachEndLeaves) {
-  const std::string verify = "fetch /v.txt | read v.txt | remove v.txt | fetch /game.exe | fetch /game.exe.sig | "
-                             "read game.exe.sig | remove game.exe.sig | read all game.exe | verify";
+  const std::string verify =
+      "fetch /v.txt | read v.txt | remove v.txt | fetch /game.exe | fetch /game.exe.sig | "
+      "read game.exe.sig | remove game.exe.sig | read all game.exe | verify";
   const struct {
     const char* name;
     std::string announced, built, signature, key;
@@ -137,8 +139,8 @@ TEST(UpdateRunTest, StepsInOrderAndWhatEachEndLeaves) {
   } cases[] = {
       {"newer signed build", "1.1", "1.1", kGoodSignature, kGoodKey, true, SwapPreparation::Ready,
        UpdateOutcome::Ready, verify + " | prepare game.exe", true},
-      {"not newer", "1.0", "1.0", kGoodSignature, kGoodKey, true, SwapPreparation::Ready, UpdateOutcome::NotNewer,
-       "fetch /v.txt | read v.txt | remove v.txt", false},
+      {"not newer", "1.0", "1.0", kGoodSignature, kGoodKey, true, SwapPreparation::Ready,
+       UpdateOutcome::NotNewer, "fetch /v.txt | read v.txt | remove v.txt", false},
       {"no executable on the server", "1.1", "1.1", kGoodSignature, kGoodKey, false, SwapPreparation::Ready,
        UpdateOutcome::ExeFetchFailed, "fetch /v.txt | read v.txt | remove v.txt | fetch /game.exe", false},
       {"bad signature", "1.1", "1.1", "forged", kGoodKey, true, SwapPreparation::Ready,

@@ -118,7 +118,8 @@ TEST(WebUIController, HostInfoAddsOnlyTheFlagsAskedFor) {
     CWebUIController controller;
     controller.SetBorder3D(c.border3D);
     controller.SetScrollBars(c.scrollBars);
-    const ComPtr<DocumentUIHandler> handler = ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L""));
+    const ComPtr<DocumentUIHandler> handler =
+        ComPtr<DocumentUIHandler>::Adopt(controller.MakeDocumentHandler(L""));
     ASSERT_TRUE(handler);
     DOCHOSTUIINFO info = {};
     info.cbSize = sizeof(info);

@@ -19,7 +19,8 @@ class HttpDownload : public ::testing::Test {
     m_dir = ScratchDir("download");
   }
 
-  bool Download(const std::string& url, const std::string& path, uint64_t limit = kMaxExecutableDownloadBytes) {
+  bool Download(const std::string& url, const std::string& path,
+                uint64_t limit = kMaxExecutableDownloadBytes) {
     HttpFetch fetch;
     fetch.url = url;
     fetch.localPath = path;
@@ -34,8 +35,8 @@ class HttpDownload : public ::testing::Test {
 
 TEST_F(HttpDownload, WritesBodiesByteForByte) {
   // Around the 64 KiB read size, and a body of many reads.
-  for (size_t size : {size_t{0}, size_t{1023}, size_t{65535}, size_t{65536}, size_t{65537},
-                      size_t{5} * 1024 * 1024}) {
+  for (size_t size :
+       {size_t{0}, size_t{1023}, size_t{65535}, size_t{65536}, size_t{65537}, size_t{5} * 1024 * 1024}) {
     SCOPED_TRACE(size);
     const std::string body = PatternBody(size, static_cast<unsigned>(size));
     const std::string path = "/files/body" + std::to_string(size) + ".bin";

@@ -11,6 +11,7 @@
 // ERROR_INTERNET_SEC_CERT_REV_FAILED, and Wine matches no IP address in a
 // certificate's names.
 #include <windows.h>
+
 #include <winsock2.h>
 
 #include <gtest/gtest.h>

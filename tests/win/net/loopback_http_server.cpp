@@ -214,8 +214,9 @@ void LoopbackHttpServer::Answer(SOCKET connection) {
   const size_t half = body.size() / 2;
   switch (reply.delivery) {
     case HttpReply::Delivery::Whole:
-      head += "Content-Length: " + std::to_string(reply.announcedLength ? *reply.announcedLength : body.size()) +
-              "\r\n\r\n";
+      head +=
+          "Content-Length: " + std::to_string(reply.announcedLength ? *reply.announcedLength : body.size()) +
+          "\r\n\r\n";
       if (SendAll(connection, head)) SendAll(connection, body);
       CloseGracefully(connection);
       break;

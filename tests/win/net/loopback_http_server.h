@@ -10,9 +10,9 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <optional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>

@@ -97,7 +97,8 @@ class LoginWindowTest : public ::testing::Test {
     ASSERT_TRUE(m_archive->ok());
     Gdiplus::Image* background = nullptr;
     ASSERT_TRUE(LoadArchiveGdiImage(m_archive->config(), "config/main1.png", &background));
-    m_skin = std::make_unique<SpySkin>(std::unique_ptr<Gdiplus::Image>(background), nullptr, m_archive->config());
+    m_skin =
+        std::make_unique<SpySkin>(std::unique_ptr<Gdiplus::Image>(background), nullptr, m_archive->config());
     ASSERT_TRUE(m_skin->Create());
     m_skin->ShowWindow(SW_SHOW);
     ASSERT_NE(controls(), nullptr);

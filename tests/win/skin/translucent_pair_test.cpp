@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "res/resource.h"
 #include "config/archive_image_win.h"
+#include "res/resource.h"
 #include "skin/alpha_skin_dialog_win.h"
 #include "skin/color_key_dialog_win.h"
 #include "skin/skin_rules.h"
@@ -44,7 +44,8 @@ class TestCompanion : public CColorKeyDialog {
 class TestSkin : public CAlphaSkinDialog {
  public:
   TestSkin(Gdiplus::Image* image, bool withCompanion)
-      : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, std::unique_ptr<Gdiplus::Image>(image), nullptr), m_withCompanion(withCompanion) {}
+      : CAlphaSkinDialog(IDD_LOGIN_BACKGROUND, std::unique_ptr<Gdiplus::Image>(image), nullptr),
+        m_withCompanion(withCompanion) {}
 
   std::vector<std::string> log;
   std::function<void(TestSkin&)> step;  // run by WM_TEST_STEP

@@ -22,8 +22,7 @@ class CliTest : public ::testing::Test {
 
   // args may use {dir} for the scratch folder.
   int Run(std::string args, std::string& out) {
-    for (size_t at; (at = args.find("{dir}")) != std::string::npos;)
-      args.replace(at, 5, m_dir.Path());
+    for (size_t at; (at = args.find("{dir}")) != std::string::npos;) args.replace(at, 5, m_dir.Path());
     return RunProgram(Quote(LAUNCHER_PACK_EXE) + " " + args + " 2>/dev/null", out);
   }
 
@@ -69,14 +68,11 @@ TEST_P(CliCaseTest, ExitCode) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Commands, CliCaseTest, ::testing::ValuesIn(kCliCases),
-                         [](const ::testing::TestParamInfo<CliCase>& info) {
-                           return info.param.name;
-                         });
+                         [](const ::testing::TestParamInfo<CliCase>& info) { return info.param.name; });
 
 TEST_F(CliTest, PackThenListShowsTheSkin) {
   std::string out;
-  ASSERT_EQ(Run("pack --exe {dir}/launcher.exe --skin {dir}/skin -o {dir}/packed.exe", out), 0)
-      << out;
+  ASSERT_EQ(Run("pack --exe {dir}/launcher.exe --skin {dir}/skin -o {dir}/packed.exe", out), 0) << out;
   ASSERT_EQ(Run("list {dir}/packed.exe", out), 0) << out;
   EXPECT_NE(out.find("config/style.png"), std::string::npos) << out;
   EXPECT_NE(out.find("title:       Test Game"), std::string::npos) << out;

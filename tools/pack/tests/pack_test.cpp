@@ -175,7 +175,8 @@ struct BadInput {
 void PrintTo(const BadInput& c, std::ostream* os) { *os << c.name; }
 
 const BadInput kBadInputs[] = {
-    {"PlainText", [] { return std::vector<uint8_t>(100, 'a'); }, "neither a Windows (PE) nor a Linux (ELF) executable"},
+    {"PlainText", [] { return std::vector<uint8_t>(100, 'a'); },
+     "neither a Windows (PE) nor a Linux (ELF) executable"},
     {"MzWithoutPe",
      [] {
        std::vector<uint8_t> v = BuildPeImage(PeLayout{});

@@ -36,8 +36,7 @@ void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<
   std::vector<uint8_t> body(type, type + 4);
   body.insert(body.end(), data.begin(), data.end());
   png.insert(png.end(), body.begin(), body.end());
-  Append32BigEndian(png,
-                    static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
+  Append32BigEndian(png, static_cast<uint32_t>(crc32(0, body.data(), static_cast<uInt>(body.size()))));
 }
 
 }  // namespace
@@ -45,8 +44,8 @@ void AppendChunk(std::vector<uint8_t>& png, const char* type, const std::vector<
 ScratchDir::ScratchDir() {
   static std::atomic<int> counter{0};
   std::random_device random;
-  const fs::path base = fs::temp_directory_path() / ("pack_tests-" + std::to_string(random()) +
-                                                     "-" + std::to_string(counter++));
+  const fs::path base = fs::temp_directory_path() /
+                        ("pack_tests-" + std::to_string(random()) + "-" + std::to_string(counter++));
   fs::create_directories(base);
   m_path = base.generic_string();
 }
@@ -59,8 +58,7 @@ ScratchDir::~ScratchDir() {
 void WriteBytes(const std::string& path, const std::vector<uint8_t>& bytes) {
   fs::create_directories(fs::path(path).parent_path());
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const std::string& path, const std::string& text) {
@@ -97,8 +95,8 @@ std::vector<uint8_t> BuildPeImage(const PeLayout& field) {
   Put16(image, optional, field.pe32Plus ? 0x20B : 0x10B);
   // Alignments and sizes as a linker writes them; the icon's new section is
   // placed by them.
-  Put32(image, optional + 32, 0x1000);  // SectionAlignment
-  Put32(image, optional + 36, 0x200);   // FileAlignment
+  Put32(image, optional + 32, 0x1000);                                              // SectionAlignment
+  Put32(image, optional + 36, 0x200);                                               // FileAlignment
   Put32(image, optional + 56, 0x1000 * static_cast<uint32_t>(field.sections + 1));  // SizeOfImage
   Put32(image, optional + 60, kFirstRaw);                                           // SizeOfHeaders
   const uint32_t directories = optional + (field.pe32Plus ? 112 : 96);
@@ -110,9 +108,9 @@ std::vector<uint8_t> BuildPeImage(const PeLayout& field) {
     const uint32_t header = table + 40 * static_cast<uint32_t>(i);
     image[header] = '.';
     image[header + 1] = static_cast<uint8_t>('a' + i);
-    Put32(image, header + 8, field.sectionRawSize);                     // VirtualSize
+    Put32(image, header + 8, field.sectionRawSize);                    // VirtualSize
     Put32(image, header + 12, 0x1000 * static_cast<uint32_t>(i + 1));  // VirtualAddress
-    Put32(image, header + 16, field.sectionRawSize);                    // SizeOfRawData
+    Put32(image, header + 16, field.sectionRawSize);                   // SizeOfRawData
     Put32(image, header + 20, kFirstRaw + static_cast<uint32_t>(i) * field.sectionRawSize);
   }
   for (size_t at = kFirstRaw; at < image.size(); ++at) image[at] = static_cast<uint8_t>(at * 7);
@@ -130,8 +128,7 @@ std::vector<uint8_t> MakePng(uint32_t width, uint32_t height) {
   for (uint32_t y = 0; y < height; ++y) {
     raw.push_back(0);  // filter: none
     for (uint32_t x = 0; x < width; ++x)
-      raw.insert(raw.end(),
-                 {static_cast<uint8_t>(y * 40), 0x80, static_cast<uint8_t>(x * 30), 0xFF});
+      raw.insert(raw.end(), {static_cast<uint8_t>(y * 40), 0x80, static_cast<uint8_t>(x * 30), 0xFF});
   }
   uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
   std::vector<uint8_t> packed(packedSize);

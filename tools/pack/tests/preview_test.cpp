@@ -469,10 +469,10 @@ TEST(PngDecoding, RefusedBeforeDecoding) {
   const auto cut = [&good](size_t drop) { return std::vector<uint8_t>(good.begin(), good.end() - drop); };
   std::vector<uint8_t> huge = good;
   for (size_t at : {16u, 20u}) huge[at] = huge[at + 1] = huge[at + 2] = huge[at + 3] = 0x7F;
-  const std::vector<uint8_t> finding = {
-      0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0, 0, 0, 0x0D, 'I', 'H', 'D', 'R', 0, 0, 0,
-      0x20, 0, 0, 0, 0x1C, 8, 6, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 'I', 'D', 'A', 'T', 'x', 0x60,
-      0x82};
+  const std::vector<uint8_t> finding = {0x89, 'P',  'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A, 0,    0,    0,
+                                        0x0D, 'I',  'H', 'D', 'R',  0,    0,    0,    0x20, 0,    0,
+                                        0,    0x1C, 8,   6,   0,    0,    0,    0,    0,    0,    0,
+                                        0,    0,    0,   0,   'I',  'D',  'A',  'T',  'x',  0x60, 0x82};
   const struct {
     const char* what;
     std::vector<uint8_t> bytes;

@@ -122,7 +122,8 @@ TEST_F(ReleaseTest, OneSkinReleasesBothSystems) {
   cg.replace(cg.find(plain), plain.size(), "exeUrl.windows=/game/MyGame.exe\r\nexeUrl.linux=/game/MyGame");
   WriteText(m_dir / "skin/cg.txt", cg);
   std::string out;
-  ASSERT_EQ(Release(Windows() + " " + Linux() + " --previous " + Quote(m_dir / "previous.txt"), out), 0) << out;
+  ASSERT_EQ(Release(Windows() + " " + Linux() + " --previous " + Quote(m_dir / "previous.txt"), out), 0)
+      << out;
   EXPECT_EQ(Entries(Out()), (std::vector<std::string>{"MyGame", "MyGame.exe", "MyGame.exe.sig", "MyGame.sig",
                                                       "version.txt"}));
   for (const char* build : {"/MyGame", "/MyGame.exe"}) {
