@@ -42,7 +42,7 @@ TEST(Accelerates2dCanvas, OnlyWithARenderNodeUnlessThePlayerChose) {
       {"player turns it off with a render node", true, false, "0", false},
       {"an empty value is no choice", true, false, "", true},
       {"a word is no choice", false, false, "yes", false},
-      {"a longer number is no choice", true, false, "10", true},
+      {"a longer number is no choice", false, false, "10", false},
   };
   for (const Case& c : cases) {
     RenderingMachine machine;
