@@ -85,7 +85,7 @@ void ChooseDisplayBackends() {
   const char* wayland = g_getenv("WAYLAND_DISPLAY");
   machine.waylandSession = wayland && *wayland;
   machine.renderNode = HasRenderNode();
-  if (DisablesDmabufRenderer(machine)) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  for (const EnvironmentSetting& s : RendererEnvironment(machine)) g_setenv(s.name, s.value, FALSE);
 }
 
 // After gtk_init: the desktop's gtk-im-module setting has arrived by then,

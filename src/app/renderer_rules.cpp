@@ -8,6 +8,13 @@ bool DisablesDmabufRenderer(const RenderingMachine& machine) {
   return machine.waylandSession && !machine.renderNode;
 }
 
+std::vector<EnvironmentSetting> RendererEnvironment(const RenderingMachine& machine) {
+  std::vector<EnvironmentSetting> settings;
+  if (DisablesDmabufRenderer(machine)) settings.push_back({"WEBKIT_DISABLE_DMABUF_RENDERER", "1"});
+  if (!machine.renderNode) settings.push_back({"WEBKIT_SKIA_ENABLE_CPU_RENDERING", "1"});
+  return settings;
+}
+
 CanvasChoice ParseCanvasChoice(const char* value) {
   if (!value) return CanvasChoice::None;
   if (std::strcmp(value, "1") == 0) return CanvasChoice::On;

@@ -18,16 +18,21 @@
 // A player's own WEBKIT_DISABLE_DMABUF_RENDERER, whatever its value, is
 // never overridden ("0" keeps the renderer, "1" turns it off).
 //
-// 2. 2D canvas acceleration (a web view setting). Without a render node the
-// renderer's GL is Mesa's software rasteriser, and a 2D canvas drawn through
-// it is slower than the same canvas drawn by WebKit's CPU painter: on such a
-// machine a heavy canvas game ran at under half the frame rate of the
-// renderer turned off (bench/README.md), while WebGL gained nothing from
-// either. So the client keeps the renderer (pointer lock paints) and turns
-// canvas acceleration off where there is no render node; with one, WebKit's
-// default (on) stays. A player's LAUNCHER_CANVAS_ACCELERATION ("1" on, "0"
-// off) wins; any other value is no choice.
+// 2. Painting without a GPU. Without a render node the renderer's GL is
+// Mesa's software rasteriser, and what WebKit paints through it (its Skia
+// GPU painter: the 2D canvas, the page's layers) is slower than the same
+// drawn by Skia on the CPU: on such a machine a heavy canvas game ran at
+// under half the frame rate of the renderer turned off (bench/README.md),
+// while WebGL gained nothing from either. So the client keeps the renderer
+// (pointer lock paints) and, where there is no render node, turns 2D canvas
+// acceleration off (a web view setting) and sets
+// WEBKIT_SKIA_ENABLE_CPU_RENDERING=1 (the layers' tiles); with a render node
+// WebKit's defaults stay. A player's LAUNCHER_CANVAS_ACCELERATION ("1" on,
+// "0" off) wins for the canvas, any other value is no choice; a player's own
+// WEBKIT_SKIA_ENABLE_CPU_RENDERING is never overridden.
 #pragma once
+
+#include <vector>
 
 // What the player set LAUNCHER_CANVAS_ACCELERATION to.
 enum class CanvasChoice { None, On, Off };
@@ -42,6 +47,14 @@ struct RenderingMachine {
 
 // True: the client sets WEBKIT_DISABLE_DMABUF_RENDERER=1 before GTK starts.
 bool DisablesDmabufRenderer(const RenderingMachine& machine);
+
+struct EnvironmentSetting {
+  const char* name;
+  const char* value;
+};
+// The variables the client sets before GTK starts, for its web processes to
+// inherit; each only where the player has not set it.
+std::vector<EnvironmentSetting> RendererEnvironment(const RenderingMachine& machine);
 
 // The choice a value of LAUNCHER_CANVAS_ACCELERATION makes (nullptr: unset).
 CanvasChoice ParseCanvasChoice(const char* value);

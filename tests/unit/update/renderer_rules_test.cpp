@@ -5,6 +5,8 @@
 
 #include "app/renderer_rules.h"
 
+#include <string>
+
 namespace {
 
 TEST(DisablesDmabufRenderer, OnlyWhereItIsKnownToFailAndNeverOverAPlayersChoice) {
@@ -24,6 +26,33 @@ TEST(DisablesDmabufRenderer, OnlyWhereItIsKnownToFailAndNeverOverAPlayersChoice)
       {"player chose, Wayland without a render node", {true, false, true, false}, false},
   };
   for (const Case& c : cases) EXPECT_EQ(DisablesDmabufRenderer(c.machine), c.expected) << c.name;
+}
+
+// Both variables at once where both rules hold; the player's own values are
+// kept by the caller (it never overwrites).
+TEST(RendererEnvironment, TheRenderersVariableAndCpuPaintingWhereEachRuleHolds) {
+  struct Case {
+    const char* name;
+    RenderingMachine machine;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"X11 without a GPU (Xvfb)", {false, false, false, false}, "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1;"},
+      {"X11 with a render node", {false, false, false, true}, ""},
+      {"Wayland without a render node",
+       {false, false, true, false},
+       "WEBKIT_DISABLE_DMABUF_RENDERER=1;WEBKIT_SKIA_ENABLE_CPU_RENDERING=1;"},
+      {"NVIDIA under X11", {false, true, false, true}, "WEBKIT_DISABLE_DMABUF_RENDERER=1;"},
+      {"player chose the renderer, Wayland without a render node",
+       {true, false, true, false},
+       "WEBKIT_SKIA_ENABLE_CPU_RENDERING=1;"},
+  };
+  for (const Case& c : cases) {
+    std::string described;
+    for (const EnvironmentSetting& setting : RendererEnvironment(c.machine))
+      described += std::string(setting.name) + "=" + setting.value + ";";
+    EXPECT_EQ(described, c.expected) << c.name;
+  }
 }
 
 TEST(Accelerates2dCanvas, OnlyWithARenderNodeUnlessThePlayerChose) {
