@@ -4,7 +4,9 @@
 // the pointer lock) in the packed launcher (its game window, opened on the
 // scene through firstUrl) and in minimal_webkit_gtk with WebKit's DMA-BUF
 // renderer as shipped and with WEBKIT_DISABLE_DMABUF_RENDERER=1, at the
-// launcher's page size, on a private Xvfb with xcompmgr.
+// launcher's page size, on a private Xvfb with xcompmgr; and the launcher
+// once more with the player's LAUNCHER_CANVAS_ACCELERATION=1 (WebKit's own
+// default), to show what its choice changes.
 //
 // Two frame rates per run: the page's own (requestAnimationFrame callbacks
 // over five seconds, after two of warm-up, reported to the page server) and
@@ -55,8 +57,12 @@ const Scene kScenes[] = {
     {"2D canvas, pointer locked", "canvas.html", "lock=1", true},
 };
 
-enum Program { kClient, kMinimal, kMinimalNoDmabuf, kPrograms };
-const char* const kProgramNames[kPrograms] = {"client", "minimal", "minimal, renderer off"};
+// The launcher as it chooses, the launcher with the player's override
+// LAUNCHER_CANVAS_ACCELERATION=1 (WebKit's default), and the minimal program
+// with the renderer on and off.
+enum Program { kClient, kClientAccelerated, kMinimal, kMinimalNoDmabuf, kPrograms };
+const char* const kProgramNames[kPrograms] = {"client", "client, canvas acc.", "minimal",
+                                              "minimal, renderer off"};
 
 struct Run {
   double pageFps = -1;    // the page's requestAnimationFrame rate
@@ -78,10 +84,19 @@ std::string ReadText(const std::string& path) {
   return text.str();
 }
 
+// Sets name to value, or unsets it for "".
+void SetOrUnset(const char* name, const char* value) {
+  if (*value)
+    setenv(name, value, 1);
+  else
+    unsetenv(name);
+}
+
 // A program in folder (its current directory, home and XDG folders), with
-// WEBKIT_DISABLE_DMABUF_RENDERER set to `dmabufOff` or unset when empty;
-// nothing else of the bench's environment decides the renderer.
-pid_t Start(const std::vector<std::string>& args, const std::string& home, const char* dmabufOff) {
+// WEBKIT_DISABLE_DMABUF_RENDERER and LAUNCHER_CANVAS_ACCELERATION as given
+// ("": unset); nothing else of the bench's environment decides the renderer.
+pid_t Start(const std::vector<std::string>& args, const std::string& home, const char* dmabufOff,
+            const char* canvas) {
   const pid_t pid = fork();
   if (pid != 0) return pid;
   freopen("/dev/null", "w", stdout);
@@ -91,11 +106,9 @@ pid_t Start(const std::vector<std::string>& args, const std::string& home, const
   setenv("XDG_RUNTIME_DIR", (home + "/run").c_str(), 1);
   setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
   setenv("XDG_CACHE_HOME", (home + "/cache").c_str(), 1);
-  unsetenv("LAUNCHER_CANVAS_ACCELERATION");
-  if (*dmabufOff)
-    setenv("WEBKIT_DISABLE_DMABUF_RENDERER", dmabufOff, 1);
-  else
-    unsetenv("WEBKIT_DISABLE_DMABUF_RENDERER");
+  SetOrUnset("WEBKIT_DISABLE_DMABUF_RENDERER", dmabufOff);
+  SetOrUnset("LAUNCHER_CANVAS_ACCELERATION", canvas);
+  unsetenv("WEBKIT_SKIA_ENABLE_CPU_RENDERING");  // the launcher's to choose
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
@@ -221,8 +234,8 @@ bool ServeScenes(PageServer& server, const std::string& pages) {
 // Median frame rates, page and screen, of each scene in each program, and
 // the launcher's against the better of the two minimal ones.
 void PrintTable(const Results& results, int runs) {
-  std::printf("%-34s %-16s %-16s %-22s %s\n", "frames per second: page (screen)", kProgramNames[0],
-              kProgramNames[1], kProgramNames[2], "client / better minimal: page (screen)");
+  std::printf("%-34s %-14s %-20s %-14s %-22s %s\n", "frames per second: page (screen)", kProgramNames[0],
+              kProgramNames[1], kProgramNames[2], kProgramNames[3], "client / better minimal: page (screen)");
   for (size_t s = 0; s < kSceneCount; ++s) {
     double page[kPrograms], screen[kPrograms];
     char cells[kPrograms][64];
@@ -238,8 +251,8 @@ void PrintTable(const Results& results, int runs) {
     }
     const double betterPage = std::max(page[kMinimal], page[kMinimalNoDmabuf]);
     const double betterScreen = std::max(screen[kMinimal], screen[kMinimalNoDmabuf]);
-    std::printf("%-34s %-16s %-16s %-22s %.2f (%.2f)\n", kScenes[s].name, cells[0], cells[1], cells[2],
-                betterPage > 0 ? page[kClient] / betterPage : 0,
+    std::printf("%-34s %-14s %-20s %-14s %-22s %.2f (%.2f)\n", kScenes[s].name, cells[0], cells[1], cells[2],
+                cells[3], betterPage > 0 ? page[kClient] / betterPage : 0,
                 betterScreen > 0 ? screen[kClient] / betterScreen : 0);
   }
   const Run size = results[0][kClient].empty() ? Run{} : results[0][kClient].front();
@@ -287,8 +300,9 @@ int main(int argc, char** argv) {
         const std::string width = std::to_string(client && client->width > 0 ? client->width : 1280);
         const std::string height = std::to_string(client && client->height > 0 ? client->height : 773);
         std::vector<std::string> args{clients[s]};
-        if (p != kClient) args = {minimal, urls[s], width, height};
-        const pid_t pid = Start(args, folder.Path(), p == kMinimalNoDmabuf ? "1" : "");
+        if (p == kMinimal || p == kMinimalNoDmabuf) args = {minimal, urls[s], width, height};
+        const pid_t pid =
+            Start(args, folder.Path(), p == kMinimalNoDmabuf ? "1" : "", p == kClientAccelerated ? "1" : "");
         results[s][p].push_back(Measure(display, server, kScenes[s]));
         Stop(pid);
       }
