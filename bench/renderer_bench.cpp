@@ -116,25 +116,40 @@ pid_t Start(const std::vector<std::string>& args, const std::string& home, const
   _exit(127);
 }
 
-// SIGTERM, then waits until no process of its process group (WebKit's web
-// and network processes end with their parent) is left, so that the next
-// run starts on a quiet machine.
+// The processes whose parent is `parent`.
+std::vector<pid_t> ChildrenOf(pid_t parent) {
+  std::vector<pid_t> found;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    const pid_t pid = std::atoi(entry.path().filename().c_str());
+    if (pid <= 0) continue;
+    std::ifstream stat(entry.path() / "stat");
+    std::string line;
+    std::getline(stat, line);
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 2));
+    char state = 0;
+    pid_t ppid = 0;
+    rest >> state >> ppid;
+    if (ppid == parent) found.push_back(pid);
+  }
+  return found;
+}
+
+// SIGTERM, then waits until every process it had started (WebKit's web and
+// network processes, which end with it) has gone too, so that the next run
+// starts on a quiet machine. The tree is taken first: once the program has
+// ended, its children belong to init.
 void Stop(pid_t pid) {
+  std::vector<pid_t> tree{pid};
+  for (size_t i = 0; i < tree.size(); ++i)
+    for (pid_t child : ChildrenOf(tree[i])) tree.push_back(child);
   kill(pid, SIGTERM);
   waitpid(pid, nullptr, 0);
   WaitUntil([&] {
-    const std::string self = std::to_string(pid);
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-      std::ifstream stat(entry.path() / "stat");
-      std::string line;
-      std::getline(stat, line);
-      const size_t close = line.rfind(')');
-      if (close == std::string::npos) continue;
-      std::istringstream rest(line.substr(close + 2));
-      std::string state, ppid;
-      rest >> state >> ppid;
-      if (ppid == self) return false;
-    }
+    for (size_t i = 1; i < tree.size(); ++i)
+      if (kill(tree[i], 0) == 0) return false;
     return true;
   });
 }

@@ -23,10 +23,10 @@
   canvas.width = w;
   canvas.height = h;
   if (!scene.setUp(canvas, w, h)) { report('/result?fps=-1&w=' + w + '&h=' + h); return; }
-  let frames = 0, phase = lock ? 'waiting' : 'warm', phaseStart = 0;
+  let frames = 0, painted = 0, phase = lock ? 'waiting' : 'warm', phaseStart = 0;
   function frame(now) {
     scene.draw(now / 1000);
-    scene.counter(colours[frames % 3]);
+    scene.counter(colours[painted++ % 3]);
     ++frames;
     if (phase === 'warm' && !phaseStart) phaseStart = now;
     if (phase === 'warm' && now - phaseStart >= warmMs) {
