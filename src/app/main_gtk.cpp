@@ -36,6 +36,7 @@
 #include "app/input_method_rules.h"
 #include "app/launcher_startup.h"
 #include "app/renderer_rules.h"
+#include "app/renderer_rules_gtk.h"
 #include "app/web_module_loader_gtk.h"
 #include "config/launcher_config.h"
 #include "config/launcher_icon_gtk.h"
@@ -58,17 +59,6 @@ void ShowStartupFailure(const char* utf8Text) {
   ShowMessageDialog(nullptr, utf8Text, kStartupFailedCaption, MessageButtons::Ok);
 }
 
-// A DRM render node (/dev/dri/renderD128 and on), through which GPU buffers
-// are shared between the web process and this one.
-bool HasRenderNode() {
-  const std::unique_ptr<GDir, unique_detail::FreeWith<GDir, &g_dir_close>> dri(
-      g_dir_open("/dev/dri", 0, nullptr));
-  if (!dri) return false;
-  while (const char* name = g_dir_read_name(dri.get()))
-    if (g_str_has_prefix(name, "renderD")) return true;
-  return false;
-}
-
 // Decided before GTK starts, for every desktop we may run on:
 //
 // - X11, also under Wayland (through Xwayland): the login window is a
@@ -79,16 +69,13 @@ bool HasRenderNode() {
 // - WebKitGTK's DMA-BUF renderer stays on unless this machine is one where
 //   it is known to show blank pages (renderer_rules.h says which and why:
 //   turned off, a page that locks the pointer stops painting). A player's
-//   WEBKIT_DISABLE_DMABUF_RENDERER wins. Web processes inherit the variable.
+//   WEBKIT_DISABLE_DMABUF_RENDERER wins. Where there is no render node the
+//   page's layers are painted on the CPU (renderer_rules.h); a player's own
+//   value stays. Web processes inherit the variables.
 void ChooseDisplayBackends() {
   gdk_set_allowed_backends("x11");
-  RenderingMachine machine;
-  machine.playerChose = g_getenv("WEBKIT_DISABLE_DMABUF_RENDERER") != nullptr;
-  machine.nvidiaProprietary = access("/proc/driver/nvidia/version", F_OK) == 0;
-  const char* wayland = g_getenv("WAYLAND_DISPLAY");
-  machine.waylandSession = wayland && *wayland;
-  machine.renderNode = HasRenderNode();
-  if (DisablesDmabufRenderer(machine)) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
+  for (const EnvironmentSetting& s : RendererEnvironment(ProbeRenderingMachine()))
+    g_setenv(s.name, s.value, FALSE);
 }
 
 // After gtk_init: the desktop's gtk-im-module setting has arrived by then,

@@ -1,5 +1,6 @@
 #include "browser/web_view_webkit.h"
 
+#include "app/renderer_rules_gtk.h"
 #include "browser/link_kind.h"
 #include "browser/open_link_gtk.h"
 #include "browser/page_policies_webkit.h"
@@ -126,6 +127,9 @@ GtkWidget* CreateWebView(WebKitWebContext* context, CallerTakes takes, gpointer 
   GtkWidget* view = GTK_WIDGET(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content, nullptr));
   g_object_unref(content);
+  // Off where this machine draws canvases faster on the CPU (renderer_rules.h).
+  webkit_settings_set_enable_2d_canvas_acceleration(webkit_web_view_get_settings(WEBKIT_WEB_VIEW(view)),
+                                                    Accelerates2dCanvas(ProbeRenderingMachine()));
   g_signal_connect(view, "context-menu", G_CALLBACK(NoContextMenu), nullptr);
   RefusePageActions(view);
   g_signal_connect_data(view, "decide-policy", G_CALLBACK(OnDecidePolicy), new SchemeRule{takes, data},
