@@ -65,13 +65,16 @@ bool LoginController::OnNavigating(std::string_view url, bool topLevel, std::str
 bool LoginController::OnNavigating(FrameKind frame, const std::u16string& url,
                                    const std::u16string& fromDocument) {
   if (m_handedOver) return true;
+  bool allowed = true;  // out of memory: as in OnNavigating above
+  m_inPageEvent = true;
   try {
     const bool topLevel = frame == FrameKind::Top;
-    return JudgeNavigation(m_view.PageAddress(url).bytes, topLevel,
-                           topLevel ? std::string() : AsciiUrl(fromDocument));
+    allowed = JudgeNavigation(m_view.PageAddress(url).bytes, topLevel,
+                              topLevel ? std::string() : AsciiUrl(fromDocument));
   } catch (...) {
-    return true;  // as in OnNavigating above
   }
+  m_inPageEvent = false;
+  return allowed;
 }
 
 bool LoginController::TakesAddress(const std::u16string& url) {

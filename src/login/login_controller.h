@@ -67,8 +67,9 @@ class LoginView {
   virtual bool AskQuestion(const QuestionText& question) = 0;
   // The game URL the login page handed over; Close follows at once.
   virtual void HandOver(const GbkText& gameUrl) = 0;
-  // Ends the login window. May be asked from inside an engine's event: the
-  // window ends once that event has returned.
+  // Ends the login window. May be asked from inside an engine's event
+  // (LoginController::InPageEvent says so): the window ends once that event
+  // has returned.
   virtual void Close() = 0;
 
  protected:
@@ -130,6 +131,8 @@ class LoginController final : private PageHostEvents {
   void OnUpdateReady();
 
   bool HandedOver() const { return m_handedOver; }
+  // A page area's host is reporting a navigation to this controller now.
+  bool InPageEvent() const { return m_inPageEvent; }
   bool PageShown() const { return m_pageShown; }
 
  private:
@@ -169,4 +172,5 @@ class LoginController final : private PageHostEvents {
   bool m_pageShown = false;
   bool m_handedOver = false;
   bool m_closed = false;
+  bool m_inPageEvent = false;
 };

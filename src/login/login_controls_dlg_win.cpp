@@ -18,8 +18,8 @@ namespace {
 
 constexpr UINT kMinimizeCommand = kLinkButtonIdBase + kLinkMinimize;
 constexpr UINT kCloseCommand = kLinkButtonIdBase + kLinkClose;
-// Posted to ourselves by every close: one asked for inside a browser's event
-// ends the window once the event has returned, not from inside it.
+// Posted to ourselves by a close asked for inside a browser's event: the
+// window closes once the event has returned, not from inside it.
 constexpr UINT kCloseAfterEvent = WM_APP + 150;
 // Posted by OnInitDialog: the page areas are built once the window is up.
 constexpr UINT kBuildHtmlAreas = WM_APP + 151;
@@ -118,7 +118,13 @@ void CLoginControlsDlg::HandOver(const GbkText& gameUrl) {
   if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl.bytes);
 }
 
-void CLoginControlsDlg::Close() { ::PostMessageW(m_hWnd, kCloseAfterEvent, 0, 0); }
+void CLoginControlsDlg::Close() {
+  if (m_controller.InPageEvent()) {
+    ::PostMessageW(m_hWnd, kCloseAfterEvent, 0, 0);
+  } else {
+    OnOK();
+  }
+}
 
 void CLoginControlsDlg::OnPaint() {
   PAINTSTRUCT ps;

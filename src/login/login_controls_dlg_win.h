@@ -80,8 +80,6 @@ class CLoginControlsDlg : public CColorKeyDialog, private LoginView {
   void Minimize() override;
   bool AskQuestion(const QuestionText& question) override;
   void HandOver(const GbkText& gameUrl) override;
-  // Posted: a close may be asked from inside the browser's event, and the
-  // window ends once that has returned.
   void Close() override;
 
   void OnPaint();

@@ -84,7 +84,11 @@ class FakeView : public LoginView {
     return answerOk;
   }
   void HandOver(const GbkText& gameUrl) override { log.push_back("hand over " + gameUrl.bytes); }
-  void Close() override { log.push_back("close"); }
+  void Close() override {
+    log.push_back("close");
+    if (duringClose) duringClose();
+  }
+  std::function<void()> duringClose;
 };
 
 using Log = std::vector<std::string>;
@@ -391,4 +395,26 @@ TEST(LoginController, AHandOffWhileTheFirstPageLoadsStopsTheBuilding) {
   login.BuildPageAreas();
   EXPECT_EQ(f.view.log, (Log{"title T", "update check", "area 1", "load 1 http://login.test/1.html",
                              "hand over http://login.test/1.html", "close"}));
+}
+
+// A close that a page's navigation asks for comes from inside the engine's
+// event, which the view must let return first; every other close does not.
+TEST(LoginController, SaysWhenACloseComesFromInsideAPageEvent) {
+  for (const bool fromPage : {true, false}) {
+    SCOPED_TRACE(fromPage);
+    LoginFixture f("ab");
+    f.view.answerOk = true;
+    LoginController login = f.Controller();
+    login.Build();
+    login.BuildPageAreas();
+    ASSERT_EQ(f.view.pages.size(), 1u);
+    std::vector<bool> inEvent;
+    f.view.duringClose = [&] { inEvent.push_back(login.InPageEvent()); };
+    if (fromPage)
+      f.view.pages[0]->events.OnNavigating(FrameKind::Top, u"launcher-game:http://game.test/", u"");
+    else
+      login.OnCloseCommand();
+    EXPECT_EQ(inEvent, std::vector<bool>{fromPage});
+    EXPECT_FALSE(login.InPageEvent());
+  }
 }
