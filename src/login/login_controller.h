@@ -51,7 +51,7 @@ class LoginView {
   // Starts the update check; asked once, before the first page area.
   virtual void StartUpdateCheck() = 0;
   // A planned page area, hidden, at its place, with its events to events
-  // (which outlives the window); the controller then loads area.url into
+  // (which outlives the host); the controller then loads area.url into
   // it. The view owns the host. Null: no more areas are made.
   virtual PageHost* AddPageArea(const LoginControlPlan& area, PageHostEvents& events) = 0;
   // Every page area has been shown and the placeholder is no longer
