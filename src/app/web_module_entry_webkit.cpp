@@ -6,10 +6,10 @@
 #include <optional>
 
 #include "app/web_module_webkit.h"
+#include "browser/page_host_webkit.h"
 #include "browser/web_view_webkit.h"
 #include "config/launcher_config.h"
 #include "game/game_window_webkit.h"
-#include "login/login_page_webkit.h"
 #include "update/update_checker_webkit.h"
 
 namespace {
@@ -21,8 +21,9 @@ class WebModuleImpl final : public WebModule {
     m_web->Init(dataName, bridgeDirectory);
   }
 
-  GtkWidget* CreateLoginPage(const std::string& utf8Url, LoginPageEvents* events) override {
-    return CreateLoginPageView(m_web->LoginContext(), utf8Url, events);
+  std::unique_ptr<PageHost> CreateLoginPage(GtkWidget* layer, const PageArea& area,
+                                            PageHostEvents& events) override {
+    return std::make_unique<WebKitPageHost>(m_web->LoginContext(), layer, area, events);
   }
 
   bool RunGameWindow(const LauncherConfig& config, const std::string& url) override {

@@ -63,7 +63,21 @@ class PageHostEvents {
  public:
   // A navigation of the top document or of a frame is about to begin
   // (BeforeNavigate2, decide-policy, NavigationStarting): false cancels it.
-  virtual bool OnNavigating(FrameKind frame, const std::u16string& url) = 0;
+  // fromDocument: the document the navigation comes from, where the engine
+  // says: a frame's own document before it navigates (the system control),
+  // the document that started it (WebKitGTK, from the request's Referer);
+  // empty for the top document and where the engine does not say. An engine
+  // that cannot place a navigation when it decides (Unknown) reports the top
+  // document's once more, as Top, when its load starts or is redirected;
+  // false then stops that load.
+  virtual bool OnNavigating(FrameKind frame, const std::u16string& url,
+                            const std::u16string& fromDocument) = 0;
+  // url is no page but an address the listener takes from a navigation
+  // itself (the login's hand-off marker): a host with a rule of its own for
+  // such addresses (to the desktop after a click, or nowhere; link_kind.h)
+  // leaves this one to OnNavigating. Asked before OnNavigating, where the
+  // host has such a rule.
+  virtual bool TakesAddress(const std::u16string& url) = 0;
   // A document has finished loading (DocumentComplete, load finished).
   virtual void OnDocumentComplete(FrameKind frame, const std::u16string& url) = 0;
   // window.external.JsCallClient(args...) of the document at documentUrl

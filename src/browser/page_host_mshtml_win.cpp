@@ -26,14 +26,16 @@ void MshtmlPageHost::Close() {
   m_events = nullptr;
 }
 
-bool MshtmlPageHost::Create(Window* parent, UINT id, DWORD style, const RECT& rect, PageHostEvents& events) {
+bool MshtmlPageHost::Create(Window* parent, UINT id, DWORD style, const RECT& rect, PageHostEvents& events,
+                            PageKind kind) {
   m_events = &events;
-  if (!m_bridge) m_bridge = ScriptBridge::Create(events);
+  if (kind == PageKind::Game && !m_bridge) m_bridge = ScriptBridge::Create(events);
   if (!m_browser.Create("", style, rect, parent, id)) return false;
   m_browser.Navigate("about:blank");
   m_browser.AttachUIController(FALSE);
-  m_browser.SetExternalProvider(m_bridge);
   m_browser.SetNavigationListener(this);
+  if (kind == PageKind::Login) return true;
+  m_browser.SetExternalProvider(m_bridge);
   m_browser.SetSilent(TRUE);
   return true;
 }
@@ -97,8 +99,12 @@ void MshtmlPageHost::ClearBrowsingData() {
   ::FindCloseUrlCache(find);
 }
 
-bool MshtmlPageHost::OnBeforeNavigate(bool top, const std::wstring& url) {
-  return !m_events || m_events->OnNavigating(top ? FrameKind::Top : FrameKind::Frame, Utf16Of(url));
+bool MshtmlPageHost::OnBeforeNavigate(bool top, const std::wstring& url,
+                                      const std::wstring& frameDocumentUrl) {
+  // The control has no rule of its own for addresses that are no pages:
+  // every one comes here, and TakesAddress is never asked.
+  return !m_events || m_events->OnNavigating(top ? FrameKind::Top : FrameKind::Frame, Utf16Of(url),
+                                             Utf16Of(frameDocumentUrl));
 }
 
 void MshtmlPageHost::OnDocumentComplete(bool top, const std::wstring& url) {

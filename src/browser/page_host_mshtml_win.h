@@ -4,9 +4,10 @@
 // CPageScript, navigations heard through the UI controller's event sink.
 //
 // Order of creation (Create): the control, "about:blank", the UI controller
-// with no scroll bars and the script bridge as the external provider, the
-// control's own script-error dialogs off. The caller then navigates to its
-// page. All calls on the window's thread, which has started OLE.
+// with no scroll bars and, for a game page, the script bridge as the
+// external provider and the control's own script-error dialogs off. The
+// caller then navigates to its page. All calls on the window's thread, which
+// has started OLE.
 #pragma once
 
 #include <windows.h>
@@ -27,10 +28,16 @@ class MshtmlPageHost final : public PageHost, private NavigationListener {
   MshtmlPageHost(const MshtmlPageHost&) = delete;
   MshtmlPageHost& operator=(const MshtmlPageHost&) = delete;
 
+  // What the page gets from the client. A game page: window.external (the
+  // script bridge), and no script-error dialogs of the control's own. A
+  // login page: neither; navigating is its only way to speak to the client.
+  enum class PageKind { Game, Login };
+
   // The control as child `id` of parent at rect (parent's client
   // coordinates) with this window style; events to `events`, which must
   // outlive this host. False when the control cannot be created.
-  bool Create(Window* parent, UINT id, DWORD style, const RECT& rect, PageHostEvents& events);
+  bool Create(Window* parent, UINT id, DWORD style, const RECT& rect, PageHostEvents& events,
+              PageKind kind = PageKind::Game);
   // No event reaches the listener any more (its owner is going).
   void Close();
 
@@ -45,7 +52,7 @@ class MshtmlPageHost final : public PageHost, private NavigationListener {
   void ClearBrowsingData() override;
 
  private:
-  bool OnBeforeNavigate(bool top, const std::wstring& url) override;
+  bool OnBeforeNavigate(bool top, const std::wstring& url, const std::wstring& frameDocumentUrl) override;
   void OnDocumentComplete(bool top, const std::wstring& url) override;
 
   CWebBrowserEx m_browser;

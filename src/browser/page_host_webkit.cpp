@@ -44,7 +44,10 @@ std::vector<ScriptArg> DecodeArguments(GVariant* args) {
 
 WebKitPageHost::WebKitPageHost(WebKitWebContext* context, GtkWidget* layer, const PageArea& area,
                                PageHostEvents& events)
-    : m_context(context), m_layer(layer), m_view(CreateWebView(context)), m_events(events) {
+    : m_context(context),
+      m_layer(layer),
+      m_view(CreateWebView(context, &WebKitPageHost::Takes, this)),
+      m_events(events) {
   PlacedLayoutPut(m_layer, m_view, area.left, area.top, area.width, area.height);
   g_signal_connect(m_view, "destroy", G_CALLBACK(&WebKitPageHost::OnDestroyed), this);
   g_signal_connect(m_view, "user-message-received", G_CALLBACK(&WebKitPageHost::OnUserMessage), this);
@@ -119,17 +122,34 @@ gboolean WebKitPageHost::OnUserMessage(WebKitWebView*, WebKitUserMessage* messag
   return TRUE;
 }
 
+bool WebKitPageHost::Takes(const char* uri, gpointer data) {
+  try {
+    return uri && static_cast<WebKitPageHost*>(data)->m_events.TakesAddress(Utf16Of(uri));
+  } catch (...) {
+    return false;  // out of memory leaves the address to the view's rule
+  }
+}
+
 gboolean WebKitPageHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* decision,
                                         WebKitPolicyDecisionType type, gpointer data) {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) return FALSE;
   WebKitNavigationAction* action =
       webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+  const char* uri = webkit_uri_request_get_uri(request);
+  if (!uri) return FALSE;
+  // The document that started the navigation, as the engine wrote it into
+  // the request (none from an https page to another scheme, nor from a page
+  // that asks for none).
+  SoupMessageHeaders* headers = webkit_uri_request_get_http_headers(request);
+  const char* starter = headers ? soup_message_headers_get_one(headers, "Referer") : nullptr;
   bool allowed = true;
   try {
     // WebKit decides the policy of the page and of its frames alike without
-    // naming which.
-    allowed = static_cast<WebKitPageHost*>(data)->m_events.OnNavigating(FrameKind::Unknown, Utf16Of(uri));
+    // naming which: the top document's is reported again when its load
+    // starts (OnLoadChanged).
+    allowed = static_cast<WebKitPageHost*>(data)->m_events.OnNavigating(FrameKind::Unknown, Utf16Of(uri),
+                                                                        Utf16Of(starter));
   } catch (...) {
     allowed = false;  // out of memory refuses the navigation; the page stays
   }
@@ -139,11 +159,16 @@ gboolean WebKitPageHost::OnDecidePolicy(WebKitWebView*, WebKitPolicyDecision* de
 }
 
 void WebKitPageHost::OnLoadChanged(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  if (event != WEBKIT_LOAD_FINISHED) return;
+  PageHostEvents& events = static_cast<WebKitPageHost*>(data)->m_events;
   // Only the view's own document reports its loads here, never a frame.
+  const char* uri = webkit_web_view_get_uri(view);
   try {
-    static_cast<WebKitPageHost*>(data)->m_events.OnDocumentComplete(FrameKind::Top,
-                                                                    Utf16Of(webkit_web_view_get_uri(view)));
+    if (event == WEBKIT_LOAD_FINISHED) {
+      events.OnDocumentComplete(FrameKind::Top, Utf16Of(uri));
+    } else if ((event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED) && uri &&
+               !events.OnNavigating(FrameKind::Top, Utf16Of(uri), std::u16string())) {
+      webkit_web_view_stop_loading(view);
+    }
   } catch (...) {
   }
 }

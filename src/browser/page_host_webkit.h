@@ -2,7 +2,8 @@
 // (CreateWebView) placed in the window's PlacedLayout, with the script
 // bridge's messages from the web process (web_extension_webprocess.cpp), the
 // navigation policy, the load events and the page's own full screen turned
-// into PageHostEvents.
+// into PageHostEvents. The bridge exists only in a context whose web
+// processes load it (the game's); a view of the login context hears none.
 //
 // The view widget belongs to the layout it was put into and goes with the
 // window; the host lets go of it then (it is told by the widget's destroy
@@ -31,6 +32,7 @@ class WebKitPageHost final : public PageHost {
   void ClearBrowsingData() override;
 
  private:
+  static bool Takes(const char* uri, gpointer self);
   static gboolean OnUserMessage(WebKitWebView* view, WebKitUserMessage* message, gpointer self);
   static gboolean OnDecidePolicy(WebKitWebView* view, WebKitPolicyDecision* decision,
                                  WebKitPolicyDecisionType type, gpointer self);

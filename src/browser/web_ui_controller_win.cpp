@@ -128,6 +128,16 @@ bool CWebUIController::IsTopBrowser(IDispatch* pDisp) const {
   return a.get() == b.get();
 }
 
+std::wstring CWebUIController::FrameDocumentUrl(IDispatch* pDisp) {
+  ComPtr<IWebBrowser2> frame;
+  ComPtr<IDispatch> document;
+  if (!pDisp ||
+      FAILED(pDisp->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frame.addressof()))) ||
+      !frame || FAILED(frame->get_Document(document.addressof())) || !document)
+    return std::wstring();
+  return DocumentUrlOf(document.get());
+}
+
 void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) {
   // Arguments arrive last first: pDisp is the first parameter, URL the
   // second, BeforeNavigate2's Cancel the last.
@@ -142,7 +152,7 @@ void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) 
     return;
   }
   VARIANT& cancel = params.rgvarg[0];
-  if (m_listener->OnBeforeNavigate(top, url)) return;
+  if (m_listener->OnBeforeNavigate(top, url, top ? std::wstring() : FrameDocumentUrl(pDisp))) return;
   if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel)) *V_BOOLREF(&cancel) = VARIANT_TRUE;
 }
 

@@ -45,8 +45,10 @@ class ExternalProvider {
 class NavigationListener {
  public:
   // BeforeNavigate2 of the control's own document (top) or of a frame:
-  // false cancels the navigation.
-  virtual bool OnBeforeNavigate(bool top, const std::wstring& url) = 0;
+  // false cancels the navigation. frameDocumentUrl: for a frame, the
+  // document it shows before it navigates ("" when it has none; always ""
+  // for the top).
+  virtual bool OnBeforeNavigate(bool top, const std::wstring& url, const std::wstring& frameDocumentUrl) = 0;
   // DocumentComplete of the top document or of a frame.
   virtual void OnDocumentComplete(bool top, const std::wstring& url) = 0;
 
@@ -153,6 +155,9 @@ class CWebUIController : public IDispatch {
   void ReportNavigation(DISPID event, const DISPPARAMS& params);
   // Whether pDisp is the connected browser itself rather than a frame's.
   bool IsTopBrowser(IDispatch* pDisp) const;
+  // The URL of the document a frame (a browser object of the control's
+  // frames) shows now, or "".
+  static std::wstring FrameDocumentUrl(IDispatch* pDisp);
 
   long m_refCount = 0;
   IWebBrowser2* m_browser = nullptr;  // a held reference

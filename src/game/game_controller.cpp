@@ -185,11 +185,14 @@ void GameController::OnTrayMenuClosed(bool closeChosen) {
 
 // ---- The page --------------------------------------------------------------
 
-bool GameController::OnNavigating(FrameKind, const std::u16string&) {
+bool GameController::OnNavigating(FrameKind, const std::u16string&, const std::u16string&) {
   // The game window lets its page go where it goes; the host's own rules
   // (schemes that are no pages, new windows) have decided already.
   return true;
 }
+
+// Every address that is no page follows the host's rule.
+bool GameController::TakesAddress(const std::u16string&) { return false; }
 
 void GameController::OnDocumentComplete(FrameKind, const std::u16string&) {}
 

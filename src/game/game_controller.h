@@ -60,7 +60,8 @@ class GameController final : public PageHostEvents, public AddressLookupListener
   void OnTrayMenuClosed(bool closeChosen);
 
   // ---- PageHostEvents.
-  bool OnNavigating(FrameKind frame, const std::u16string& url) override;
+  bool OnNavigating(FrameKind frame, const std::u16string& url, const std::u16string& fromDocument) override;
+  bool TakesAddress(const std::u16string& url) override;
   void OnDocumentComplete(FrameKind frame, const std::u16string& url) override;
   void OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) override;
   bool OnPageFullScreen(bool enter) override;

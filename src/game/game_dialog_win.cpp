@@ -161,8 +161,13 @@ bool CGameDialog::AddLogo() {
 
 // ---- The page's events, while this window is the one served ----------------
 
-bool CGameDialog::OnNavigating(FrameKind frame, const std::u16string& url) {
-  return !Served() || m_pageEvents->OnNavigating(frame, url);
+bool CGameDialog::OnNavigating(FrameKind frame, const std::u16string& url,
+                               const std::u16string& fromDocument) {
+  return !Served() || m_pageEvents->OnNavigating(frame, url, fromDocument);
+}
+
+bool CGameDialog::TakesAddress(const std::u16string& url) {
+  return Served() && m_pageEvents->TakesAddress(url);
 }
 
 void CGameDialog::OnDocumentComplete(FrameKind frame, const std::u16string& url) {

@@ -111,7 +111,8 @@ class CGameDialog final : public Dialog,
 
   // PageHostEvents: to the controller while this window is the one served.
   bool Served() const { return m_pageEvents && (!m_target || *m_target == this); }
-  bool OnNavigating(FrameKind frame, const std::u16string& url) override;
+  bool OnNavigating(FrameKind frame, const std::u16string& url, const std::u16string& fromDocument) override;
+  bool TakesAddress(const std::u16string& url) override;
   void OnDocumentComplete(FrameKind frame, const std::u16string& url) override;
   void OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) override;
   bool OnPageFullScreen(bool enter) override;

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "browser/web_origin.h"
 #include "config/launcher_config.h"
 
 LoginController::LoginController(const LauncherConfig& config, LoginView& view, LoginUrlForm urls,
@@ -14,7 +15,7 @@ LoginController::LoginController(const LauncherConfig& config, LoginView& view, 
       m_exePath(std::move(exePath)) {}
 
 void LoginController::Build() {
-  m_view.SetTitle(m_config.GetSettings().title);
+  m_view.SetTitle(GbkText(m_config.GetSettings().title));
   for (const LoginControlPlan& control : m_plan.controls) {
     if (control.kind == LoginControlKind::HtmlArea) {
       m_areas.push_back(&control);
@@ -36,7 +37,13 @@ void LoginController::BuildPageAreas() {
       m_handOffPolicy = HandOffPolicy(area->url, settings.bridgeHosts, settings.handOffHosts);
     }
     // An area's first navigation may already have handed over.
-    if (m_closed || !m_view.AddPageArea(*area)) return;
+    if (m_closed) return;
+    PageHostEvents& events = area == m_areas.front() ? static_cast<PageHostEvents&>(*this) : m_otherAreas;
+    PageHost* page = m_view.AddPageArea(*area, events);
+    if (!page) return;
+    m_pages.push_back(page);
+    if (m_closed) return;
+    page->Navigate(GbkText(area->url));
   }
 }
 
@@ -55,6 +62,29 @@ bool LoginController::OnNavigating(std::string_view url, bool topLevel, std::str
   }
 }
 
+bool LoginController::OnNavigating(FrameKind frame, const std::u16string& url,
+                                   const std::u16string& fromDocument) {
+  if (m_handedOver) return true;
+  bool allowed = true;  // out of memory: as in OnNavigating above
+  m_inPageEvent = true;
+  try {
+    const bool topLevel = frame == FrameKind::Top;
+    allowed = JudgeNavigation(m_view.PageAddress(url).bytes, topLevel,
+                              topLevel ? std::string() : AsciiUrl(fromDocument));
+  } catch (...) {
+  }
+  m_inPageEvent = false;
+  return allowed;
+}
+
+bool LoginController::TakesAddress(const std::u16string& url) {
+  try {
+    return IsHandOffMarker(m_view.PageAddress(url).bytes);
+  } catch (...) {
+    return false;
+  }
+}
+
 bool LoginController::JudgeNavigation(std::string_view url, bool topLevel,
                                       std::string_view frameDocumentUrl) {
   std::string gameUrl;
@@ -64,7 +94,7 @@ bool LoginController::JudgeNavigation(std::string_view url, bool topLevel,
   // navigation goes on in the frame.
   if (!topLevel && !m_handOffPolicy.AllowsFrameDocument(frameDocumentUrl)) return true;
   m_handedOver = true;
-  m_view.HandOver(gameUrl);
+  m_view.HandOver(GbkText(std::move(gameUrl)));
   m_closed = true;
   m_view.Close();
   return true;
@@ -81,8 +111,10 @@ bool LoginController::IsHandOffMarker(std::string_view url) const {
 
 void LoginController::OnDocumentComplete() {
   if (++m_documentsComplete != 1) return;
+  const LoginControlPlan* placeholder = Placeholder();
   m_pageShown = true;
-  m_view.ShowPageAreas();
+  for (PageHost* page : m_pages) page->Show(true);
+  m_view.PageAreasShown(placeholder);
 }
 
 LoginKeyAction LoginController::OnKey(uint32_t virtualKey, bool ctrlDown, bool shiftDown) const {

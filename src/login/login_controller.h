@@ -12,14 +12,18 @@
 //   2. The window is shown, painting the placeholder colour on the last of
 //      those areas (Placeholder).
 //   3. BuildPageAreas, once the window is on screen: the update check
-//      starts, then the page areas are made in order, each hidden; the first
-//      that cannot be made stops the rest. (Making a page area is the
-//      slowest part of the window: the player sees the window first.)
+//      starts, then the page areas are made in order, each hidden, and the
+//      controller loads its page into each; the first that cannot be made
+//      stops the rest. (Making a page area is the slowest part of the
+//      window: the player sees the window first.)
 //   4. The first page area's first complete document shows every area.
 //   5. The first page area's navigations are judged by OnNavigating; one
 //      that hands the game over ends the window, as do the close button's
 //      question answered with OK, the desktop's close command and an update
 //      ready to install.
+// Each page area is a PageHost (browser/page_host.h) of whatever engine the
+// view chose; the first one's events come to this controller, the others'
+// to a listener that lets their pages go where they go.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +31,8 @@
 #include <string_view>
 #include <vector>
 
+#include "browser/page_host.h"
+#include "browser/text_kinds.h"
 #include "config/close_question.h"
 #include "login/hand_off.h"
 #include "login/login_keys.h"
@@ -36,29 +42,34 @@ class LauncherConfig;
 
 class LoginView {
  public:
-  // Both layers of the window take the title (the configuration's bytes).
-  virtual void SetTitle(const std::string& title) = 0;
+  // Both layers of the window take the title.
+  virtual void SetTitle(const GbkText& title) = 0;
   // A planned button with its two pictures, its url and its type. False:
   // the building stops here (a button whose window exists stays, even
   // without pictures).
   virtual bool AddButton(const LoginControlPlan& button) = 0;
   // Starts the update check; asked once, before the first page area.
   virtual void StartUpdateCheck() = 0;
-  // A planned page area, hidden, loading area.url. Only the first one
-  // (controlId kFirstHtmlAreaId) reports its navigations and documents.
-  // False: no more areas are made.
-  virtual bool AddPageArea(const LoginControlPlan& area) = 0;
-  // Every page area made so far becomes visible, and the placeholder is no
-  // longer painted.
-  virtual void ShowPageAreas() = 0;
+  // A planned page area, hidden, at its place, with its events to events
+  // (which outlives the host); the controller then loads area.url into
+  // it. The view owns the host. Null: no more areas are made.
+  virtual PageHost* AddPageArea(const LoginControlPlan& area, PageHostEvents& events) = 0;
+  // Every page area has been shown and the placeholder is no longer
+  // painted: what it covered (placeholder, null when there was none) is
+  // repainted.
+  virtual void PageAreasShown(const LoginControlPlan* placeholder) = 0;
+  // An address as the first page area's host reported it, in the bytes the
+  // gameheader is compared with and the game URL is handed over in.
+  virtual GbkText PageAddress(const std::u16string& url) = 0;
   // Both layers go to the taskbar.
   virtual void Minimize() = 0;
   // OK and Cancel, Cancel preselected; true for OK.
   virtual bool AskQuestion(const QuestionText& question) = 0;
   // The game URL the login page handed over; Close follows at once.
-  virtual void HandOver(const std::string& gameUrl) = 0;
-  // Ends the login window. May be asked from inside an engine's event: the
-  // window ends once that event has returned.
+  virtual void HandOver(const GbkText& gameUrl) = 0;
+  // Ends the login window. May be asked from inside an engine's event
+  // (LoginController::InPageEvent says so): the window ends once that event
+  // has returned.
   virtual void Close() = 0;
 
  protected:
@@ -71,7 +82,7 @@ class LoginView {
 // control reports them as the page wrote them.
 enum class LoginUrlForm { AsWritten, ParsedScheme };
 
-class LoginController {
+class LoginController final : private PageHostEvents {
  public:
   // config and view must outlive the controller. exePath: the running
   // executable's file (its name names the close question without initname).
@@ -104,7 +115,7 @@ class LoginController {
   // engine's rule for addresses that are no pages leaves these to the
   // window). Does not throw.
   bool IsHandOffMarker(std::string_view url) const;
-  // The first page area completed a document.
+  // The first page area completed a document (its own or a frame's).
   void OnDocumentComplete();
   // A key pressed while the login window has the focus, before the page
   // sees it: what to do with it (ClassifyLoginKey).
@@ -120,9 +131,31 @@ class LoginController {
   void OnUpdateReady();
 
   bool HandedOver() const { return m_handedOver; }
+  // A page area's host is reporting a navigation to this controller now.
+  bool InPageEvent() const { return m_inPageEvent; }
   bool PageShown() const { return m_pageShown; }
 
  private:
+  // The other page areas' pages go where they go, unjudged.
+  class OtherAreaEvents final : public PageHostEvents {
+    bool OnNavigating(FrameKind, const std::u16string&, const std::u16string&) override { return true; }
+    bool TakesAddress(const std::u16string&) override { return false; }
+    void OnDocumentComplete(FrameKind, const std::u16string&) override {}
+    void OnBridgeCall(const std::u16string&, const std::vector<ScriptArg>&) override {}
+    bool OnPageFullScreen(bool) override { return true; }
+  };
+
+  // PageHostEvents of the first page area: a navigation of its own document
+  // (Top) or of a frame or a document the engine cannot place, with the
+  // document it comes from. The hand-off marker is this window's to take.
+  // A login page gets no bridge (no call reaches here) and may take its
+  // full screen as its engine lets it.
+  bool OnNavigating(FrameKind frame, const std::u16string& url, const std::u16string& fromDocument) override;
+  bool TakesAddress(const std::u16string& url) override;
+  void OnDocumentComplete(FrameKind, const std::u16string&) override { OnDocumentComplete(); }
+  void OnBridgeCall(const std::u16string&, const std::vector<ScriptArg>&) override {}
+  bool OnPageFullScreen(bool) override { return true; }
+
   bool JudgeNavigation(std::string_view url, bool topLevel, std::string_view frameDocumentUrl);
 
   const LauncherConfig& m_config;
@@ -132,9 +165,12 @@ class LoginController {
   const std::string m_exePath;
   HandOffPolicy m_handOffPolicy;                 // from the first page area's URL
   std::vector<const LoginControlPlan*> m_areas;  // into m_plan: planned before a stop
+  std::vector<PageHost*> m_pages;                // the view's, in the order made
+  OtherAreaEvents m_otherAreas;
   bool m_areasBuilt = false;
   int m_documentsComplete = 0;
   bool m_pageShown = false;
   bool m_handedOver = false;
   bool m_closed = false;
+  bool m_inPageEvent = false;
 };

@@ -1,9 +1,6 @@
 #include "login/login_controls_dlg_win.h"
 
-#include <exdispid.h>
-
-#include "browser/web_browser_win.h"
-#include "browser/web_ui_controller_win.h"
+#include "browser/page_host_mshtml_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "platform/executable.h"
@@ -39,15 +36,14 @@ RECT AreaRect(const LoginControlPlan& area) {
 CLoginControlsDlg::CLoginControlsDlg(Window* parent, const LauncherConfig& config)
     : CColorKeyDialog(IDD_LOGIN_CONTROLS, kKeyColor, parent),
       m_config(config),
-      m_controller(config, *this, LoginUrlForm::AsWritten, ExecutableFileName()) {
-  m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_DOCUMENTCOMPLETE, this, &CLoginControlsDlg::OnDocumentComplete);
-  m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_BEFORENAVIGATE2, this, &CLoginControlsDlg::OnBeforeNavigate2);
-}
+      m_controller(config, *this, LoginUrlForm::AsWritten, ExecutableFileName()) {}
 
 CLoginControlsDlg::~CLoginControlsDlg() {
-  // The buttons' windows and then the browsers go before the dialog's.
+  // The buttons' windows and then the pages' controls go before the
+  // dialog's; no page event reaches the controller from here on.
   m_buttons.clear();
-  m_browsers.clear();
+  for (const auto& page : m_pages) page->Close();
+  m_pages.clear();
 }
 
 // The window is shown as soon as its skin and buttons stand; creating the
@@ -66,7 +62,7 @@ BOOL CLoginControlsDlg::OnInitDialog() {
   return TRUE;
 }
 
-void CLoginControlsDlg::SetTitle(const std::string& title) {
+void CLoginControlsDlg::SetTitle(const GbkText& title) {
   // Bytes in the system code page: the A function keeps them as they are.
   ::SetWindowTextA(m_hWnd, title.c_str());
   if (CAlphaSkinDialog* owner = GetOwnerDialog()) ::SetWindowTextA(owner->m_hWnd, title.c_str());
@@ -98,76 +94,32 @@ bool CLoginControlsDlg::AddButton(const LoginControlPlan& planned) {
   return true;
 }
 
-bool CLoginControlsDlg::AddPageArea(const LoginControlPlan& area) {
-  CWebBrowserEx& browser = *m_browsers.emplace_back(std::make_unique<CWebBrowserEx>());
-  // Hidden until the first document of the first browser is complete.
-  if (!browser.Create("", WS_CHILD, AreaRect(area), this, static_cast<UINT>(area.controlId))) return false;
-  browser.Navigate("about:blank");
-  // No 3-D border, no scroll bars.
-  browser.AttachUIController(FALSE);
-  browser.Navigate(area.url.c_str());
+PageHost* CLoginControlsDlg::AddPageArea(const LoginControlPlan& area, PageHostEvents& events) {
+  MshtmlPageHost& page = *m_pages.emplace_back(std::make_unique<MshtmlPageHost>());
+  // Hidden until the first document of the first area is complete.
+  if (!page.Create(this, static_cast<UINT>(area.controlId), WS_CHILD, AreaRect(area), events,
+                   MshtmlPageHost::PageKind::Login))
+    return nullptr;
   MarkStartup("login controls: html area");
-  return true;
+  return &page;
 }
 
-void CLoginControlsDlg::OnDocumentComplete(IDispatch*, VARIANT*) {
-  // The area to repaint, read before the controller stops painting it.
-  const LoginControlPlan* placeholder = m_controller.Placeholder();
-  const RECT area = placeholder ? AreaRect(*placeholder) : RECT{0, 0, 0, 0};
-  m_controller.OnDocumentComplete();
-  if (m_controller.PageShown()) ::InvalidateRect(m_hWnd, &area, TRUE);
+void CLoginControlsDlg::PageAreasShown(const LoginControlPlan* placeholder) {
+  if (!placeholder) return;
+  const RECT area = AreaRect(*placeholder);
+  ::InvalidateRect(m_hWnd, &area, TRUE);
 }
 
-void CLoginControlsDlg::ShowPageAreas() {
-  for (const auto& browser : m_browsers) {
-    if (browser->m_hWnd) browser->ShowWindow(SW_SHOW);
-  }
+GbkText CLoginControlsDlg::PageAddress(const std::u16string& url) {
+  return GbkText(WideToAnsi(std::wstring_view(reinterpret_cast<const wchar_t*>(url.data()), url.size())));
 }
 
-bool CLoginControlsDlg::IsFirstBrowser(IDispatch* source) const {
-  if (!source || m_browsers.empty()) return false;
-  ComPtr<IUnknown> sourceIdentity;
-  ComPtr<IUnknown> topIdentity;
-  IUnknown* top = m_browsers.front()->GetControlUnknown();
-  return SUCCEEDED(
-             source->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(sourceIdentity.addressof()))) &&
-         top &&
-         SUCCEEDED(top->QueryInterface(IID_IUnknown, reinterpret_cast<void**>(topIdentity.addressof()))) &&
-         topIdentity.get() == sourceIdentity.get();
-}
-
-std::string CLoginControlsDlg::FrameDocumentUrl(IDispatch* source) {
-  ComPtr<IWebBrowser2> frame;
-  ComPtr<IDispatch> document;
-  if (!source ||
-      FAILED(source->QueryInterface(IID_IWebBrowser2, reinterpret_cast<void**>(frame.addressof()))) ||
-      !frame || FAILED(frame->get_Document(document.addressof())) || !document) {
-    return std::string();
-  }
-  const std::wstring url = DocumentUrlOf(document.get());
-  return AsciiUrl(std::u16string_view(reinterpret_cast<const char16_t*>(url.data()), url.size()));
-}
-
-void CLoginControlsDlg::OnBeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT*, VARIANT*, VARIANT*,
-                                          VARIANT*, VARIANT_BOOL* cancel) {
-  if (m_controller.HandedOver() || !url || V_VT(url) != VT_BSTR) return;
-  const BSTR wide = V_BSTR(url);
-  const std::string converted =
-      WideToAnsi(wide ? std::wstring_view(wide, ::SysStringLen(wide)) : std::wstring_view());
-  const bool topLevel = IsFirstBrowser(frame);
-  m_bInBrowserEvent = true;
-  const bool allowed =
-      m_controller.OnNavigating(converted, topLevel, topLevel ? std::string() : FrameDocumentUrl(frame));
-  m_bInBrowserEvent = false;
-  if (!allowed && cancel) *cancel = VARIANT_TRUE;
-}
-
-void CLoginControlsDlg::HandOver(const std::string& gameUrl) {
-  if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl);
+void CLoginControlsDlg::HandOver(const GbkText& gameUrl) {
+  if (m_gameUrlReceiver) m_gameUrlReceiver(gameUrl.bytes);
 }
 
 void CLoginControlsDlg::Close() {
-  if (m_bInBrowserEvent) {
+  if (m_controller.InPageEvent()) {
     ::PostMessageW(m_hWnd, kCloseAfterEvent, 0, 0);
   } else {
     OnOK();

@@ -8,15 +8,15 @@
 //           on every press, whatever its type), no command of its own
 //   type 2: minimises the login window
 //   type 3: asks closeMsg and closes the login window on OK
-//   type 4: an html area: a hidden browser control that shows the
-//           operator's login page
+//   type 4: an html area: a hidden page host of the system's browser
+//           control (browser/page_host_mshtml_win.h) that shows the
+//           operator's login page; its events go to the controller
 // Both windows take the title setting as their text. The buttons are made
 // in OnInitDialog; the update check (the application owns it; this window
 // is the one it tells, and an update ready to install closes the login
-// window) and the browser controls follow from a posted message, once the
-// window is up. The first browser's BeforeNavigate2 asks the controller,
-// with whether the navigating browser is the first browser itself or a
-// frame, and the frame's own document.
+// window) and the page areas follow from a posted message, once the window
+// is up. Addresses the page reports are converted to the system code page
+// here (PageAddress), once.
 #pragma once
 
 #include <windows.h>
@@ -28,18 +28,17 @@
 #include <vector>
 
 #include "login/login_controller.h"
-#include "platform/event_sink_win.h"
 #include "skin/color_key_dialog_win.h"
 
 class CSkinButton;
-class CWebBrowserEx;
 class LauncherConfig;
+class MshtmlPageHost;
 class UpdateChecker;
 
 // Receives the game URL (system code page) the login page handed over.
 using GameUrlReceiver = std::function<void(const std::string&)>;
 
-class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner, private LoginView {
+class CLoginControlsDlg : public CColorKeyDialog, private LoginView {
  public:
   // Pure green: no picture of a skin uses it for a visible pixel.
   static constexpr COLORREF kKeyColor = 0x00FF00;
@@ -72,32 +71,24 @@ class CLoginControlsDlg : public CColorKeyDialog, public EventSinkOwner, private
 
  private:
   // LoginView
-  void SetTitle(const std::string& title) override;
+  void SetTitle(const GbkText& title) override;
   bool AddButton(const LoginControlPlan& button) override;
   void StartUpdateCheck() override;
-  bool AddPageArea(const LoginControlPlan& area) override;
-  void ShowPageAreas() override;
+  PageHost* AddPageArea(const LoginControlPlan& area, PageHostEvents& events) override;
+  void PageAreasShown(const LoginControlPlan* placeholder) override;
+  GbkText PageAddress(const std::u16string& url) override;
   void Minimize() override;
   bool AskQuestion(const QuestionText& question) override;
-  void HandOver(const std::string& gameUrl) override;
+  void HandOver(const GbkText& gameUrl) override;
   void Close() override;
 
   void OnPaint();
-  // Events of the first browser.
-  void OnDocumentComplete(IDispatch* frame, VARIANT* url);
-  void OnBeforeNavigate2(IDispatch* frame, VARIANT* url, VARIANT* flags, VARIANT* targetFrameName,
-                         VARIANT* postData, VARIANT* headers, VARIANT_BOOL* cancel);
-  // The navigating browser is the first browser itself.
-  bool IsFirstBrowser(IDispatch* source) const;
-  // The URL of the document a frame shows before it navigates ("" when it
-  // has none).
-  static std::string FrameDocumentUrl(IDispatch* frame);
 
   const LauncherConfig& m_config;
   LoginController m_controller;
   GameUrlReceiver m_gameUrlReceiver;
-  std::vector<std::unique_ptr<CSkinButton>> m_buttons;     // in creation order
-  std::vector<std::unique_ptr<CWebBrowserEx>> m_browsers;  // in creation order
-  bool m_bInBrowserEvent = false;                          // a close then waits for the event's return
-  UpdateChecker* m_pUpdateCheck = nullptr;                 // not owned: its thread may outlive us
+  std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // in creation order
+  // In creation order; a host whose control could not be made stays.
+  std::vector<std::unique_ptr<MshtmlPageHost>> m_pages;
+  UpdateChecker* m_pUpdateCheck = nullptr;  // not owned: its thread may outlive us
 };

@@ -70,7 +70,8 @@ std::string LoginWindowGtk::Run() {
   m_loop.Run();
   gtk_widget_destroy(m_window);
   m_window = nullptr;
-  m_views.clear();
+  m_pages.clear();
+  m_pageRects.clear();
   m_buttons.clear();
   return m_gameUrl;
 }
@@ -106,8 +107,10 @@ void LoginWindowGtk::MakeWindow() {
   gtk_container_add(GTK_CONTAINER(m_window), m_layer);
 }
 
-void LoginWindowGtk::SetTitle(const std::string& title) {
-  gtk_window_set_title(GTK_WINDOW(m_window), GbkToUtf8(title).c_str());
+std::string LoginWindowGtk::Shown(const std::string& gbk) { return GbkToUtf8(gbk); }
+
+void LoginWindowGtk::SetTitle(const GbkText& title) {
+  gtk_window_set_title(GTK_WINDOW(m_window), Shown(title.bytes).c_str());
 }
 
 bool LoginWindowGtk::AddButton(const LoginControlPlan& link) {
@@ -148,23 +151,29 @@ void LoginWindowGtk::StartUpdateCheck() {
   if (m_startUpdateCheck) m_startUpdateCheck();
 }
 
-bool LoginWindowGtk::AddPageArea(const LoginControlPlan& area) {
+PageHost* LoginWindowGtk::AddPageArea(const LoginControlPlan& area, PageHostEvents& events) {
   LoginPages* pages = m_loadPages ? m_loadPages() : nullptr;
-  if (!pages) return false;
-  // Only the first area reports its navigations and its loads.
-  LoginPageEvents* events = area.controlId == kFirstHtmlAreaId ? this : nullptr;
-  GtkWidget* view = pages->CreateLoginPage(GbkToUtf8(area.url), events);
+  if (!pages) return nullptr;
+  const PageArea at{kLoginControlsInset + area.x, kLoginControlsInset + area.y, area.width, area.height};
+  std::unique_ptr<PageHost> page = pages->CreateLoginPage(m_layer, at, events);
+  if (!page) return nullptr;
   // Hidden until the first document of the first area is complete.
-  gtk_widget_set_no_show_all(view, TRUE);
-  PlacedLayoutPut(m_layer, view, kLoginControlsInset + area.x, kLoginControlsInset + area.y, area.width,
-                  area.height);
-  m_views.push_back(view);
-  return true;
+  page->Show(false);
+  // As the layout keeps it (it makes an empty size one pixel).
+  m_pageRects.push_back(
+      GdkRectangle{at.left, at.top, at.width > 0 ? at.width : 1, at.height > 0 ? at.height : 1});
+  return m_pages.emplace_back(std::move(page)).get();
 }
 
-void LoginWindowGtk::ShowPageAreas() {
-  for (GtkWidget* view : m_views) gtk_widget_show(view);
-  gtk_widget_queue_draw(m_window);
+void LoginWindowGtk::PageAreasShown(const LoginControlPlan*) { gtk_widget_queue_draw(m_window); }
+
+GbkText LoginWindowGtk::PageAddress(const std::u16string& url) {
+  std::string gbk;
+  // WebKit writes its addresses in ASCII (percent-encoded, hosts in their
+  // xn-- form), which GBK keeps as it is. One with a character GBK lacks
+  // would be no address of the operator's: it is judged as empty.
+  if (!Utf16ToGbk(url, gbk)) gbk.clear();
+  return GbkText(std::move(gbk));
 }
 
 void LoginWindowGtk::ApplyShape() {
@@ -181,13 +190,12 @@ void LoginWindowGtk::ApplyShape() {
   }
   // The controls lie on a layer of their own on Windows and take the pointer
   // wherever they are, whatever the picture below them.
-  std::vector<GtkWidget*> controls(m_views);
-  for (SkinButtonGtk* button : m_buttons) controls.push_back(button->Widget());
-  for (GtkWidget* control : controls) {
+  std::vector<GdkRectangle> controls(m_pageRects);
+  for (SkinButtonGtk* button : m_buttons) {
     GdkRectangle rect;
-    if (PlacedLayoutGetRect(m_layer, control, &rect))
-      AddRect(region.get(), rect.x, rect.y, rect.width, rect.height);
+    if (PlacedLayoutGetRect(m_layer, button->Widget(), &rect)) controls.push_back(rect);
   }
+  for (const GdkRectangle& rect : controls) AddRect(region.get(), rect.x, rect.y, rect.width, rect.height);
   gtk_widget_shape_combine_region(m_window, composited ? nullptr : region.get());
   gtk_widget_input_shape_combine_region(m_window, region.get());
 }
@@ -251,20 +259,9 @@ void LoginWindowGtk::OnCompositedChanged(GdkScreen*, gpointer data) {
   if (self->m_window) gtk_widget_queue_draw(self->m_window);
 }
 
-bool LoginWindowGtk::OnNavigation(const char* uri, const char* starterUri) {
-  // Judged as a frame's: the page's own is judged again when it starts
-  // loading (OnPageLoadStarted).
-  return uri && !m_controller.OnNavigating(uri, false, starterUri ? starterUri : "");
-}
-
-bool LoginWindowGtk::IsHandOff(const char* uri) { return uri && m_controller.IsHandOffMarker(uri); }
-
-bool LoginWindowGtk::OnPageLoadStarted(const char* uri) {
-  return uri && !m_controller.OnNavigating(uri, true);
-}
-
 void LoginWindowGtk::Minimize() { gtk_window_iconify(GTK_WINDOW(m_window)); }
 
 bool LoginWindowGtk::AskQuestion(const QuestionText& question) {
-  return AskQuestionGbk(GTK_WINDOW(m_window), question.text, question.caption);
+  return ShowMessageDialog(GTK_WINDOW(m_window), Shown(question.text), Shown(question.caption),
+                           MessageButtons::OkCancel);
 }

@@ -18,23 +18,23 @@
 //     kLoginControlsInset inside the picture's corner, as the Windows
 //     controls layer lies over the client area inside the dialog frame;
 //   - keys: the controller's rule, before the page sees them;
-//   - the hand-off: WebKit does not tell a frame's navigation from the
-//     page's before it starts. Each navigation of the first html area is
-//     judged as a frame's, with the document that started it (its Referer)
-//     as the frame's document: one of the operator's own hands over at
-//     once; any other goes on, and is judged again as the page's own when it
-//     turns out to be the page's own load (a frame's loads stay in the
-//     frame);
-//   - pages: the html areas are made once the window has been painted,
-//     through the web half of the client, which is loaded then (loading
-//     WebKit costs more than starting GTK: the skin shows first), after the
-//     update check has been started;
+//   - pages: the html areas are page hosts made once the window has been
+//     painted, through the web half of the client, which is loaded then
+//     (loading WebKit costs more than starting GTK: the skin shows first),
+//     after the update check has been started. Their events go to the
+//     controller; WebKit's host reports a navigation it cannot place with
+//     the document that started it, and the page's own once more when its
+//     load starts (browser/page_host.h);
+//   - text: the configuration's GBK bytes become GTK's UTF-8 in Shown, and
+//     the addresses the pages report become GBK in PageAddress, nowhere
+//     else;
 //   - an update ready to install closes the window (CloseForUpdate).
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +46,7 @@
 class LauncherConfig;
 class SkinButtonGtk;
 
-class LoginWindowGtk : private LoginView, private LoginPageEvents {
+class LoginWindowGtk : private LoginView {
  public:
   // skin: the decoded "config/main1.png" (login/login_picture_gtk.h), or
   // null when it did not decode: the window then has no picture.
@@ -71,21 +71,19 @@ class LoginWindowGtk : private LoginView, private LoginPageEvents {
 
  private:
   // LoginView
-  void SetTitle(const std::string& title) override;
+  void SetTitle(const GbkText& title) override;
   bool AddButton(const LoginControlPlan& button) override;
   void StartUpdateCheck() override;
-  bool AddPageArea(const LoginControlPlan& area) override;
-  void ShowPageAreas() override;
+  PageHost* AddPageArea(const LoginControlPlan& area, PageHostEvents& events) override;
+  void PageAreasShown(const LoginControlPlan*) override;
+  GbkText PageAddress(const std::u16string& url) override;
   void Minimize() override;
   bool AskQuestion(const QuestionText& question) override;
-  void HandOver(const std::string& gameUrl) override { m_gameUrl = gameUrl; }
+  void HandOver(const GbkText& gameUrl) override { m_gameUrl = gameUrl.bytes; }
   void Close() override { m_loop.Quit(); }
 
-  // LoginPageEvents of the first html area
-  bool OnNavigation(const char* uri, const char* starterUri) override;
-  bool IsHandOff(const char* uri) override;
-  bool OnPageLoadStarted(const char* uri) override;
-  void OnLoadFinished() override { m_controller.OnDocumentComplete(); }
+  // The configuration's bytes as GTK shows them.
+  static std::string Shown(const std::string& gbk);
 
   void MakeWindow();
   void ApplyShape();
@@ -105,8 +103,9 @@ class LoginWindowGtk : private LoginView, private LoginPageEvents {
   LoginController m_controller;
   GtkWidget* m_window = nullptr;
   GtkWidget* m_layer = nullptr;  // PlacedLayout: the controls, kLoginControlsInset inside the picture
-  std::vector<SkinButtonGtk*> m_buttons;  // owned by their widgets
-  std::vector<GtkWidget*> m_views;        // html areas, in creation order
+  std::vector<SkinButtonGtk*> m_buttons;           // owned by their widgets
+  std::vector<std::unique_ptr<PageHost>> m_pages;  // html areas, in creation order
+  std::vector<GdkRectangle> m_pageRects;           // theirs, in m_layer
   bool m_areasScheduled = false;
   guint m_areasSource = 0;  // BuildAreasLater, while pending
   std::string m_gameUrl;

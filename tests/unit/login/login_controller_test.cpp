@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,9 +16,38 @@
 
 namespace {
 
+// A page area: logs what the controller asks of it into the view's log, and
+// keeps the events the controller gave it, so a test can play the engine.
+class FakePage final : public PageHost {
+ public:
+  FakePage(std::vector<std::string>& log, int link, PageHostEvents& events)
+      : m_log(log), m_link(std::to_string(link)), events(events) {}
+  void Navigate(const GbkText& url) override {
+    m_log.push_back("load " + m_link + " " + url.bytes);
+    if (duringLoad) duringLoad(events);
+  }
+  std::u16string TopUrl() override { return {}; }
+  void Place(const PageArea&) override {}
+  void Show(bool shown) override { m_log.push_back((shown ? "show " : "hide ") + m_link); }
+  void RedrawNow() override {}
+  bool CallFunction(const char*, const std::vector<GbkText>&) override { return false; }
+  void ClearBrowsingData() override {}
+
+ private:
+  std::vector<std::string>& m_log;
+  const std::string m_link;
+
+ public:
+  PageHostEvents& events;
+  // Called from inside Navigate, as the system control reports the
+  // navigation it begins from inside that call.
+  std::function<void(PageHostEvents&)> duringLoad;
+};
+
 class FakeView : public LoginView {
  public:
   std::vector<std::string> log;
+  std::vector<std::unique_ptr<FakePage>> pages;
   std::set<int> failingLinks;  // AddButton / AddPageArea fail for these [linkN]
   bool answerOk = false;
   QuestionText asked;
@@ -25,26 +55,40 @@ class FakeView : public LoginView {
   // while its view is being made.
   std::function<void()> duringArea;
 
-  void SetTitle(const std::string& title) override { log.push_back("title " + title); }
+  void SetTitle(const GbkText& title) override { log.push_back("title " + title.bytes); }
   bool AddButton(const LoginControlPlan& button) override {
     log.push_back("button " + std::to_string(button.link));
     return failingLinks.count(button.link) == 0;
   }
   void StartUpdateCheck() override { log.push_back("update check"); }
-  bool AddPageArea(const LoginControlPlan& area) override {
-    log.push_back("area " + std::to_string(area.link) + " " + area.url);
+  PageHost* AddPageArea(const LoginControlPlan& area, PageHostEvents& events) override {
+    log.push_back("area " + std::to_string(area.link));
+    pages.push_back(std::make_unique<FakePage>(log, area.link, events));
     if (duringArea) duringArea();
-    return failingLinks.count(area.link) == 0;
+    return failingLinks.count(area.link) == 0 ? pages.back().get() : nullptr;
   }
-  void ShowPageAreas() override { log.push_back("show areas"); }
+  void PageAreasShown(const LoginControlPlan* placeholder) override {
+    log.push_back("areas shown " + std::to_string(placeholder ? placeholder->link : 0));
+  }
+  // The system code page's conversion of an ASCII address; a character
+  // beyond it becomes '?', as the system's own conversion writes it.
+  GbkText PageAddress(const std::u16string& url) override {
+    std::string bytes;
+    for (const char16_t c : url) bytes.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+    return GbkText(bytes);
+  }
   void Minimize() override { log.push_back("minimize"); }
   bool AskQuestion(const QuestionText& question) override {
     asked = question;
     log.push_back("ask");
     return answerOk;
   }
-  void HandOver(const std::string& gameUrl) override { log.push_back("hand over " + gameUrl); }
-  void Close() override { log.push_back("close"); }
+  void HandOver(const GbkText& gameUrl) override { log.push_back("hand over " + gameUrl.bytes); }
+  void Close() override {
+    log.push_back("close");
+    if (duringClose) duringClose();
+  }
+  std::function<void()> duringClose;
 };
 
 using Log = std::vector<std::string>;
@@ -84,8 +128,8 @@ TEST(LoginController, BuildsTitleAndButtonsFirstThenTheUpdateCheckAndThePageArea
   f.view.log.clear();
   login.BuildPageAreas();
   login.BuildPageAreas();  // once
-  EXPECT_EQ(f.view.log,
-            (Log{"update check", "area 3 http://login.test/3.html", "area 5 http://login.test/5.html"}));
+  EXPECT_EQ(f.view.log, (Log{"update check", "area 3", "load 3 http://login.test/3.html", "area 5",
+                             "load 5 http://login.test/5.html"}));
 }
 
 // A button that cannot be built stops the building: the areas before it are
@@ -98,12 +142,9 @@ TEST(LoginController, StopsBuildingAtTheFirstControlThatFails) {
     Log built;
     int placeholderLink;  // 0: none
   } cases[] = {
-      {"abab", {2}, {"title T", "button 2", "update check", "area 1 http://login.test/1.html"}, 1},
+      {"abab", {2}, {"title T", "button 2", "update check", "area 1", "load 1 http://login.test/1.html"}, 1},
       {"baa", {1}, {"title T", "button 1", "update check"}, 0},
-      {"aaa",
-       {2},
-       {"title T", "update check", "area 1 http://login.test/1.html", "area 2 http://login.test/2.html"},
-       3},
+      {"aaa", {2}, {"title T", "update check", "area 1", "load 1 http://login.test/1.html", "area 2"}, 3},
       {"x", {}, {"title T", "update check"}, 0},
   };
   for (const auto& c : cases) {
@@ -126,7 +167,8 @@ TEST(LoginController, TheFirstCompleteDocumentShowsTheAreasOnceAndEndsThePlaceho
   f.view.log.clear();
   login.OnDocumentComplete();
   login.OnDocumentComplete();
-  EXPECT_EQ(f.view.log, (Log{"show areas"}));
+  // Every area, then the view repaints where the placeholder was.
+  EXPECT_EQ(f.view.log, (Log{"show 1", "show 2", "areas shown 2"}));
   EXPECT_EQ(login.Placeholder(), nullptr);
   EXPECT_TRUE(login.PageShown());
 }
@@ -230,8 +272,8 @@ TEST(LoginController, AHandOffWhileTheFirstAreaIsMadeStopsTheBuilding) {
   f.view.duringArea = [&] { login.OnNavigating("http://login.test/1.html", true); };
   login.Build();
   login.BuildPageAreas();
-  EXPECT_EQ(f.view.log, (Log{"title T", "update check", "area 1 http://login.test/1.html",
-                             "hand over http://login.test/1.html", "close"}));
+  EXPECT_EQ(f.view.log,
+            (Log{"title T", "update check", "area 1", "hand over http://login.test/1.html", "close"}));
 }
 
 TEST(LoginController, TheCloseButtonAsksAndClosesOnlyOnOk) {
@@ -273,3 +315,106 @@ TEST(LoginController, ClosedBeforeThePageAreasItMakesNone) {
 }
 
 }  // namespace
+
+// The page areas' events as their hosts report them (page_host.h): the first
+// area's reach the hand-off rule, each kind of frame mapped as the hosts
+// place it (an engine that cannot place a navigation reports the document
+// that started it, which then stands for the frame's); the second area's
+// pages go where they go.
+TEST(LoginController, JudgesTheFirstAreasHostEventsAndLetsTheOthersGo) {
+  const struct {
+    const char* name;
+    int area;  // 0: the first, 1: the second
+    FrameKind frame;
+    const char16_t* url;
+    const char16_t* from;
+    bool allowed;
+    bool handsOver;
+  } cases[] = {
+      {"top", 0, FrameKind::Top, u"launcher-game:http://game.test/", u"http://ads.test/", true, true},
+      {"operator's frame", 0, FrameKind::Frame, u"launcher-game:http://game.test/",
+       u"http://login.test/f.html", true, true},
+      {"foreign frame", 0, FrameKind::Frame, u"launcher-game:http://game.test/", u"http://ads.test/", true,
+       false},
+      {"unplaced, from the operator", 0, FrameKind::Unknown, u"launcher-game:http://game.test/",
+       u"http://login.test/1.html", true, true},
+      {"unplaced, from nowhere", 0, FrameKind::Unknown, u"launcher-game:http://game.test/", u"", true, false},
+      {"not a web page", 0, FrameKind::Top, u"launcher-game:file:///etc/passwd", u"", true, false},
+      {"refused game host", 0, FrameKind::Top, u"launcher-game:http://other.test/", u"", false, false},
+      {"second area", 1, FrameKind::Top, u"launcher-game:http://game.test/", u"", true, false},
+      {"second area, refused host", 1, FrameKind::Top, u"launcher-game:http://other.test/", u"", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LoginFixture f("aa", "handOffHosts=game.test\n");
+    LoginController login = f.Controller();
+    login.Build();
+    login.BuildPageAreas();
+    ASSERT_EQ(f.view.pages.size(), 2u);
+    PageHostEvents& events = f.view.pages[static_cast<size_t>(c.area)]->events;
+    f.view.log.clear();
+    EXPECT_EQ(events.OnNavigating(c.frame, c.url, c.from), c.allowed);
+    EXPECT_EQ(login.HandedOver(), c.handsOver);
+    EXPECT_EQ(f.view.log, c.handsOver ? (Log{"hand over http://game.test/", "close"}) : Log{});
+  }
+}
+
+// The marker is the first area's to take past a host's rule for addresses
+// that are no pages; only the first area's documents show the areas (a
+// frame's document counts, as the system control reports it).
+TEST(LoginController, OnlyTheFirstAreaTakesTheMarkerAndShowsTheAreas) {
+  LoginFixture f("aa");
+  LoginController login = f.Controller();
+  login.Build();
+  login.BuildPageAreas();
+  ASSERT_EQ(f.view.pages.size(), 2u);
+  PageHostEvents& first = f.view.pages[0]->events;
+  PageHostEvents& second = f.view.pages[1]->events;
+  EXPECT_TRUE(first.TakesAddress(u"launcher-game:http://game.test/"));
+  EXPECT_FALSE(first.TakesAddress(u"mailto:a@login.test"));
+  EXPECT_FALSE(second.TakesAddress(u"launcher-game:http://game.test/"));
+  f.view.log.clear();
+  second.OnDocumentComplete(FrameKind::Top, u"http://login.test/2.html");
+  EXPECT_EQ(f.view.log, Log{});
+  first.OnDocumentComplete(FrameKind::Frame, u"http://login.test/inner.html");
+  EXPECT_EQ(f.view.log, (Log{"show 1", "show 2", "areas shown 2"}));
+}
+
+// An engine that navigates while the page is being loaded into the first
+// area (the system control's BeforeNavigate2 comes from inside Navigate)
+// may hand over there: no further area is made.
+TEST(LoginController, AHandOffWhileTheFirstPageLoadsStopsTheBuilding) {
+  LoginFixture f("aa", "gameheader=\n");
+  LoginController login = f.Controller();
+  login.Build();
+  f.view.duringArea = [&] {
+    f.view.pages.back()->duringLoad = [](PageHostEvents& events) {
+      events.OnNavigating(FrameKind::Top, u"http://login.test/1.html", u"");
+    };
+  };
+  login.BuildPageAreas();
+  EXPECT_EQ(f.view.log, (Log{"title T", "update check", "area 1", "load 1 http://login.test/1.html",
+                             "hand over http://login.test/1.html", "close"}));
+}
+
+// A close that a page's navigation asks for comes from inside the engine's
+// event, which the view must let return first; every other close does not.
+TEST(LoginController, SaysWhenACloseComesFromInsideAPageEvent) {
+  for (const bool fromPage : {true, false}) {
+    SCOPED_TRACE(fromPage);
+    LoginFixture f("ab");
+    f.view.answerOk = true;
+    LoginController login = f.Controller();
+    login.Build();
+    login.BuildPageAreas();
+    ASSERT_EQ(f.view.pages.size(), 1u);
+    std::vector<bool> inEvent;
+    f.view.duringClose = [&] { inEvent.push_back(login.InPageEvent()); };
+    if (fromPage)
+      f.view.pages[0]->events.OnNavigating(FrameKind::Top, u"launcher-game:http://game.test/", u"");
+    else
+      login.OnCloseCommand();
+    EXPECT_EQ(inEvent, std::vector<bool>{fromPage});
+    EXPECT_FALSE(login.InPageEvent());
+  }
+}

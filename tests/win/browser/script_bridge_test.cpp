@@ -15,7 +15,8 @@ namespace {
 // Records each bridge call as "address|arg|arg...".
 class RecordingEvents final : public PageHostEvents {
  public:
-  bool OnNavigating(FrameKind, const std::u16string&) override { return true; }
+  bool OnNavigating(FrameKind, const std::u16string&, const std::u16string&) override { return true; }
+  bool TakesAddress(const std::u16string&) override { return false; }
   void OnDocumentComplete(FrameKind, const std::u16string&) override {}
   void OnBridgeCall(const std::u16string& documentUrl, const std::vector<ScriptArg>& args) override {
     std::wstring call(documentUrl.begin(), documentUrl.end());
