@@ -4,8 +4,10 @@
 // A window that wants events derives from EventSinkOwner besides its window
 // class and fills m_eventSinkMap, typically in its constructor:
 //
-//   m_eventSinkMap.Add(kFirstHtmlAreaId, DISPID_DOCUMENTCOMPLETE, this,
-//                      &CLoginControlsDlg::OnDocumentComplete);
+//   m_eventSinkMap.Add(kBrowserId, DISPID_DOCUMENTCOMPLETE, this, &HostDialog::OnDocumentComplete);
+//
+// (The launcher's own windows hear their pages through PageHost; the page
+// hosts take the browser's events from CWebUIController.)
 //
 // The site of a hosted control (activex_site_win.h) finds the owner as the
 // object of its parent window and calls FireEvent with its own control id;
