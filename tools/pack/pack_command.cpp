@@ -107,6 +107,36 @@ int RunCheckCommand(const std::string& dir, CommandOutput& output) {
   return report.HasErrors() ? kExitProblems : kExitOk;
 }
 
+namespace {
+
+// What pack did, once the packed file is written: sizes, what it replaced,
+// the icon, a dropped signature, errors packed with --force, and what next.
+void SayWhatWasPacked(const PackOptions& options, const ExecutableInfo& info, const ZipWriter& zip,
+                      const PackedImage& packed, const CheckReport& report, std::string& out) {
+  out += "packed " + std::to_string(zip.Entries().size()) + " files (" + Bytes(zip.Bytes().size()) +
+         " of archive) after " + Bytes(packed.imageEnd) + " of executable into " + options.outPath + "\n";
+  if (packed.replacedBytes > 0)
+    out += "replaced " + Bytes(packed.replacedBytes) +
+           " that followed the executable's last section (an earlier skin)\n";
+  if (packed.iconWritten)
+    out += "icon: " + std::string(kLauncherIconFile) + " is the executable's icon now (" + IconSides() +
+           " pixels), for Explorer, the taskbar, the windows, the tray and the shortcut\n";
+  else if (!info.isPe && PathIsRegularFile(JoinPath(options.skinDir, kLauncherIconFile)))
+    out += "icon: the Linux launcher shows " + std::string(kLauncherIconFile) +
+           " for its windows, its tray icon and its desktop entries\n";
+  if (packed.droppedCertificate)
+    out +=
+        "note: the executable's digital signature was dropped; sign the packed file "
+        "again if it must be signed\n";
+  if (report.HasErrors()) out += "warning: packed despite " + report.Summary() + " (--force)\n";
+  out += "next: launcher-pack list " + options.outPath +
+         " to see what it carries; to publish it as an "
+         "update, launcher-pack sign " +
+         options.outPath + " --key KEYFILE\n";
+}
+
+}  // namespace
+
 int RunPackCommand(const PackOptions& options, CommandOutput& output) {
   std::vector<uint8_t> exe;
   std::string why;
@@ -167,27 +197,6 @@ int RunPackCommand(const PackOptions& options, CommandOutput& output) {
     return kExitCannotRun;
   }
 
-  output.out += "packed " + std::to_string(zip.Entries().size()) + " files (" + Bytes(zip.Bytes().size()) +
-                " of archive) after " + Bytes(packed.imageEnd) + " of executable into " + options.outPath +
-                "\n";
-  if (packed.replacedBytes > 0)
-    output.out += "replaced " + Bytes(packed.replacedBytes) +
-                  " that followed the executable's last section (an earlier skin)\n";
-  if (packed.iconWritten)
-    output.out += "icon: " + std::string(kLauncherIconFile) + " is the executable's icon now (" +
-                  IconSides() +
-                  " pixels), for Explorer, the taskbar, the windows, the tray and the shortcut\n";
-  else if (!info.isPe && PathIsRegularFile(JoinPath(options.skinDir, kLauncherIconFile)))
-    output.out += "icon: the Linux launcher shows " + std::string(kLauncherIconFile) +
-                  " for its windows, its tray icon and its desktop entries\n";
-  if (packed.droppedCertificate)
-    output.out +=
-        "note: the executable's digital signature was dropped; sign the packed file "
-        "again if it must be signed\n";
-  if (report.HasErrors()) output.out += "warning: packed despite " + report.Summary() + " (--force)\n";
-  output.out += "next: launcher-pack list " + options.outPath +
-                " to see what it carries; to publish it as an "
-                "update, launcher-pack sign " +
-                options.outPath + " --key KEYFILE\n";
+  SayWhatWasPacked(options, info, zip, packed, report, output.out);
   return kExitOk;
 }
