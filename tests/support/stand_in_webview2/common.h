@@ -143,7 +143,32 @@ class Handlers {
   INT64 m_next = 0;
 };
 
+// The handlers of events the stand-in never raises: kept as the runtime
+// keeps them (a host may count on the registration), never called.
+class SilentHandlers {
+ public:
+  HRESULT Add(IUnknown* handler, EventRegistrationToken* token) { return m_handlers.Add(handler, token); }
+  HRESULT Remove(EventRegistrationToken token) { return m_handlers.Remove(token); }
+  void Clear() { m_handlers.Clear(); }
+
+ private:
+  Handlers<IUnknown> m_handlers;
+};
+
 }  // namespace stand_in_webview2
+
+// Inside a class with a SilentHandlers m_silent: an event the stand-in never
+// raises.
+#define STAND_IN_SILENT_ADD(name, type)                                     \
+  STDMETHODIMP name(type handler, EventRegistrationToken* token) override { \
+    ::stand_in_webview2::Log(LogPrefix() + L"" #name L" (never raised)");   \
+    return m_silent.Add(handler, token);                                    \
+  }
+#define STAND_IN_SILENT_REMOVE(name)                         \
+  STDMETHODIMP name(EventRegistrationToken token) override { \
+    ::stand_in_webview2::Log(LogPrefix() + L"" #name);       \
+    return m_silent.Remove(token);                           \
+  }
 
 // Inside a class: an interface method nobody calls answers E_NOTIMPL and
 // says so in the log, so that a call the stand-in does not play is seen.

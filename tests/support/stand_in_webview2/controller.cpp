@@ -205,6 +205,7 @@ HRESULT Controller::Close() {
   if (!m_window) return S_OK;
   Ref<Controller> self(this);
   m_acceleratorKeyPressed.Clear();
+  m_silent.Clear();
   m_webView->Close();
   DestroyWindow(m_window);  // WM_DESTROY clears m_window
   m_window = nullptr;

@@ -64,6 +64,7 @@ class Controller : public Object<ICoreWebView2Controller2> {
   COREWEBVIEW2_COLOR m_background{255, 255, 255, 255};
   Ref<WebView> m_webView;
   Handlers<ICoreWebView2AcceleratorKeyPressedEventHandler> m_acceleratorKeyPressed;
+  SilentHandlers m_silent;
 };
 
 }  // namespace stand_in_webview2

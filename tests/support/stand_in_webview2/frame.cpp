@@ -12,6 +12,7 @@ void Frame::Destroy() {
   navigationStarting.Clear();
   navigationCompleted.Clear();
   webMessageReceived.Clear();
+  m_silent.Clear();
 }
 
 HRESULT Frame::get_Name(LPWSTR* name) {

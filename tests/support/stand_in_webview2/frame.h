@@ -56,6 +56,7 @@ class Frame : public Object<ICoreWebView2Frame2> {
   std::wstring m_source = L"about:blank";
   bool m_destroyed = false;
   Handlers<ICoreWebView2FrameDestroyedEventHandler> m_destroyedHandlers;
+  SilentHandlers m_silent;
 };
 
 }  // namespace stand_in_webview2

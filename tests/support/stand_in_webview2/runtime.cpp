@@ -81,6 +81,7 @@ class Environment : public Object<ICoreWebView2Environment> {
   bool Answers(REFIID riid) const override { return riid == IID_ICoreWebView2Environment; }
   std::shared_ptr<const Scenario> m_scenario;
   Ref<Profile> m_profile;
+  SilentHandlers m_silent;
 };
 
 // One string option: its value, or the getter's failure.

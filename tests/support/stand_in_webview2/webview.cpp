@@ -37,6 +37,7 @@ void WebView::Close() {
   m_documentTitleChanged.Clear();
   m_frameCreated.Clear();
   m_downloadStarting.Clear();
+  m_silent.Clear();
 }
 
 HRESULT WebView::get_Settings(ICoreWebView2Settings** settings) {

@@ -103,6 +103,7 @@ class WebView : public Object<ICoreWebView2_13> {
   int m_scriptCount = 0;
   std::vector<std::pair<std::wstring, std::wstring>> m_scripts;  // id, script
   std::vector<Ref<Frame>> m_frames;
+  SilentHandlers m_silent;
 
   Handlers<ICoreWebView2NavigationStartingEventHandler> m_navigationStarting;
   Handlers<ICoreWebView2NavigationStartingEventHandler> m_frameNavigationStarting;

@@ -57,11 +57,20 @@ TEST_F(StandInWebView2Test, ControllerWindowFollowsTheHostAndCloses) {
       << "alpha is 0 or 255 only";
   EXPECT_EQ(controller2->put_DefaultBackgroundColor(COREWEBVIEW2_COLOR{0, 0, 0, 0}), S_OK);
 
+  // An event the stand-in never raises still takes its handler.
+  auto* focus = new Handler<ICoreWebView2FocusChangedEventHandler, ICoreWebView2Controller*, IUnknown*>(
+      IID_ICoreWebView2FocusChangedEventHandler, [](ICoreWebView2Controller*, IUnknown*) { return S_OK; });
+  EventRegistrationToken token{};
+  EXPECT_EQ(m_controller->add_GotFocus(focus, &token), S_OK);
+  focus->Release();
+  EXPECT_EQ(m_controller->remove_GotFocus(token), S_OK);
+
   ASSERT_EQ(m_controller->Close(), S_OK);
   EXPECT_FALSE(IsWindow(child));
   EXPECT_EQ(m_webView->Navigate(L"http://127.0.0.1/late"), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
   EXPECT_GE(WaitForLine("Controller.put_Bounds 10,20,310,220"), 0);
   EXPECT_GE(WaitForLine("Controller.put_DefaultBackgroundColor 0,0,0,0"), 0);
+  EXPECT_GE(WaitForLine("Controller.add_GotFocus (never raised)"), 0);
   EXPECT_GE(WaitForLine("Controller.Close"), 0);
 }
 
