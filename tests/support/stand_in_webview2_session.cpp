@@ -87,5 +87,14 @@ int StandInWebView2Session::FindLine(const std::string& line, int from) const {
   return -1;
 }
 
+std::string StandInWebView2Session::ScenarioString(const std::string& text) {
+  std::string out = "\"";
+  for (const char c : text) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "\"";
+}
+
 std::wstring StandInWebView2Session::RuntimeFolder() { return WindowsPath(STAND_IN_WEBVIEW2_FOLDER); }
 std::wstring StandInWebView2Session::LoaderPath() { return WindowsPath(WEBVIEW2_LOADER_DLL); }

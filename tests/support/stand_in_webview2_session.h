@@ -26,6 +26,10 @@ class StandInWebView2Session {
   // starts with it when it ends in '*' (without the '*'); -1 when none.
   int FindLine(const std::string& line, int from = 0) const;
 
+  // text as a scenario's "string" (quotes and backslashes escaped), e.g. a
+  // Windows path for loads-when.
+  static std::string ScenarioString(const std::string& text);
+
   // The runtime folder (holding EBWebView\x64\EmbeddedBrowserWebView.dll)
   // and the SDK's x64 loader, as Windows paths.
   static std::wstring RuntimeFolder();

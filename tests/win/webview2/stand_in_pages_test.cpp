@@ -89,6 +89,48 @@ TEST_F(NavigationTest, ACancelledNavigationIsNotCommitted) {
   EXPECT_GE(m_session->FindLine("NavigationStarting.put_Cancel 1"), 0);
 }
 
+// Stop drops a navigation that has not started yet; the next one runs.
+TEST_F(NavigationTest, StopDropsARequestedNavigation) {
+  ASSERT_NO_FATAL_FAILURE(StartWebView(""));
+  ASSERT_NO_FATAL_FAILURE(Watch());
+  ASSERT_EQ(m_webView->Navigate(L"http://127.0.0.1:8765/dropped"), S_OK);
+  ASSERT_EQ(m_webView->Stop(), S_OK);
+  ASSERT_EQ(m_webView->Navigate(L"http://127.0.0.1:8765/kept"), S_OK);
+  ASSERT_GE(WaitForLine("complete top http://127.0.0.1:8765/kept"), 0);
+  EXPECT_EQ(m_started, std::vector<std::string>{"http://127.0.0.1:8765/kept"});
+}
+
+// A page held by loads-when plays its actions only once its file exists.
+TEST_F(NavigationTest, AHeldPageWaitsForItsFile) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string gate = Narrow(temp) + "stand_in_webview2_gate_" + std::to_string(GetCurrentProcessId());
+  DeleteFileW(Widen(gate).c_str());
+  ASSERT_NO_FATAL_FAILURE(StartWebView("page http://127.0.0.1:8765/held\nloads-when " +
+                                       StandInWebView2Session::ScenarioString(gate) +
+                                       "\nmessage \"released\"\n"));
+  std::vector<Received> top;
+  EventRegistrationToken token;
+  auto* message = new Message(IID_ICoreWebView2WebMessageReceivedEventHandler,
+                              [&](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                                top.push_back(Read(args));
+                                return S_OK;
+                              });
+  ASSERT_EQ(m_webView->add_WebMessageReceived(message, &token), S_OK);
+  message->Release();
+  ASSERT_EQ(m_webView->Navigate(L"http://127.0.0.1:8765/held"), S_OK);
+  const int held = WaitForLine("held top http://127.0.0.1:8765/held");
+  ASSERT_GE(held, 0);
+  EXPECT_TRUE(top.empty());
+  HANDLE file = CreateFileW(Widen(gate).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  ASSERT_TRUE(PumpUntil([&] { return !top.empty(); }, kTimeoutMs));
+  EXPECT_EQ(top[0].text, "released");
+  EXPECT_GT(m_session->FindLine("raise WebMessageReceived top http://127.0.0.1:8765/held*"), held);
+  DeleteFileW(Widen(gate).c_str());
+}
+
 // Frames are created (FrameCreated), navigate (FrameNavigationStarting, which
 // a host may cancel) and post with their own URL as the source.
 TEST_F(NavigationTest, MessagesCarryTheSendingDocumentsUrl) {

@@ -74,5 +74,31 @@ TEST_F(StandInWebView2Test, ControllerWindowFollowsTheHostAndCloses) {
   EXPECT_GE(WaitForLine("Controller.Close"), 0);
 }
 
+// The session sets the variables for the programs started from here and
+// puts the earlier values back when it ends.
+TEST(StandInWebView2Session, SetsTheVariablesAndPutsThemBack) {
+  SetEnvironmentVariableW(L"STAND_IN_WEBVIEW2_LOG", L"C:\\earlier.log");
+  SetEnvironmentVariableW(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER", nullptr);
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const auto value = [](const wchar_t* name) {
+    wchar_t buffer[MAX_PATH * 2];
+    const DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
+    return n == 0 ? std::string("(unset)") : Narrow(std::wstring(buffer, n));
+  };
+  {
+    StandInWebView2Session session(Narrow(temp), "page http://127.0.0.1/\n");
+    ASSERT_TRUE(session.Ready());
+    EXPECT_EQ(value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"), Narrow(StandInWebView2Session::RuntimeFolder()));
+    EXPECT_EQ(value(L"STAND_IN_WEBVIEW2_LOG"), session.LogPath());
+    const std::wstring dll =
+        StandInWebView2Session::RuntimeFolder() + L"\\EBWebView\\x64\\EmbeddedBrowserWebView.dll";
+    EXPECT_NE(GetFileAttributesW(dll.c_str()), INVALID_FILE_ATTRIBUTES) << Narrow(dll);
+  }
+  EXPECT_EQ(value(L"STAND_IN_WEBVIEW2_LOG"), "C:\\earlier.log");
+  EXPECT_EQ(value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"), "(unset)");
+  SetEnvironmentVariableW(L"STAND_IN_WEBVIEW2_LOG", nullptr);
+}
+
 }  // namespace
 }  // namespace webview2_test
