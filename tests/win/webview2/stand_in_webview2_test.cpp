@@ -100,5 +100,35 @@ TEST(StandInWebView2Session, SetsTheVariablesAndPutsThemBack) {
   SetEnvironmentVariableW(L"STAND_IN_WEBVIEW2_LOG", nullptr);
 }
 
+// A program started while the session is up finds the stand-in through the
+// variables it inherits, and writes to the same log: a launcher.exe started
+// by an end-to-end test does the same.
+TEST(StandInWebView2Session, ProgramsStartedFromHereFindTheStandIn) {
+  wchar_t temp[MAX_PATH];
+  GetTempPathW(MAX_PATH, temp);
+  const std::string dir = Narrow(temp) + "stand_in_webview2_child_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryW(Widen(dir).c_str(), nullptr);
+  StandInWebView2Session session(dir, "");
+  ASSERT_TRUE(session.Ready());
+  wchar_t self[MAX_PATH];
+  ASSERT_GT(GetModuleFileNameW(nullptr, self, MAX_PATH), 0u);
+  std::wstring command = L"\"" + std::wstring(self) + L"\" --create-environment";
+  STARTUPINFOW startup{};
+  startup.cb = sizeof(startup);
+  PROCESS_INFORMATION child{};
+  ASSERT_TRUE(
+      CreateProcessW(self, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+  const DWORD waited = WaitForSingleObject(child.hProcess, 60000);
+  DWORD code = 1;
+  GetExitCodeProcess(child.hProcess, &code);
+  if (waited != WAIT_OBJECT_0) TerminateProcess(child.hProcess, 1);
+  CloseHandle(child.hThread);
+  CloseHandle(child.hProcess);
+  ASSERT_EQ(waited, WAIT_OBJECT_0);
+  EXPECT_EQ(code, 0u);
+  EXPECT_GE(session.FindLine("CreateWebViewEnvironmentWithOptionsInternal 1 1 *"), 0);
+  EXPECT_GE(session.FindLine("environment-created"), 0);
+}
+
 }  // namespace
 }  // namespace webview2_test
