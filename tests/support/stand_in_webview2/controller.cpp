@@ -48,7 +48,10 @@ Controller* Controller::Create(HWND parent, std::shared_ptr<const Scenario> scen
   return controller;
 }
 
+// Released without Close: closed all the same, as the runtime does, so that
+// the web view drops the host's handlers.
 Controller::~Controller() {
+  m_webView->Close();
   if (m_window) DestroyWindow(m_window);
 }
 

@@ -100,6 +100,28 @@ TEST(StandInWebView2Session, SetsTheVariablesAndPutsThemBack) {
   SetEnvironmentVariableW(L"STAND_IN_WEBVIEW2_LOG", nullptr);
 }
 
+// A host that releases its controller without closing it: the window goes
+// and the web view lets go of the host's handlers (which may hold the host).
+TEST_F(StandInWebView2Test, AReleasedControllerLetsGoOfTheHostsHandlers) {
+  ASSERT_NO_FATAL_FAILURE(StartWebView(""));
+  auto held = std::make_shared<int>(0);
+  auto* starting =
+      new Starting(IID_ICoreWebView2NavigationStartingEventHandler,
+                   [held](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs*) { return S_OK; });
+  EventRegistrationToken token;
+  ASSERT_EQ(m_webView->add_NavigationStarting(starting, &token), S_OK);
+  starting->Release();
+  ASSERT_EQ(held.use_count(), 2);
+  ICoreWebView2* webView = m_webView.get();
+  webView->AddRef();
+  m_webView.out();
+  m_controller.out();  // the last reference to the controller
+  EXPECT_EQ(FindWindowExW(m_window, nullptr, L"StandInWebView2", nullptr), nullptr);
+  EXPECT_EQ(held.use_count(), 1);
+  EXPECT_EQ(webView->Navigate(L"http://127.0.0.1/late"), HRESULT_FROM_WIN32(ERROR_INVALID_STATE));
+  webView->Release();
+}
+
 // A program started while the session is up finds the stand-in through the
 // variables it inherits, and writes to the same log: a launcher.exe started
 // by an end-to-end test does the same.
