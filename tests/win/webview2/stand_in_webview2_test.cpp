@@ -86,8 +86,11 @@ TEST(StandInWebView2Session, SetsTheVariablesAndPutsThemBack) {
     const DWORD n = GetEnvironmentVariableW(name, buffer, MAX_PATH * 2);
     return n == 0 ? std::string("(unset)") : Narrow(std::wstring(buffer, n));
   };
+  const std::string dir =
+      Narrow(temp) + "stand_in_webview2_variables_" + std::to_string(GetCurrentProcessId());
+  CreateDirectoryW(Widen(dir).c_str(), nullptr);
   {
-    StandInWebView2Session session(Narrow(temp), "page http://127.0.0.1/\n");
+    StandInWebView2Session session(dir, "page http://127.0.0.1/\n");
     ASSERT_TRUE(session.Ready());
     EXPECT_EQ(value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"), Narrow(StandInWebView2Session::RuntimeFolder()));
     EXPECT_EQ(value(L"STAND_IN_WEBVIEW2_LOG"), session.LogPath());
@@ -98,6 +101,7 @@ TEST(StandInWebView2Session, SetsTheVariablesAndPutsThemBack) {
   EXPECT_EQ(value(L"STAND_IN_WEBVIEW2_LOG"), "C:\\earlier.log");
   EXPECT_EQ(value(L"WEBVIEW2_BROWSER_EXECUTABLE_FOLDER"), "(unset)");
   SetEnvironmentVariableW(L"STAND_IN_WEBVIEW2_LOG", nullptr);
+  RemoveTree(Widen(dir));
 }
 
 // A host that releases its controller without closing it: the window goes
@@ -150,6 +154,7 @@ TEST(StandInWebView2Session, ProgramsStartedFromHereFindTheStandIn) {
   EXPECT_EQ(code, 0u);
   EXPECT_GE(session.FindLine("CreateWebViewEnvironmentWithOptionsInternal 1 1 *"), 0);
   EXPECT_GE(session.FindLine("environment-created"), 0);
+  if (!HasFailure()) RemoveTree(Widen(dir));
 }
 
 }  // namespace

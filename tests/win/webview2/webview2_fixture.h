@@ -70,11 +70,34 @@ inline Received Read(ICoreWebView2WebMessageReceivedEventArgs* args) {
   return r;
 }
 
+// Removes a test's folder with everything in it.
+inline void RemoveTree(const std::wstring& dir) {
+  WIN32_FIND_DATAW found;
+  HANDLE find = FindFirstFileW((dir + L"\\*").c_str(), &found);
+  if (find != INVALID_HANDLE_VALUE) {
+    do {
+      const std::wstring name = found.cFileName;
+      if (name == L"." || name == L"..") continue;
+      const std::wstring path = dir + L"\\" + name;
+      if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        RemoveTree(path);
+      } else {
+        DeleteFileW(path.c_str());
+      }
+    } while (FindNextFileW(find, &found));
+    FindClose(find);
+  }
+  RemoveDirectoryW(dir.c_str());
+}
+
 class StandInWebView2Test : public testing::Test {
  protected:
+  // The test's folder stays when it failed (its log says what happened).
   void TearDown() override {
     if (m_controller) m_controller->Close();
     if (m_window) DestroyWindow(m_window);
+    m_session.reset();
+    if (!m_dir.empty() && !HasFailure()) RemoveTree(Widen(m_dir));
   }
 
   // A fresh folder of the test's own, the session, the host window and the
@@ -86,12 +109,12 @@ class StandInWebView2Test : public testing::Test {
     m_dir = Narrow(temp) + "stand_in_webview2_" + std::to_string(GetCurrentProcessId()) + "_" + info->name();
     CreateDirectoryW(Widen(m_dir).c_str(), nullptr);
     m_session = std::make_unique<StandInWebView2Session>(m_dir, scenario);
-    ASSERT_TRUE(m_session->Ready());
+    ASSERT_TRUE(m_session->Ready()) << "cannot write the scenario in " << m_dir;
     m_loader = std::make_unique<webview2_test::Loader>(StandInWebView2Session::LoaderPath());
     ASSERT_TRUE(m_loader->Loaded()) << "cannot load " << Narrow(StandInWebView2Session::LoaderPath());
     m_window = CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0,
                                0, 640, 480, nullptr, nullptr, nullptr, nullptr);
-    ASSERT_NE(m_window, nullptr);
+    ASSERT_NE(m_window, nullptr) << "CreateWindowExW: error " << GetLastError();
   }
 
   HRESULT CreateEnvironment(ICoreWebView2EnvironmentOptions* options, bool* completedInCall = nullptr) {
@@ -115,7 +138,8 @@ class StandInWebView2Test : public testing::Test {
 
   void StartWebView(const std::string& scenario) {
     ASSERT_NO_FATAL_FAILURE(Start(scenario));
-    ASSERT_EQ(CreateEnvironment(nullptr), S_OK);
+    const HRESULT created = CreateEnvironment(nullptr);
+    ASSERT_EQ(created, S_OK) << "environment: hr=0x" << std::hex << static_cast<unsigned long>(created);
     HRESULT result = E_PENDING;
     auto* done = new ControllerDone(IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
                                     [&](HRESULT hr, ICoreWebView2Controller* controller) {
