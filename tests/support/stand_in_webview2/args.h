@@ -70,7 +70,7 @@ class NewWindowArgs : public Object<ICoreWebView2NewWindowRequestedEventArgs> {
  public:
   explicit NewWindowArgs(std::wstring uri) : m_uri(std::move(uri)) {}
   bool Handled() const { return m_handled; }
-  bool HasNewWindow() const { return static_cast<bool>(m_newWindow); }
+  ICoreWebView2* NewWindow() const { return m_newWindow.get(); }
 
   STDMETHODIMP get_Uri(LPWSTR* uri) override { return CopyOut(m_uri, uri); }
   STDMETHODIMP put_NewWindow(ICoreWebView2* window) override;

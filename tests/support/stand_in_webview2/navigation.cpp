@@ -182,9 +182,15 @@ void WebView::RequestNewWindow(const std::wstring& url) {
   Log(L"raise NewWindowRequested " + url);
   auto args = Ref<NewWindowArgs>::Adopt(new NewWindowArgs(url));
   m_newWindowRequested.Raise(static_cast<ICoreWebView2*>(this), args.get());
-  // Unhandled, the runtime would open a browser window of its own.
-  const wchar_t* outcome = args->Handled() ? L"handled" : args->HasNewWindow() ? L"into-window" : L"opened";
+  // Given a web view, the runtime opens the page in it; unhandled, in a
+  // browser window of its own.
+  WebView* target = args->Handled() || !args->NewWindow() ? nullptr : Ours(args->NewWindow());
+  const wchar_t* outcome = args->Handled()     ? L"handled"
+                           : target            ? L"into-window"
+                           : args->NewWindow() ? L"into-foreign-window"
+                                               : L"opened";
   Log(L"new-window " + url + L" " + outcome);
+  if (target && !target->m_closed) target->BeginTop(url, false);
 }
 
 void WebView::StartDownload(const std::wstring& url) {

@@ -6,10 +6,34 @@
 
 namespace stand_in_webview2 {
 
-WebView::WebView(std::shared_ptr<const Scenario> scenario, ICoreWebView2Profile* profile)
-    : m_scenario(std::move(scenario)), m_settings(Ref<Settings>::Adopt(new Settings)), m_profile(profile) {}
+namespace {
 
-WebView::~WebView() = default;
+// The live web views of this thread, so that a web view a host hands back
+// (NewWindowRequested's NewWindow) is known as one of ours.
+thread_local std::vector<WebView*> t_webViews;
+
+}  // namespace
+
+WebView::WebView(std::shared_ptr<const Scenario> scenario, ICoreWebView2Profile* profile)
+    : m_scenario(std::move(scenario)), m_settings(Ref<Settings>::Adopt(new Settings)), m_profile(profile) {
+  t_webViews.push_back(this);
+}
+
+WebView::~WebView() {
+  for (auto it = t_webViews.begin(); it != t_webViews.end(); ++it) {
+    if (*it == this) {
+      t_webViews.erase(it);
+      break;
+    }
+  }
+}
+
+WebView* WebView::Ours(ICoreWebView2* webView) {
+  for (WebView* candidate : t_webViews) {
+    if (static_cast<ICoreWebView2*>(candidate) == webView) return candidate;
+  }
+  return nullptr;
+}
 
 bool WebView::Answers(REFIID riid) const {
   static const IID* const kIids[] = {

@@ -20,6 +20,8 @@ class WebView : public Object<ICoreWebView2_13> {
  public:
   WebView(std::shared_ptr<const Scenario> scenario, ICoreWebView2Profile* profile);
   ~WebView() override;
+  // The stand-in's web view behind a host's pointer, or null (another's).
+  static WebView* Ours(ICoreWebView2* webView);
 
   // The controller closed: pending work stops, frames are destroyed and
   // every handler is dropped; later calls fail as on a closed web view.

@@ -209,14 +209,19 @@ TEST_F(NavigationTest, MessagesCarryTheSendingDocumentsUrl) {
 }
 
 // What the page asks for that leaves it (a window, a file) goes to the host
-// first; the log says what became of it.
+// first; the log says what became of it. A web view the host gives as the
+// new window opens the page.
 TEST_F(StandInWebView2Test, NewWindowsDownloadsAndTitlesReachTheHost) {
   ASSERT_NO_FATAL_FAILURE(
       StartWebView("page http://127.0.0.1:8765/game\n"
                    "new-window http://127.0.0.1:8765/kept\n"
                    "new-window http://127.0.0.1:8765/left\n"
+                   "new-window http://127.0.0.1:8765/popup\n"
                    "download http://127.0.0.1:8765/file.zip\n"
                    "title \"\u6e38\u620f 2\"\n"));
+  Com<ICoreWebView2Controller> popupController;
+  Com<ICoreWebView2> popup;
+  ASSERT_NO_FATAL_FAILURE(MakeController(&popupController, &popup));
   std::vector<std::string> windows, titles;
   bool downloaded = false;
   EventRegistrationToken token;
@@ -226,6 +231,7 @@ TEST_F(StandInWebView2Test, NewWindowsDownloadsAndTitlesReachTheHost) {
                                     args->get_Uri(&uri);
                                     windows.push_back(Narrow(Take(uri)));
                                     if (windows.size() == 1) args->put_Handled(TRUE);
+                                    if (windows.size() == 3) args->put_NewWindow(popup.get());
                                     return S_OK;
                                   });
   ASSERT_EQ(m_webView->add_NewWindowRequested(newWindow, &token), S_OK);
@@ -251,12 +257,21 @@ TEST_F(StandInWebView2Test, NewWindowsDownloadsAndTitlesReachTheHost) {
 
   ASSERT_EQ(m_webView->Navigate(L"http://127.0.0.1:8765/game"), S_OK);
   ASSERT_TRUE(PumpUntil([&] { return !titles.empty(); }, kTimeoutMs));
-  EXPECT_EQ(windows, (std::vector<std::string>{"http://127.0.0.1:8765/kept", "http://127.0.0.1:8765/left"}));
+  EXPECT_EQ(windows, (std::vector<std::string>{"http://127.0.0.1:8765/kept", "http://127.0.0.1:8765/left",
+                                               "http://127.0.0.1:8765/popup"}));
   EXPECT_TRUE(downloaded);
   EXPECT_EQ(titles, std::vector<std::string>{"\xe6\xb8\xb8\xe6\x88\x8f 2"});
   EXPECT_GE(m_session->FindLine("new-window http://127.0.0.1:8765/kept handled"), 0);
   EXPECT_GE(m_session->FindLine("new-window http://127.0.0.1:8765/left opened"), 0);
   EXPECT_GE(m_session->FindLine("download http://127.0.0.1:8765/file.zip cancelled"), 0);
+  EXPECT_GE(m_session->FindLine("new-window http://127.0.0.1:8765/popup into-window"), 0);
+  // The web view given as the new window shows the page; the opener stays.
+  ASSERT_GE(WaitForLine("complete top http://127.0.0.1:8765/popup"), 0);
+  LPWSTR source = nullptr;
+  popup->get_Source(&source);
+  EXPECT_EQ(Narrow(Take(source)), "http://127.0.0.1:8765/popup");
+  EXPECT_EQ(Source(), "http://127.0.0.1:8765/game");
+  popupController->Close();
   EXPECT_GE(m_session->FindLine("raise DocumentTitleChanged \"\xe6\xb8\xb8\xe6\x88\x8f 2\""), 0);
 }
 

@@ -140,19 +140,24 @@ class StandInWebView2Test : public testing::Test {
     ASSERT_NO_FATAL_FAILURE(Start(scenario));
     const HRESULT created = CreateEnvironment(nullptr);
     ASSERT_EQ(created, S_OK) << "environment: hr=0x" << std::hex << static_cast<unsigned long>(created);
+    ASSERT_NO_FATAL_FAILURE(MakeController(&m_controller, &m_webView));
+  }
+
+  // A controller on the host window and its web view, as a host makes them.
+  void MakeController(Com<ICoreWebView2Controller>* controller, Com<ICoreWebView2>* webView) {
     HRESULT result = E_PENDING;
     auto* done = new ControllerDone(IID_ICoreWebView2CreateCoreWebView2ControllerCompletedHandler,
-                                    [&](HRESULT hr, ICoreWebView2Controller* controller) {
+                                    [&](HRESULT hr, ICoreWebView2Controller* made) {
                                       result = hr;
-                                      if (controller) controller->AddRef();
-                                      *m_controller.out() = controller;
+                                      if (made) made->AddRef();
+                                      *controller->out() = made;
                                       return S_OK;
                                     });
     ASSERT_EQ(m_environment->CreateCoreWebView2Controller(m_window, done), S_OK);
     done->Release();
     ASSERT_TRUE(PumpUntil([&] { return result != E_PENDING; }, kTimeoutMs));
     ASSERT_EQ(result, S_OK);
-    ASSERT_EQ(m_controller->get_CoreWebView2(m_webView.out()), S_OK);
+    ASSERT_EQ((*controller)->get_CoreWebView2(webView->out()), S_OK);
   }
 
   std::string UserDataFolder() const { return m_dir + "\\user data\\EBWebView"; }
