@@ -8,6 +8,7 @@
 #include <new>
 
 #include "res/resource.h"
+#include "browser/webview2_engine_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
@@ -109,6 +110,13 @@ PageHost* CGameDialog::CreatePage(PageHostEvents& events) {
   // The controller hears the page through this window, which checks first
   // that it is still the window served.
   m_pageEvents = &events;
+  // One engine for the run. When the operator asked for WebView2 and it
+  // cannot be had, the player has been told what to install; the window ends.
+  const EngineSetting setting = EngineSettingOf(m_config.GetSettings().engine);
+  if (ChoosePageEngine(setting, m_hWnd) == PageEngine::None) {
+    EndDialog(IDCANCEL);
+    return nullptr;
+  }
   if (!m_page.Create(this, kGameBrowserControlId, kGameBrowserStyle, rect, *this)) return nullptr;
   return &m_page;
 }
