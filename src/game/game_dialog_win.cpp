@@ -8,7 +8,6 @@
 #include <new>
 
 #include "res/resource.h"
-#include "browser/webview2_engine_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
 #include "game/game_frame.h"
@@ -16,16 +15,9 @@
 
 namespace {
 
-// The browser's host window: a visible child. The low bit 0x1000 is
-// class-specific and means nothing to our host class; it is kept as the
-// style this window has always had.
-constexpr DWORD kGameBrowserStyle = WS_CHILD | WS_VISIBLE | 0x1000;
-static_assert(kGameBrowserStyle == 0x50001000, "the game browser's window style");
 // The logo: a visible static child that shows a bitmap.
 constexpr DWORD kLogoStyle = WS_CHILD | WS_VISIBLE | SS_BITMAP;
 static_assert(kLogoStyle == 0x5000000E, "the logo control's window style");
-
-RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -38,6 +30,7 @@ CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
 CGameDialog::~CGameDialog() {
   // From here on no page call reaches this window.
   m_page.Close();
+  m_webview.reset();
   // The children (browser, buttons) are members: end the window while they
   // still exist, so that their objects see their own destruction.
   if (m_hWnd) DestroyWindow();
@@ -102,23 +95,6 @@ bool CGameDialog::LoadSkin(const FramePieces& pieces) {
   }
   m_frame = SizesOf(pieces);
   return true;
-}
-
-PageHost* CGameDialog::CreatePage(PageHostEvents& events) {
-  const Rect work = WorkArea();
-  const RECT rect = ToRect(BrowserRect(Size{work.Width(), work.Height()}, false, m_frame));
-  // The controller hears the page through this window, which checks first
-  // that it is still the window served.
-  m_pageEvents = &events;
-  // One engine for the run. When the operator asked for WebView2 and it
-  // cannot be had, the player has been told what to install; the window ends.
-  const EngineSetting setting = EngineSettingOf(m_config.GetSettings().engine);
-  if (ChoosePageEngine(setting, m_hWnd) == PageEngine::None) {
-    EndDialog(IDCANCEL);
-    return nullptr;
-  }
-  if (!m_page.Create(this, kGameBrowserControlId, kGameBrowserStyle, rect, *this)) return nullptr;
-  return &m_page;
 }
 
 bool CGameDialog::AddButton(const GameButtonSpec& spec) {
@@ -201,14 +177,14 @@ void CGameDialog::LayoutChildren() {
     m_buttons[i]->MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
   }
   const Rect& b = layout.browser;
-  m_page.Place(PageArea{b.left, b.top, b.Width(), b.Height()});
+  m_choice.Place(PageArea{b.left, b.top, b.Width(), b.Height()});
   Invalidate(TRUE);
 }
 
 void CGameDialog::OnSize() {
   if (!m_bInitialised) return;
   if (!m_states.IsFullScreen()) LayoutChildren();
-  m_page.RedrawNow();
+  m_choice.RedrawNow();
 }
 
 LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -239,6 +215,13 @@ LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnTrayCallback(wParam, lParam);
     case kAddressLookupDoneMessage:
       OnAddressLookupDone();
+      return 0;
+    case kWebView2FailedMessage:
+      OnWebView2Failed();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kWebView2TimerId) break;
+      OnWebView2Failed();
       return 0;
     case kTrayMenuClosedMessage:
       if (m_controller) m_controller->OnTrayMenuClosed(wParam != 0);
