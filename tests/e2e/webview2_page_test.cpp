@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "../win/net/loopback_http_server.h"
 #include "e2e_support.h"
 #include "game_window_driver.h"
 #include "process_driver.h"
@@ -71,16 +72,17 @@ class WebView2PageTest : public ::testing::Test {
   // Packs the sample skin with firstUrl = kGameUrl as game.exe, starts it
   // on the stand-in runtime with `scenario`, and waits for the game page to
   // be committed in WebView2.
-  void Launch(const std::string& scenario) {
+  void Launch(const std::string& scenario, std::vector<std::pair<std::string, std::string>> globals = {}) {
     m_dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_session.reset(new StandInWebView2Session(m_dir, scenario));
     ASSERT_TRUE(m_session->Ready());
     const std::string exe = m_dir + "\\wv2_game.exe";
-    ArchiveFiles files{
-        {"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", kGameUrl}, {"server", ""}})},
-        {"config/main1.png", SampleSkinFile("main1.png")},
-        {"config/style.png", SampleSkinFile("style.png")},
-        {"config/logo.png", SampleSkinFile("logo.png")}};
+    globals.push_back({"firstUrl", kGameUrl});
+    globals.push_back({"server", ""});
+    ArchiveFiles files{{"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, globals)},
+                       {"config/main1.png", SampleSkinFile("main1.png")},
+                       {"config/style.png", SampleSkinFile("style.png")},
+                       {"config/logo.png", SampleSkinFile("logo.png")}};
     ASSERT_TRUE(WriteLauncher(exe, MakeArchive(files)));
     // The system control must not be what shows the page.
     SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", nullptr);
@@ -148,6 +150,24 @@ TEST_F(WebView2PageTest, BridgeCallsOfTheTopAreHonouredAndOfAForeignFrameRefused
   DWORD code = 99;
   EXPECT_TRUE(m_process.WaitForExit(kTimeoutMs, &code)) << Log();
   EXPECT_EQ(code, 0u);
+}
+
+// The identity report goes back to the game page as the arguments of its
+// ClientCallJs, each a JSON string literal of the call's script.
+TEST_F(WebView2PageTest, TheReplyCallsThePageFunctionWithItsTextsAsData) {
+  LoopbackHttpServer server;
+  ASSERT_TRUE(server.Start());
+  server.Serve("/ip", HttpReply(200, "<html>\r\nYour address: [203.0.113.7] seen\r\n</html>\r\n"));
+  Launch(std::string("page ") + kGameUrl + "\nmessage \"JsCallClient:s1:7\"\n",
+         {{"ipLookupUrl", server.Url("/ip")}});
+  ASSERT_TRUE(LogHas(std::string("ExecuteScript ") + kGameUrl + " *")) << Log();
+  const std::string line = m_session->LogLines()[static_cast<size_t>(
+      m_session->FindLine(std::string("ExecuteScript ") + kGameUrl + " *"))];
+  // In the log's quoting: f("5","<address>,203.0.113.7,sample").
+  EXPECT_NE(line.find("var f=window.ClientCallJs;if(typeof f!=='function')return false;f(\\\"5\\\",\\\""),
+            std::string::npos)
+      << line;
+  EXPECT_NE(line.find(",203.0.113.7,sample\\\");return true;})()"), std::string::npos) << line;
 }
 
 TEST_F(WebView2PageTest, DownloadsAreCancelledAndNewWindowsNeverOpenInTheClient) {
