@@ -170,6 +170,29 @@ TEST_F(WebView2PageTest, TheReplyCallsThePageFunctionWithItsTextsAsData) {
   EXPECT_NE(line.find(",203.0.113.7,sample\\\");return true;})()"), std::string::npos) << line;
 }
 
+// The settings menu's cache item: Cancel clears nothing, OK empties the
+// WebView2 profile's caches and cookies.
+TEST_F(WebView2PageTest, ClearingTheCacheEmptiesTheProfilesCachesAndCookies) {
+  Launch(std::string("page ") + kGameUrl + "\n");
+  const char kCleared[] = "Profile.ClearBrowsingData *";
+  for (int answer : {IDCANCEL, IDOK}) {
+    SCOPED_TRACE(answer == IDOK ? "OK" : "Cancel");
+    PostMessageW(m_game, WM_COMMAND, MAKEWPARAM(2036, 0), 0);
+    MessageBoxInfo box;
+    ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));
+    EXPECT_EQ(box.caption, u8"清理缓存");
+    AnswerMessageBox(box.hwnd, answer);
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box.hwnd); }, kTimeoutMs));
+    ASSERT_TRUE(RoundTrip());
+    if (answer == IDCANCEL) {
+      EXPECT_LT(m_session->FindLine(kCleared), 0) << Log();
+    }
+  }
+  // Caches (0x100) and cookies (0x40): the pages' own storage stays.
+  EXPECT_TRUE(LogHas("Profile.ClearBrowsingData 0x00000140")) << Log();
+  EXPECT_FALSE(m_process.HasExited());
+}
+
 TEST_F(WebView2PageTest, DownloadsAreCancelledAndNewWindowsNeverOpenInTheClient) {
   Launch(std::string("page ") + kGameUrl + "\ndownload http://game.test/setup.exe\n" +
          "new-window http://game.test/news\nnew-window javascript:alert(1)\n");
