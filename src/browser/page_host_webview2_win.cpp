@@ -209,9 +209,8 @@ namespace {
 // The bridge's message of a document: its arguments, and the URL of the
 // document that posted it (the engine names the sender, not the frame's
 // current document).
-template <class Host>
-void DeliverMessage(Host* host, PageHostEvents* events, ICoreWebView2WebMessageReceivedEventArgs* args) {
-  if (!host || !events || !args) return;
+void DeliverMessage(PageHostEvents* events, ICoreWebView2WebMessageReceivedEventArgs* args) {
+  if (!events || !args) return;
   EngineText source, message;
   if (FAILED(args->get_Source(&source.text)) || FAILED(args->TryGetWebMessageAsString(&message.text))) return;
   std::vector<ScriptArg> decoded;
@@ -229,21 +228,9 @@ void AskNavigation(PageHostEvents* events, FrameKind frame, ICoreWebView2Navigat
 
 bool IsFunctionKey(UINT key) { return key >= VK_F1 && key <= VK_F24; }
 
-}  // namespace
-
-bool WebView2PageHost::Attach() {
-  ICoreWebView2* view = m_parts->view.get();
-  ApplySettings(view);
-  std::shared_ptr<Link> link = m_link;
-  auto events = [link]() { return link->host ? link->host->m_events : nullptr; };
-
-  auto* added = ScriptAdded::Make([](HRESULT, LPCWSTR) { return S_OK; });
-  if (!added) return false;
-  const HRESULT scriptAdded =
-      view->AddScriptToExecuteOnDocumentCreated(reinterpret_cast<LPCWSTR>(kBridgeDocumentScript), added);
-  added->Release();
-  if (FAILED(scriptAdded)) return false;
-
+// The top document: navigations asked, completions told, bridge calls.
+template <class Events>
+void AttachTop(ICoreWebView2* view, Events events) {
   Subscribe<NavigationStarting>(view, &ICoreWebView2::add_NavigationStarting,
                                 [events](ICoreWebView2*, ICoreWebView2NavigationStartingEventArgs* args) {
                                   AskNavigation(events(), FrameKind::Top, args);
@@ -258,38 +245,46 @@ bool WebView2PageHost::Attach() {
                                    return S_OK;
                                  });
   Subscribe<MessageReceived>(view, &ICoreWebView2::add_WebMessageReceived,
-                             [link, events](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
-                               DeliverMessage(link->host, events(), args);
+                             [events](ICoreWebView2*, ICoreWebView2WebMessageReceivedEventArgs* args) {
+                               DeliverMessage(events(), args);
                                return S_OK;
                              });
-  // Frames of the top document: their own messages and navigations. Frames
-  // nested deeper are not heard (their calls are refused).
-  ComPtr<ICoreWebView2_4> view4;
-  if (SUCCEEDED(m_parts->view.As(IID_ICoreWebView2_4, &view4)) && view4) {
-    Subscribe<FrameCreated>(
-        view4.get(), &ICoreWebView2_4::add_FrameCreated,
-        [link, events](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
-          ComPtr<ICoreWebView2Frame> frame;
-          ComPtr<ICoreWebView2Frame2> frame2;
-          if (!args || FAILED(args->get_Frame(frame.addressof())) || !frame ||
-              FAILED(frame.As(IID_ICoreWebView2Frame2, &frame2)) || !frame2)
-            return S_OK;
-          Subscribe<FrameMessageReceived>(
-              frame2.get(), &ICoreWebView2Frame2::add_WebMessageReceived,
-              [link, events](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) {
-                DeliverMessage(link->host, events(), message);
-                return S_OK;
-              });
-          Subscribe<FrameNavigationStarting>(
-              frame2.get(), &ICoreWebView2Frame2::add_NavigationStarting,
-              [events](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* nav) {
-                AskNavigation(events(), FrameKind::Frame, nav);
-                return S_OK;
-              });
+}
+
+// Frames of the top document: their own messages and navigations. Frames
+// nested deeper are not heard (their calls are refused).
+template <class Events>
+void AttachFrames(ICoreWebView2_4* view, Events events) {
+  Subscribe<FrameCreated>(
+      view, &ICoreWebView2_4::add_FrameCreated,
+      [events](ICoreWebView2*, ICoreWebView2FrameCreatedEventArgs* args) {
+        ComPtr<ICoreWebView2Frame> frame;
+        ComPtr<ICoreWebView2Frame2> frame2;
+        if (!args || FAILED(args->get_Frame(frame.addressof())) || !frame ||
+            FAILED(frame.As(IID_ICoreWebView2Frame2, &frame2)) || !frame2)
           return S_OK;
-        });
-    // Downloads never start: a game client saves nothing of the pages'.
-    Subscribe<DownloadStarting>(view4.get(), &ICoreWebView2_4::add_DownloadStarting,
+        Subscribe<FrameMessageReceived>(
+            frame2.get(), &ICoreWebView2Frame2::add_WebMessageReceived,
+            [events](ICoreWebView2Frame*, ICoreWebView2WebMessageReceivedEventArgs* message) {
+              DeliverMessage(events(), message);
+              return S_OK;
+            });
+        Subscribe<FrameNavigationStarting>(
+            frame2.get(), &ICoreWebView2Frame2::add_NavigationStarting,
+            [events](ICoreWebView2Frame*, ICoreWebView2NavigationStartingEventArgs* nav) {
+              AskNavigation(events(), FrameKind::Frame, nav);
+              return S_OK;
+            });
+        return S_OK;
+      });
+}
+
+// Downloads never start (a game client saves nothing of the pages'); a
+// page's new window for http(s) goes to the desktop's browser, any other
+// opens nothing.
+void AttachPolicies(ICoreWebView2* view, ICoreWebView2_4* view4) {
+  if (view4)
+    Subscribe<DownloadStarting>(view4, &ICoreWebView2_4::add_DownloadStarting,
                                 [](ICoreWebView2*, ICoreWebView2DownloadStartingEventArgs* args) {
                                   if (args) {
                                     args->put_Cancel(TRUE);
@@ -297,8 +292,6 @@ bool WebView2PageHost::Attach() {
                                   }
                                   return S_OK;
                                 });
-  }
-  // A page's new window: http(s) to the desktop's browser, nothing else.
   Subscribe<NewWindowRequested>(view, &ICoreWebView2::add_NewWindowRequested,
                                 [](ICoreWebView2*, ICoreWebView2NewWindowRequestedEventArgs* args) {
                                   if (!args) return S_OK;
@@ -310,12 +303,28 @@ bool WebView2PageHost::Attach() {
                                                     SW_SHOWNORMAL);
                                   return S_OK;
                                 });
-  // Keys the page has while it holds the focus reach the window as they
-  // would from its own queue: function keys and the boss key. Function keys
-  // stay with the client, bound or not.
-  const HWND parent = m_parent;
+}
+
+UINT KeyMessageOf(COREWEBVIEW2_KEY_EVENT_KIND kind) {
+  switch (kind) {
+    case COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN:
+      return WM_KEYDOWN;
+    case COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP:
+      return WM_KEYUP;
+    case COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN:
+      return WM_SYSKEYDOWN;
+    case COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP:
+      return WM_SYSKEYUP;
+  }
+  return 0;
+}
+
+// Keys the page has while it holds the focus reach the window as they
+// would from its own queue: function keys and the boss key. Function keys
+// stay with the client, bound or not.
+void AttachKeys(ICoreWebView2Controller* controller, HWND parent) {
   Subscribe<AcceleratorKey>(
-      m_parts->controller.get(), &ICoreWebView2Controller::add_AcceleratorKeyPressed,
+      controller, &ICoreWebView2Controller::add_AcceleratorKeyPressed,
       [parent](ICoreWebView2Controller*, ICoreWebView2AcceleratorKeyPressedEventArgs* args) {
         COREWEBVIEW2_KEY_EVENT_KIND kind{};
         UINT key = 0;
@@ -323,25 +332,32 @@ bool WebView2PageHost::Attach() {
         if (!args || FAILED(args->get_KeyEventKind(&kind)) || FAILED(args->get_VirtualKey(&key)) ||
             FAILED(args->get_KeyEventLParam(&lParam)))
           return S_OK;
-        UINT message = 0;
-        switch (kind) {
-          case COREWEBVIEW2_KEY_EVENT_KIND_KEY_DOWN:
-            message = WM_KEYDOWN;
-            break;
-          case COREWEBVIEW2_KEY_EVENT_KIND_KEY_UP:
-            message = WM_KEYUP;
-            break;
-          case COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_DOWN:
-            message = WM_SYSKEYDOWN;
-            break;
-          case COREWEBVIEW2_KEY_EVENT_KIND_SYSTEM_KEY_UP:
-            message = WM_SYSKEYUP;
-            break;
-        }
-        if (message) ::PostMessageW(parent, message, key, lParam);
+        if (const UINT message = KeyMessageOf(kind)) ::PostMessageW(parent, message, key, lParam);
         if (IsFunctionKey(key)) args->put_Handled(TRUE);
         return S_OK;
       });
+}
+
+}  // namespace
+
+bool WebView2PageHost::Attach() {
+  ICoreWebView2* view = m_parts->view.get();
+  ApplySettings(view);
+  auto* added = ScriptAdded::Make([](HRESULT, LPCWSTR) { return S_OK; });
+  if (!added) return false;
+  const HRESULT scriptAdded =
+      view->AddScriptToExecuteOnDocumentCreated(reinterpret_cast<LPCWSTR>(kBridgeDocumentScript), added);
+  added->Release();
+  if (FAILED(scriptAdded)) return false;
+
+  // The listener while this host lives; null once it is closed.
+  std::shared_ptr<Link> link = m_link;
+  auto events = [link]() { return link->host ? link->host->m_events : nullptr; };
+  AttachTop(view, events);
+  ComPtr<ICoreWebView2_4> view4;
+  if (SUCCEEDED(m_parts->view.As(IID_ICoreWebView2_4, &view4)) && view4) AttachFrames(view4.get(), events);
+  AttachPolicies(view, view4.get());
+  AttachKeys(m_parts->controller.get(), m_parent);
   return true;
 }
 
