@@ -285,8 +285,9 @@ TEST_F(PackTest, ListShowsHandOffHostsAsWritten) {
 
 TEST_F(PackTest, ListShowsTheEngineAsTheLauncherReadsIt) {
   const std::pair<const char*, const char*> cases[] = {
-      {"engine=", "\n  engine:      auto (WebView2 where its runtime is installed, else the system's web browser "
-                  "control)\n"},
+      {"engine=",
+       "\n  engine:      auto (WebView2 where its runtime is installed, else the system's web browser "
+       "control)\n"},
       {"engine=WEBVIEW2", "\n  engine:      webview2 (without WebView2's runtime the player gets a message"},
       {"engine=system", "\n  engine:      system (the system's web browser control always)\n"},
   };
