@@ -92,6 +92,20 @@ class WebView2PageTest : public ::testing::Test {
     ASSERT_TRUE(LogHas(std::string("commit top ") + kGameUrl + " scripts=1")) << Log();
   }
 
+  // A file no test has made yet, for a scenario's loads-when.
+  std::string GatePath() {
+    const std::string gate =
+        ScratchDir(std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "Gate") +
+        "\\go.txt";
+    DeleteFileW(Widen(gate).c_str());
+    return gate;
+  }
+  // text inside a scenario's quotes: \\ and \" are its escapes.
+  static std::string ScenarioText(const std::string& text) {
+    std::string quoted;
+    for (char c : text) quoted += c == '\\' || c == '"' ? std::string("\\") + c : std::string(1, c);
+    return quoted;
+  }
   bool LogHas(const std::string& line, DWORD timeoutMs = kTimeoutMs) {
     return WaitUntil([&] { return m_session->FindLine(line) >= 0; }, timeoutMs);
   }
@@ -134,10 +148,8 @@ TEST_F(WebView2PageTest, TheGamePageRunsInWebView2WithAGameClientsSettings) {
 }
 
 TEST_F(WebView2PageTest, BridgeCallsOfTheTopAreHonouredAndOfAForeignFrameRefused) {
-  const std::string gate = ScratchDir("WebView2BridgeGate") + "\\go.txt";
-  DeleteFileW(Widen(gate).c_str());
-  std::string quoted;  // the scenario's string escapes: \\ and \"
-  for (char c : gate) quoted += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  const std::string gate = GatePath();
+  const std::string quoted = ScenarioText(gate);
   Launch(std::string("page ") + kGameUrl + "\nframe ad http://ad.example.net/frame\n" + "loads-when \"" +
          quoted + "\"\nmessage \"JsCallClient:s1:1\"\n" +
          "page http://ad.example.net/frame\nmessage \"JsCallClient:s1:1\"\n");
@@ -150,6 +162,22 @@ TEST_F(WebView2PageTest, BridgeCallsOfTheTopAreHonouredAndOfAForeignFrameRefused
   DWORD code = 99;
   EXPECT_TRUE(m_process.WaitForExit(kTimeoutMs, &code)) << Log();
   EXPECT_EQ(code, 0u);
+}
+
+// A frame from a host bridgeHosts names speaks for itself: its command 1
+// ends the client.
+TEST_F(WebView2PageTest, AFrameOfAnAllowedHostIsHonoured) {
+  // Held until the test has the window, which the call ends.
+  const std::string gate = GatePath();
+  Launch(std::string("page ") + kGameUrl + "\nframe pay http://pay.example.com/order\n" +
+             "page http://pay.example.com/order\nloads-when \"" + ScenarioText(gate) +
+             "\"\nmessage \"JsCallClient:s1:1\"\n",
+         {{"bridgeHosts", "pay.example.com"}});
+  ASSERT_TRUE(WriteWholeFile(gate, std::vector<uint8_t>{'g', 'o'}));
+  DWORD code = 99;
+  EXPECT_TRUE(m_process.WaitForExit(kTimeoutMs, &code)) << Log();
+  EXPECT_EQ(code, 0u);
+  EXPECT_GE(m_session->FindLine("raise WebMessageReceived pay http://pay.example.com/order *"), 0) << Log();
 }
 
 // The identity report goes back to the game page as the arguments of its
