@@ -50,6 +50,7 @@ constexpr TextMember<G> kGlobalTexts[] = {
     {"ipLookupUrl", &G::ipLookupUrl, 256, ""},
     {"bridgeHosts", &G::bridgeHosts, 256, ""},
     {"handOffHosts", &G::handOffHosts, 256, ""},
+    {"engine", &G::engine, 16, ""},
 };
 
 using L = LinkEntry;

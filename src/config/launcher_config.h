@@ -69,6 +69,7 @@ struct GlobalSettings {
   std::string ipLookupUrl;   // 256: page that reports the player's external address
   std::string bridgeHosts;   // 256: further hosts whose pages may call the script bridge
   std::string handOffHosts;  // 256: the hosts a hand-off may lead to; empty: any
+  std::string engine;        // 16: the pages' engine on Windows (browser/engine_choice.h); empty: auto
   int32_t browserMode = 0;   // the browser control's document mode for our executable; 0: leave it
   int32_t gpuRendering = 0;  // 1: hardware rendering for the browser control, 0: software
 };

@@ -143,7 +143,7 @@ void CGameDialog::EnterFullScreen() {
   const Rect screen = FullScreenRect(FromRect(window), FromRect(client),
                                      Size{::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)});
   ShowChildrenForFullScreen(false);
-  m_page.Place(PageArea{0, 0, screen.Width(), screen.Height()});
+  m_choice.Place(PageArea{0, 0, screen.Width(), screen.Height()});
   ShowWindow(SW_HIDE);
   ApplyPlacement(m_states.EnterFullScreen(current, screen));
 }

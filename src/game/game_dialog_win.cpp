@@ -15,16 +15,9 @@
 
 namespace {
 
-// The browser's host window: a visible child. The low bit 0x1000 is
-// class-specific and means nothing to our host class; it is kept as the
-// style this window has always had.
-constexpr DWORD kGameBrowserStyle = WS_CHILD | WS_VISIBLE | 0x1000;
-static_assert(kGameBrowserStyle == 0x50001000, "the game browser's window style");
 // The logo: a visible static child that shows a bitmap.
 constexpr DWORD kLogoStyle = WS_CHILD | WS_VISIBLE | SS_BITMAP;
 static_assert(kLogoStyle == 0x5000000E, "the logo control's window style");
-
-RECT ToRect(const Rect& r) { return RECT{r.left, r.top, r.right, r.bottom}; }
 
 }  // namespace
 
@@ -37,6 +30,7 @@ CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
 CGameDialog::~CGameDialog() {
   // From here on no page call reaches this window.
   m_page.Close();
+  m_webview.reset();
   // The children (browser, buttons) are members: end the window while they
   // still exist, so that their objects see their own destruction.
   if (m_hWnd) DestroyWindow();
@@ -101,16 +95,6 @@ bool CGameDialog::LoadSkin(const FramePieces& pieces) {
   }
   m_frame = SizesOf(pieces);
   return true;
-}
-
-PageHost* CGameDialog::CreatePage(PageHostEvents& events) {
-  const Rect work = WorkArea();
-  const RECT rect = ToRect(BrowserRect(Size{work.Width(), work.Height()}, false, m_frame));
-  // The controller hears the page through this window, which checks first
-  // that it is still the window served.
-  m_pageEvents = &events;
-  if (!m_page.Create(this, kGameBrowserControlId, kGameBrowserStyle, rect, *this)) return nullptr;
-  return &m_page;
 }
 
 bool CGameDialog::AddButton(const GameButtonSpec& spec) {
@@ -198,14 +182,14 @@ void CGameDialog::LayoutChildren() {
     m_buttons[i]->MoveWindow(r.left, r.top, r.Width(), r.Height(), FALSE);
   }
   const Rect& b = layout.browser;
-  m_page.Place(PageArea{b.left, b.top, b.Width(), b.Height()});
+  m_choice.Place(PageArea{b.left, b.top, b.Width(), b.Height()});
   Invalidate(TRUE);
 }
 
 void CGameDialog::OnSize() {
   if (!m_bInitialised) return;
   if (!m_states.IsFullScreen()) LayoutChildren();
-  m_page.RedrawNow();
+  m_choice.RedrawNow();
 }
 
 LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -236,6 +220,13 @@ LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       return OnTrayCallback(wParam, lParam);
     case kAddressLookupDoneMessage:
       OnAddressLookupDone();
+      return 0;
+    case kWebView2FailedMessage:
+      OnWebView2Failed();
+      return 0;
+    case WM_TIMER:
+      if (wParam != kWebView2TimerId) break;
+      OnWebView2Failed();
       return 0;
     case kTrayMenuClosedMessage:
       if (m_controller) m_controller->OnTrayMenuClosed(wParam != 0);

@@ -4,11 +4,13 @@
 //
 // What the window does (build order, actions, the script bridge's commands
 // and replies, the close, restart and tray flows) is GameController's; this
-// class is its GameView over Win32, the page an MshtmlPageHost. The rules of
+// class is its GameView over Win32, the page an MshtmlPageHost or a
+// WebView2PageHost (the run's engine, game_dialog_page_win.cpp). The rules of
 // the frame (geometry, hit test, states) live in the portable headers beside
 // this one; the handlers here read Win32 state, ask those functions and apply
 // the answer. The implementation is split by concern:
 //   game_dialog_win.cpp           construction, the build steps, layout
+//   game_dialog_page_win.cpp      the page's engine, WebView2's fallback
 //   game_dialog_paint_win.cpp     WM_PAINT
 //   game_dialog_frame_win.cpp     hit test, sizing, drag, the three states
 //   game_dialog_commands_win.cpp  command ids, keys, menus, questions
@@ -23,7 +25,9 @@
 #include <string>
 #include <vector>
 
+#include "browser/engine_choice.h"
 #include "browser/page_host_mshtml_win.h"
+#include "browser/page_host_webview2_win.h"
 #include "config/archive_image_win.h"
 #include "game/address_lookup_win.h"
 #include "game/game_controller.h"
@@ -62,6 +66,8 @@ class CGameDialog final : public Dialog,
   // (wParam: the close item was chosen).
   static constexpr UINT kAddressLookupDoneMessage = WM_APP + 7;
   static constexpr UINT kTrayMenuClosedMessage = WM_APP + 8;
+  // Posted by the WebView2 host when its engine cannot be created.
+  static constexpr UINT kWebView2FailedMessage = WM_APP + 9;
 
   BOOL PreTranslateMessage(MSG* msg) override;
   void OnOK() override;
@@ -79,6 +85,45 @@ class CGameDialog final : public Dialog,
     int width = 0;
     int height = 0;
   };
+
+  // The page the controller talks to: the run's engine, which changes at
+  // most once, from WebView2 to the system control, when WebView2's creation
+  // fails after the window is up; the address last asked for then goes to
+  // the system control.
+  class PageChoice final : public PageHost {
+   public:
+    PageHost* engine = nullptr;
+    GbkText lastUrl;
+    void Navigate(const GbkText& url) override {
+      lastUrl = url;
+      if (engine) engine->Navigate(url);
+    }
+    std::u16string TopUrl() override { return engine ? engine->TopUrl() : std::u16string(); }
+    void Place(const PageArea& area) override {
+      if (engine) engine->Place(area);
+    }
+    void Show(bool shown) override {
+      if (engine) engine->Show(shown);
+    }
+    void RedrawNow() override {
+      if (engine) engine->RedrawNow();
+    }
+    bool CallFunction(const char* name, const std::vector<GbkText>& args) override {
+      return engine && engine->CallFunction(name, args);
+    }
+    void ClearBrowsingData() override {
+      if (engine) engine->ClearBrowsingData();
+    }
+  };
+  static constexpr UINT_PTR kWebView2TimerId = 23;
+
+  // The page's engine (game_dialog_page_win.cpp).
+  EngineSetting Engine() const;
+  RECT PageRect() const;
+  bool CreateWebView2Page();
+  bool CreateSystemPage();
+  void TellWebView2Failed();
+  void OnWebView2Failed();
 
   // GameView.
   void CoverWorkArea(const GbkText& windowText) override;
@@ -149,6 +194,8 @@ class CGameDialog final : public Dialog,
   char m_szStartUrl[256] = {};
   CGameDialog* const* m_target = nullptr;
   MshtmlPageHost m_page;
+  std::unique_ptr<WebView2PageHost> m_webview;
+  PageChoice m_choice;
   PageHostEvents* m_pageEvents = nullptr;  // the controller
   DibImage m_sheet;                        // style.png while the window is built
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;

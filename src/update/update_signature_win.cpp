@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/unique_win.h"
+#include "update/sha256_win.h"
 #include "update/update_signature.h"
 
 namespace {
@@ -39,9 +40,11 @@ using unique_bcrypt_alg = unique_any_t<AlgorithmTraits>;
 using unique_bcrypt_hash = unique_any_t<HashTraits>;
 using unique_bcrypt_key = unique_any_t<KeyTraits>;
 
-constexpr ULONG kDigestBytes = 32;
+constexpr ULONG kDigestBytes = kSha256Bytes;
 
-bool Sha256(const uint8_t* data, size_t size, uint8_t (&digest)[kDigestBytes]) {
+}  // namespace
+
+bool Sha256(const uint8_t* data, size_t size, uint8_t (&digest)[kSha256Bytes]) {
   unique_bcrypt_alg alg;
   if (!Succeeded(::BCryptOpenAlgorithmProvider(alg.addressof(), BCRYPT_SHA256_ALGORITHM, nullptr, 0))) {
     return false;
@@ -72,8 +75,6 @@ bool Sha256(const uint8_t* data, size_t size, uint8_t (&digest)[kDigestBytes]) {
   }
   return Succeeded(::BCryptFinishHash(hash.get(), digest, kDigestBytes, 0));
 }
-
-}  // namespace
 
 bool VerifyUpdateSignature(const uint8_t* data, size_t size, const std::string& publicKeyText,
                            const uint8_t* signatureFile, size_t signatureFileSize) {

@@ -130,6 +130,7 @@ const TextField kTextFields[] = {
     GLOBAL_TEXT(ipLookupUrl, 256),
     GLOBAL_TEXT(bridgeHosts, 256),
     GLOBAL_TEXT(handOffHosts, 256),
+    GLOBAL_TEXT(engine, 16),
     LIST_TEXT("link", GetLinks, url, 256, "_blank"),
     LIST_TEXT("gamebutton", GetGameButtons, title, 32, ""),
     LIST_TEXT("gamebutton", GetGameButtons, url, 256, ""),

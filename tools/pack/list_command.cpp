@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "browser/engine_choice.h"
 #include "build_image.h"
 #include "cg_for_system.h"
 #include "commands.h"
@@ -62,6 +63,25 @@ std::vector<std::string> MissingPictures(const LauncherConfig& config) {
   return missing;
 }
 
+// The pages' engine on Windows, as the launcher reads engine=.
+std::string DescribeEngine(const std::string& value) {
+  EngineSetting setting = EngineSetting::Auto;
+  const bool readable = ParseEngineSetting(value, setting);
+  std::string text;
+  switch (setting) {
+    case EngineSetting::Auto:
+      text = "auto (WebView2 where its runtime is installed, else the system's web browser control)";
+      break;
+    case EngineSetting::WebView2:
+      text = "webview2 (without WebView2's runtime the player gets a message, not the game)";
+      break;
+    case EngineSetting::System:
+      text = "system (the system's web browser control always)";
+      break;
+  }
+  return readable ? text : "\"" + DisplayGbk(value) + "\" is unknown: read as " + text;
+}
+
 void Summarise(const LauncherConfig& config, std::string& out) {
   const GlobalSettings& s = config.GetSettings();
   out += "configuration:\n";
@@ -84,6 +104,7 @@ void Summarise(const LauncherConfig& config, std::string& out) {
                              : std::to_string(s.browserMode)) +
          "\n";
   out += "  gpuRendering: " + std::to_string(s.gpuRendering) + "\n";
+  out += "  engine:      " + DescribeEngine(s.engine) + "\n";
 }
 
 // Authenticode: the security directory's table, wherever it lies (after the

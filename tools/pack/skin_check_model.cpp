@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "browser/engine_choice.h"
 #include "config/config_layout.h"
 #include "skin_check_internal.h"
 
@@ -173,6 +174,26 @@ void CheckButtonUrls(SkinCheckContext& ctx) {
   }
 }
 
+// engine= as the Windows launcher reads it (browser/engine_choice.h); the
+// Linux launcher shows its pages in WebKitGTK whatever it says.
+void CheckEngineSetting(SkinCheckContext& ctx) {
+  const std::string& value = ctx.config.GetSettings().engine;
+  const int line = ctx.LineOf(kGlobalSection, "engine");
+  EngineSetting setting = EngineSetting::Auto;
+  if (!ParseEngineSetting(value, setting)) {
+    ctx.ConfigFinding(Severity::Error, line,
+                      "engine = " + ShowValue(value) +
+                          " is not auto, webview2 or system: the Windows launcher goes by auto "
+                          "(WebView2 where its runtime is installed, the system's web browser "
+                          "control elsewhere)");
+  } else if (setting == EngineSetting::WebView2) {
+    ctx.ConfigFinding(Severity::Note, line,
+                      "engine = webview2: players without Microsoft's WebView2 runtime (every "
+                      "Windows 7 and 8.1 machine among them) get a message naming it instead of "
+                      "the game; auto shows them the system's web browser control");
+  }
+}
+
 }  // namespace
 
 void CheckConfigModel(SkinCheckContext& ctx) {
@@ -184,6 +205,7 @@ void CheckConfigModel(SkinCheckContext& ctx) {
                           "without any message");
   }
   CheckUpdateSettings(ctx);
+  CheckEngineSetting(ctx);
   if (!ctx.parsed) {
     CheckLinkCount(ctx);
     return;

@@ -171,6 +171,19 @@ const CheckCase kCases[] = {
     {"HandOffHostsBlank",
      {{7, "handOffHosts= , "}}, nullptr, nullptr, 0, {}, {"handOffHosts"}},
 
+    // The pages' engine on Windows.
+    {"EngineUnknown",
+     {{7, "engine=edge"}}, nullptr, nullptr, 1,
+     {"/cg.txt:7: error: engine = \"edge\" is not auto, webview2 or system: the Windows launcher "
+      "goes by auto"},
+     {}},
+    {"EngineWebView2",
+     {{7, "engine= WebView2"}}, nullptr, nullptr, 0,
+     {"/cg.txt:7: note: engine = webview2: players without Microsoft's WebView2 runtime"},
+     {"error:", "warning:"}},
+    {"EngineSystemOrAuto",
+     {{7, "engine=System"}}, nullptr, nullptr, 0, {}, {"engine"}},
+
     // Numbers the launcher reads differently from what was written.
     {"HexadecimalColour",
      {{9, "titleColor=0xFF"}}, nullptr, nullptr, 1,

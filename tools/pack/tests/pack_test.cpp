@@ -284,6 +284,26 @@ TEST_F(PackTest, ListShowsHandOffHostsAsWritten) {
       << output.out;
 }
 
+TEST_F(PackTest, ListShowsTheEngineAsTheLauncherReadsIt) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"engine=",
+       "\n  engine:      auto (WebView2 where its runtime is installed, else the system's web browser "
+       "control)\n"},
+      {"engine=WEBVIEW2", "\n  engine:      webview2 (without WebView2's runtime the player gets a message"},
+      {"engine=system", "\n  engine:      system (the system's web browser control always)\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first);
+    std::vector<std::string> lines = GoodConfigLines();
+    lines[6] = c.first;  // line 7
+    WriteText(Skin() + "/cg.txt", JoinLines(lines));
+    ASSERT_EQ(Pack(Exe(), Out()), 0) << m_output.err;
+    CommandOutput output;
+    ASSERT_EQ(RunListCommand(Out(), output), 0) << output.err;
+    EXPECT_NE(output.out.find(c.second), std::string::npos) << output.out;
+  }
+}
+
 struct ListCase {
   const char* name;
   // Bytes appended to a plain PE image; null: none.
