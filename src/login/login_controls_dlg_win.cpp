@@ -105,6 +105,13 @@ bool CLoginControlsDlg::AddPageArea(const LoginControlPlan& area) {
   browser.Navigate("about:blank");
   // No 3-D border, no scroll bars.
   browser.AttachUIController(FALSE);
+  // The hand-off marker is no page, whatever its scheme: this window judges
+  // it (OnBeforeNavigate2), not the rule for schemes the control cannot show.
+  browser.SetOwnLink(
+      [](const std::wstring& url, void* self) {
+        return static_cast<CLoginControlsDlg*>(self)->m_controller.IsHandOffMarker(WideToAnsi(url));
+      },
+      this);
   browser.Navigate(area.url.c_str());
   MarkStartup("login controls: html area");
   return true;

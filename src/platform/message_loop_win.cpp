@@ -15,6 +15,16 @@ HWND NextOutward(HWND hwnd) {
 // Guards the walk against a parent/owner cycle.
 constexpr int kMaxDepth = 64;
 
+// Nesting depth of input messages being handled (a modal loop may run inside
+// one). The window thread only: the loops run there.
+int g_inputDepth = 0;
+
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) ||
+         message == WM_LBUTTONDOWN || message == WM_LBUTTONUP || message == WM_RBUTTONDOWN ||
+         message == WM_RBUTTONUP || message == WM_MBUTTONDOWN || message == WM_MBUTTONUP;
+}
+
 }  // namespace
 
 bool RoutePreTranslateMessage(MSG* msg) {
@@ -31,15 +41,24 @@ bool RoutePreTranslateMessage(MSG* msg) {
   return false;
 }
 
+void HandleQueuedMessage(MSG* msg) {
+  const bool input = IsUserInput(msg->message);
+  if (input) ++g_inputDepth;
+  if (!RoutePreTranslateMessage(msg)) {
+    ::TranslateMessage(msg);
+    ::DispatchMessageW(msg);
+  }
+  if (input) --g_inputDepth;
+}
+
+bool HandlingUserInput() { return g_inputDepth > 0; }
+
 int RunMessageLoop() {
   MSG msg;
   for (;;) {
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);
     if (got == -1) return -1;
-    if (!RoutePreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    HandleQueuedMessage(&msg);
   }
 }

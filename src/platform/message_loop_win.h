@@ -12,5 +12,14 @@
 // it (the message must then not be dispatched).
 bool RoutePreTranslateMessage(MSG* msg);
 
+// One queued message the loops took: routed (above), then translated and
+// dispatched. While a key or mouse-button message is being handled so (the
+// browser control follows a clicked link inside that handling),
+// HandlingUserInput() is true.
+void HandleQueuedMessage(MSG* msg);
+// Whether the thread is inside HandleQueuedMessage of a key or mouse-button
+// message: what the player did, as opposed to a page's script or timer.
+bool HandlingUserInput();
+
 // Runs until WM_QUIT; returns its exit code.
 int RunMessageLoop();
