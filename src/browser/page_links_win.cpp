@@ -1,6 +1,7 @@
 #include "browser/page_links_win.h"
 
 #include <windows.h>
+
 #include <shellapi.h>
 
 #include "browser/link_kind.h"

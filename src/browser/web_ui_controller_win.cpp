@@ -193,7 +193,8 @@ void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) 
   // The schemes the control cannot show come first; the host's own link
   // (the login page's hand-off marker) is the host's to judge.
   const bool own = m_ownLink && m_ownLink(url, m_ownLinkData);
-  if ((own || PageMayLoad(url, HandlingUserInput())) && (!m_listener || m_listener->OnBeforeNavigate(top, url)))
+  if ((own || PageMayLoad(url, HandlingUserInput())) &&
+      (!m_listener || m_listener->OnBeforeNavigate(top, url)))
     return;
   SetCancel(params.rgvarg[0]);
 }
