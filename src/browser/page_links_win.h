@@ -11,8 +11,8 @@
 // BeforeNavigate2 of the top document or of a frame: true lets the control
 // load url (web pages and its in-page schemes). Any other scheme is
 // cancelled: an External one (ClassifyLink) goes to the shell when
-// userInput (the navigation arrived while a key or a click of the player
-// was being handled), Refused ones go nowhere.
+// userInput (the navigation arrived while the player's key or click in the
+// page was being handled), Refused ones go nowhere.
 bool PageMayLoad(const std::wstring& url, bool userInput);
 
 // NewWindow3: the window is never the control's. A web address the player

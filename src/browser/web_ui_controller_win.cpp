@@ -193,10 +193,15 @@ void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) 
   // The schemes the control cannot show come first; the host's own link
   // (the login page's hand-off marker) is the host's to judge.
   const bool own = m_ownLink && m_ownLink(url, m_ownLinkData);
-  if ((own || PageMayLoad(url, HandlingUserInput())) &&
+  if ((own || PageMayLoad(url, HandlingPageInput())) &&
       (!m_listener || m_listener->OnBeforeNavigate(top, url)))
     return;
   SetCancel(params.rgvarg[0]);
+}
+
+bool CWebUIController::HandlingPageInput() const {
+  const HWND input = UserInputWindow();
+  return input && m_pageWindow && (input == m_pageWindow || ::IsChild(m_pageWindow, input));
 }
 
 DocumentUIHandler* CWebUIController::MakeDocumentHandler(const std::wstring& documentUrl) {

@@ -132,6 +132,9 @@ class CWebUIController : public IDispatch {
   // Who hears BeforeNavigate2 and DocumentComplete (null: nobody). Not
   // owned; alive while the controller is connected.
   void SetNavigationListener(NavigationListener* listener) { m_listener = listener; }
+  // The window the control sits in: the player's clicks and keys in it (or
+  // in the control's own windows inside it) are the page's user input.
+  void SetPageWindow(HWND window) { m_pageWindow = window; }
   // A link of the host's own that is no web page (true: the host judges it,
   // the scheme rule of page_links_win.h does not). Null: none.
   using OwnLink = bool (*)(const std::wstring& url, void* data);
@@ -170,6 +173,8 @@ class CWebUIController : public IDispatch {
   // BeforeNavigate2 (7 arguments: the scheme rule, then the listener) or
   // DocumentComplete (2) to the listener.
   void ReportNavigation(DISPID event, const DISPPARAMS& params);
+  // Whether the thread is handling the player's click or key in the page.
+  bool HandlingPageInput() const;
   // Whether pDisp is the connected browser itself rather than a frame's.
   bool IsTopBrowser(IDispatch* pDisp) const;
 
@@ -177,6 +182,7 @@ class CWebUIController : public IDispatch {
   IWebBrowser2* m_browser = nullptr;  // a held reference
   ExternalProvider* m_provider = nullptr;
   NavigationListener* m_listener = nullptr;
+  HWND m_pageWindow = nullptr;
   OwnLink m_ownLink = nullptr;
   void* m_ownLinkData = nullptr;
   DWORD m_eventCookie = 0;

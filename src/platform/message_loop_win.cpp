@@ -15,9 +15,9 @@ HWND NextOutward(HWND hwnd) {
 // Guards the walk against a parent/owner cycle.
 constexpr int kMaxDepth = 64;
 
-// Nesting depth of input messages being handled (a modal loop may run inside
-// one). The window thread only: the loops run there.
-int g_inputDepth = 0;
+// The window of the input message being handled, or null (the window
+// thread only: the loops run there).
+HWND g_inputWindow = nullptr;
 
 bool IsUserInput(UINT message) {
   return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_LBUTTONDOWN ||
@@ -42,16 +42,17 @@ bool RoutePreTranslateMessage(MSG* msg) {
 }
 
 void HandleQueuedMessage(MSG* msg) {
-  const bool input = IsUserInput(msg->message);
-  if (input) ++g_inputDepth;
+  // Nested loops: each message names its own input, or none.
+  const HWND outer = g_inputWindow;
+  g_inputWindow = IsUserInput(msg->message) ? msg->hwnd : nullptr;
   if (!RoutePreTranslateMessage(msg)) {
     ::TranslateMessage(msg);
     ::DispatchMessageW(msg);
   }
-  if (input) --g_inputDepth;
+  g_inputWindow = outer;
 }
 
-bool HandlingUserInput() { return g_inputDepth > 0; }
+HWND UserInputWindow() { return g_inputWindow; }
 
 int RunMessageLoop() {
   MSG msg;
