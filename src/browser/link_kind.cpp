@@ -50,7 +50,8 @@ LinkKind ClassifyLink(std::string_view url) {
     return IsInPageAbout(url.substr(6)) ? LinkKind::InPage : LinkKind::Refused;
   }
   if (scheme == "data" || scheme == "blob" || scheme == "javascript") return LinkKind::InPage;
-  static const char* const kRefused[] = {"file", "webkit", "resource", "view-source", "inspector"};
+  static const char* const kRefused[] = {"file", "webkit", "resource", "view-source", "inspector",
+                                         "res",  "mk",     "ms-its",   "its",         "vbscript"};
   for (const char* refused : kRefused) {
     if (scheme == refused) return LinkKind::Refused;
   }

@@ -23,6 +23,8 @@ enum class LinkKind {
 // address with no scheme is Refused, and so is an external one with a blank
 // or control byte anywhere (the desktop might read it differently from us). Refused schemes:
 // file (the desktop would open the player's files), about pages other than
-// blank and srcdoc, and the engine's internal schemes (webkit, resource,
-// view-source, inspector).
+// blank and srcdoc, and the engines' internal schemes (WebKit's webkit,
+// resource, view-source, inspector; the system control's res: error pages,
+// mk:, ms-its: and its: help-file pages and vbscript:, which the shell would
+// otherwise be asked to open).
 LinkKind ClassifyLink(std::string_view url);

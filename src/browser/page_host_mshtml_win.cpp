@@ -34,6 +34,15 @@ bool MshtmlPageHost::Create(Window* parent, UINT id, DWORD style, const RECT& re
   m_browser.Navigate("about:blank");
   m_browser.AttachUIController(FALSE);
   m_browser.SetNavigationListener(this);
+  // An address the listener takes (the login page's hand-off marker) is its
+  // to judge, not the rule for schemes the control cannot show.
+  m_browser.SetOwnLink(
+      [](const std::wstring& url, void* self) {
+        PageHostEvents* events = static_cast<MshtmlPageHost*>(self)->m_events;
+        return events && events->TakesAddress(
+                             std::u16string(reinterpret_cast<const char16_t*>(url.data()), url.size()));
+      },
+      this);
   if (kind == PageKind::Login) return true;
   m_browser.SetExternalProvider(m_bridge);
   m_browser.SetSilent(TRUE);

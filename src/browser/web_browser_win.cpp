@@ -94,6 +94,7 @@ BOOL CWebBrowserEx::AttachUIController(BOOL scrollBars) {
   // (a local file in place of the game): the control takes no drops.
   browser->put_RegisterAsDropTarget(VARIANT_FALSE);
   m_uiController.SetBorder3D(FALSE);
+  m_uiController.SetPageWindow(m_hWnd);
   if (!scrollBars) m_uiController.SetScrollBars(FALSE);
   // The controller takes its own reference and advises the control's
   // events; the status is not decisive (the page then shows without it).

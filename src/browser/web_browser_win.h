@@ -54,7 +54,9 @@ class CWebBrowser : public ActiveXWindow {
 // CWebBrowserEx ("the browser, extended"): the browser control of both
 // windows, with the document UI handler every page shown in it gets (no
 // context menu, no border, no scroll bars where asked, window.external from
-// the external provider). The name is the one the rest of the system and
+// the external provider, script dialogs captioned with the window's title)
+// and the rules for new windows and schemes that are no pages
+// (page_links_win.h). The name is the one the rest of the system and
 // its documentation use for it.
 class CWebBrowserEx : public CWebBrowser {
  public:
@@ -75,6 +77,8 @@ class CWebBrowserEx : public CWebBrowser {
   // Who hears the control's BeforeNavigate2 and DocumentComplete (null:
   // nobody). Not owned; alive while the controller is attached.
   void SetNavigationListener(NavigationListener* listener) { m_uiController.SetNavigationListener(listener); }
+  // The host's own link that is no web page (CWebUIController::SetOwnLink).
+  void SetOwnLink(CWebUIController::OwnLink ownLink, void* data) { m_uiController.SetOwnLink(ownLink, data); }
   // Ends the controller's connection and releases the browser it held.
   // Runs by itself when the control is destroyed.
   void DetachUIController() { m_uiController.ConnectBrowser(nullptr); }

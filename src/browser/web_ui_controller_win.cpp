@@ -6,7 +6,9 @@
 
 #include <new>
 
+#include "browser/page_links_win.h"
 #include "platform/com_ptr_win.h"
+#include "platform/message_loop_win.h"
 
 std::wstring DocumentUrlOf(IDispatch* document) {
   if (!document) return {};
@@ -31,6 +33,28 @@ std::wstring EventUrl(const VARIANT* url) {
   return std::wstring(V_BSTR(url), ::SysStringLen(V_BSTR(url)));
 }
 
+// NWMF_USERINITED (shobjidl_core.h; not in every SDK): the new window comes
+// from the player's click or key.
+constexpr ULONG kUserInitiated = 0x2;
+
+void SetCancel(VARIANT& cancel) {
+  if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel)) *V_BOOLREF(&cancel) = VARIANT_TRUE;
+}
+
+// NewWindow2(ppDisp, Cancel) and NewWindow3(ppDisp, Cancel, dwFlags,
+// bstrUrlContext, bstrUrl), arguments last first: no window of the control's
+// ever opens (ppDisp stays empty, the request is cancelled); NewWindow3 names
+// the address and whether the player asked for it.
+void RefuseNewWindow(DISPID event, DISPPARAMS& params) {
+  const UINT expected = event == DISPID_NEWWINDOW3 ? 5 : 2;
+  if (params.cArgs != expected || !params.rgvarg) return;
+  SetCancel(params.rgvarg[expected - 2]);
+  if (event != DISPID_NEWWINDOW3) return;
+  const VARIANT& flags = params.rgvarg[2];
+  const bool asked = (V_VT(&flags) == VT_I4 || V_VT(&flags) == VT_UI4) && (V_UI4(&flags) & kUserInitiated);
+  OpenNewWindow(EventUrl(&params.rgvarg[0]), asked);
+}
+
 }  // namespace
 
 // ---- DocumentUIHandler --------------------------------------------------
@@ -42,9 +66,26 @@ DocumentUIHandler::~DocumentUIHandler() {
 STDMETHODIMP DocumentUIHandler::QueryInterface(REFIID riid, void** ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
-  if (riid != IID_IDocHostUIHandler && riid != IID_IUnknown) return E_NOINTERFACE;
-  *ppv = static_cast<IDocHostUIHandler*>(this);
+  if (riid == __uuidof(IDocHostShowUI)) {
+    *ppv = static_cast<IDocHostShowUI*>(this);
+  } else if (riid == IID_IDocHostUIHandler || riid == IID_IUnknown) {
+    *ppv = static_cast<IDocHostUIHandler*>(this);
+  } else {
+    return E_NOINTERFACE;
+  }
   AddRef();
+  return S_OK;
+}
+
+STDMETHODIMP DocumentUIHandler::ShowMessage(HWND hwnd, LPOLESTR text, LPOLESTR, DWORD type, LPOLESTR, DWORD,
+                                            LRESULT* result) {
+  // The caption is the window's own title: the engine's would name the page
+  // (and with it an address that may carry the player's session).
+  HWND owner = hwnd ? ::GetAncestor(hwnd, GA_ROOT) : nullptr;
+  wchar_t caption[256] = L"";
+  if (owner) ::GetWindowTextW(owner, caption, 256);
+  const int answer = ::MessageBoxW(owner, text ? text : L"", caption, type);
+  if (result) *result = answer;
   return S_OK;
 }
 
@@ -92,10 +133,18 @@ STDMETHODIMP_(ULONG) CWebUIController::Release() { return static_cast<ULONG>(--m
 STDMETHODIMP CWebUIController::Invoke(DISPID dispIdMember, REFIID, LCID, WORD, DISPPARAMS* pDispParams,
                                       VARIANT*, EXCEPINFO*, UINT*) {
   if (!pDispParams) return E_INVALIDARG;
+  if (dispIdMember == DISPID_NEWWINDOW2 || dispIdMember == DISPID_NEWWINDOW3) {
+    // The URL's copy allocates: out of memory still cancels the window.
+    try {
+      RefuseNewWindow(dispIdMember, *pDispParams);
+    } catch (...) {
+    }
+    return S_OK;
+  }
   if (dispIdMember == DISPID_BEFORENAVIGATE2 || dispIdMember == DISPID_DOCUMENTCOMPLETE) {
     // The URL's copy allocates: out of memory tells nobody.
     try {
-      if (m_listener) ReportNavigation(dispIdMember, *pDispParams);
+      ReportNavigation(dispIdMember, *pDispParams);
     } catch (...) {
     }
     return S_OK;
@@ -148,12 +197,21 @@ void CWebUIController::ReportNavigation(DISPID event, const DISPPARAMS& params) 
   const bool top = IsTopBrowser(pDisp);
   const std::wstring url = EventUrl(&params.rgvarg[expected - 2]);
   if (event == DISPID_DOCUMENTCOMPLETE) {
-    m_listener->OnDocumentComplete(top, url);
+    if (m_listener) m_listener->OnDocumentComplete(top, url);
     return;
   }
-  VARIANT& cancel = params.rgvarg[0];
-  if (m_listener->OnBeforeNavigate(top, url, top ? std::wstring() : FrameDocumentUrl(pDisp))) return;
-  if (V_VT(&cancel) == (VT_BYREF | VT_BOOL) && V_BOOLREF(&cancel)) *V_BOOLREF(&cancel) = VARIANT_TRUE;
+  // The schemes the control cannot show come first; the host's own link
+  // (the login page's hand-off marker) is the host's to judge.
+  const bool own = m_ownLink && m_ownLink(url, m_ownLinkData);
+  if ((own || PageMayLoad(url, HandlingPageInput())) &&
+      (!m_listener || m_listener->OnBeforeNavigate(top, url, top ? std::wstring() : FrameDocumentUrl(pDisp))))
+    return;
+  SetCancel(params.rgvarg[0]);
+}
+
+bool CWebUIController::HandlingPageInput() const {
+  const HWND input = UserInputWindow();
+  return input && m_pageWindow && (input == m_pageWindow || ::IsChild(m_pageWindow, input));
 }
 
 DocumentUIHandler* CWebUIController::MakeDocumentHandler(const std::wstring& documentUrl) {

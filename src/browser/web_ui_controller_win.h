@@ -56,8 +56,9 @@ class NavigationListener {
   ~NavigationListener() = default;
 };
 
-// The IDocHostUIHandler of one document.
-class DocumentUIHandler final : public IDocHostUIHandler {
+// The IDocHostUIHandler of one document, and its IDocHostShowUI: the
+// page's alert and confirm boxes.
+class DocumentUIHandler final : public IDocHostUIHandler, public IDocHostShowUI {
  public:
   // Takes over one reference to external (may be null). Starts with one
   // reference, the creator's.
@@ -94,6 +95,14 @@ class DocumentUIHandler final : public IDocHostUIHandler {
   STDMETHODIMP TranslateUrl(DWORD, LPWSTR, LPWSTR*) override { return E_NOTIMPL; }
   STDMETHODIMP FilterDataObject(IDataObject*, IDataObject**) override { return E_NOTIMPL; }
 
+  // IDocHostShowUI. alert and confirm: a message box of the window the
+  // control sits in, captioned with that window's title; the button chosen
+  // (IDOK, IDCANCEL) goes back in result, as the engine reads it. prompt
+  // never comes here (the engine shows its own).
+  STDMETHODIMP ShowMessage(HWND hwnd, LPOLESTR text, LPOLESTR caption, DWORD type, LPOLESTR helpFile,
+                           DWORD helpContext, LRESULT* result) override;
+  STDMETHODIMP ShowHelp(HWND, LPOLESTR, UINT, DWORD, POINT, IDispatch*) override { return E_NOTIMPL; }
+
  private:
   ~DocumentUIHandler();
 
@@ -125,6 +134,16 @@ class CWebUIController : public IDispatch {
   // Who hears BeforeNavigate2 and DocumentComplete (null: nobody). Not
   // owned; alive while the controller is connected.
   void SetNavigationListener(NavigationListener* listener) { m_listener = listener; }
+  // The window the control sits in: the player's clicks and keys in it (or
+  // in the control's own windows inside it) are the page's user input.
+  void SetPageWindow(HWND window) { m_pageWindow = window; }
+  // A link of the host's own that is no web page (true: the host judges it,
+  // the scheme rule of page_links_win.h does not). Null: none.
+  using OwnLink = bool (*)(const std::wstring& url, void* data);
+  void SetOwnLink(OwnLink ownLink, void* data) {
+    m_ownLink = ownLink;
+    m_ownLinkData = data;
+  }
 
   // IUnknown. IID_IUnknown, IID_IDispatch and DIID_DWebBrowserEvents2
   // answer with the event sink. Release never frees (the count may go below
@@ -134,7 +153,9 @@ class CWebUIController : public IDispatch {
   STDMETHODIMP_(ULONG) Release() override;
 
   // IDispatch: the event sink. NavigateComplete2 installs the document's
-  // handler; BeforeNavigate2 and DocumentComplete go to the listener.
+  // handler; BeforeNavigate2 passes the scheme rule (page_links_win.h), then
+  // the listener, DocumentComplete goes to the listener; NewWindow2 and
+  // NewWindow3 are always cancelled (OpenNewWindow).
   STDMETHODIMP GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
   STDMETHODIMP GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
   STDMETHODIMP GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
@@ -151,8 +172,11 @@ class CWebUIController : public IDispatch {
   // or frame that has just navigated (navigatedUrl: the event's URL, used
   // when the document cannot name its own). Failures are silent.
   void InstallOnDocument(IDispatch* pDisp, const VARIANT* navigatedUrl);
-  // BeforeNavigate2 (7 arguments) or DocumentComplete (2) to the listener.
+  // BeforeNavigate2 (7 arguments: the scheme rule, then the listener) or
+  // DocumentComplete (2) to the listener.
   void ReportNavigation(DISPID event, const DISPPARAMS& params);
+  // Whether the thread is handling the player's click or key in the page.
+  bool HandlingPageInput() const;
   // Whether pDisp is the connected browser itself rather than a frame's.
   bool IsTopBrowser(IDispatch* pDisp) const;
   // The URL of the document a frame (a browser object of the control's
@@ -163,6 +187,9 @@ class CWebUIController : public IDispatch {
   IWebBrowser2* m_browser = nullptr;  // a held reference
   ExternalProvider* m_provider = nullptr;
   NavigationListener* m_listener = nullptr;
+  HWND m_pageWindow = nullptr;
+  OwnLink m_ownLink = nullptr;
+  void* m_ownLinkData = nullptr;
   DWORD m_eventCookie = 0;
   BOOL m_border3D = TRUE;
   BOOL m_scrollBars = TRUE;

@@ -53,10 +53,7 @@ INT_PTR Dialog::DoModal() {
       ::PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    if (!RoutePreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    HandleQueuedMessage(&msg);
   }
 
   const INT_PTR result = m_bEndModal ? m_nModalResult : -1;

@@ -15,6 +15,16 @@ HWND NextOutward(HWND hwnd) {
 // Guards the walk against a parent/owner cycle.
 constexpr int kMaxDepth = 64;
 
+// The window of the input message being handled, or null (the window
+// thread only: the loops run there).
+HWND g_inputWindow = nullptr;
+
+bool IsUserInput(UINT message) {
+  return (message >= WM_KEYFIRST && message <= WM_KEYLAST) || message == WM_LBUTTONDOWN ||
+         message == WM_LBUTTONUP || message == WM_RBUTTONDOWN || message == WM_RBUTTONUP ||
+         message == WM_MBUTTONDOWN || message == WM_MBUTTONUP;
+}
+
 }  // namespace
 
 bool RoutePreTranslateMessage(MSG* msg) {
@@ -31,15 +41,25 @@ bool RoutePreTranslateMessage(MSG* msg) {
   return false;
 }
 
+void HandleQueuedMessage(MSG* msg) {
+  // Nested loops: each message names its own input, or none.
+  const HWND outer = g_inputWindow;
+  g_inputWindow = IsUserInput(msg->message) ? msg->hwnd : nullptr;
+  if (!RoutePreTranslateMessage(msg)) {
+    ::TranslateMessage(msg);
+    ::DispatchMessageW(msg);
+  }
+  g_inputWindow = outer;
+}
+
+HWND UserInputWindow() { return g_inputWindow; }
+
 int RunMessageLoop() {
   MSG msg;
   for (;;) {
     BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == 0) return static_cast<int>(msg.wParam);
     if (got == -1) return -1;
-    if (!RoutePreTranslateMessage(&msg)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
+    HandleQueuedMessage(&msg);
   }
 }

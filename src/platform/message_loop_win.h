@@ -12,5 +12,16 @@
 // it (the message must then not be dispatched).
 bool RoutePreTranslateMessage(MSG* msg);
 
+// One queued message the loops took: routed (above), then translated and
+// dispatched. While a key or mouse-button message is being handled so (the
+// browser control follows a clicked link inside that handling),
+// UserInputWindow() names its window.
+void HandleQueuedMessage(MSG* msg);
+// The window of the key or mouse-button message whose handling the thread is
+// in: what the player did, as opposed to a page's script or timer. Null
+// outside one, and inside any other message a nested loop took meanwhile
+// (a timer while a menu or dialog opened by a click is up is no click).
+HWND UserInputWindow();
+
 // Runs until WM_QUIT; returns its exit code.
 int RunMessageLoop();

@@ -28,6 +28,7 @@
 #include "game_window_driver.h"
 #include "gtest/gtest.h"
 #include "process_driver.h"
+#include "recorded_links.h"
 #include "screen_input.h"
 
 namespace {
@@ -727,55 +728,6 @@ TEST_F(GameWindowTest, GuiObjectCountsStayFlat) {
               static_cast<unsigned long>(before.user), static_cast<unsigned long>(after.user));
 }
 
-// Registers url_recorder as the open command of http links for the life of
-// the object, and puts the previous command back afterwards.
-class RecordedWebLinks {
- public:
-  explicit RecordedWebLinks(const std::string& logPath) {
-    SetEnvironmentVariableW(L"URL_RECORDER_LOG", Widen(logPath).c_str());
-    m_ok = RegCreateKeyExW(HKEY_LOCAL_MACHINE, kKey, 0, nullptr, 0, KEY_READ | KEY_WRITE, nullptr, &m_key,
-                           nullptr) == ERROR_SUCCESS;
-    if (!m_ok) return;
-    wchar_t previous[1024];
-    DWORD size = sizeof previous;
-    DWORD type = 0;
-    if (RegQueryValueExW(m_key, nullptr, nullptr, &type, reinterpret_cast<BYTE*>(previous), &size) ==
-            ERROR_SUCCESS &&
-        (type == REG_SZ || type == REG_EXPAND_SZ)) {
-      m_hadPrevious = true;
-      m_previousType = type;
-      m_previous.assign(previous, size / sizeof(wchar_t));
-    }
-    std::wstring exe = Widen(URL_RECORDER_EXE);
-    for (auto& ch : exe) {
-      if (ch == L'/') ch = L'\\';
-    }
-    const std::wstring command = L"\"" + exe + L"\" \"%1\"";
-    m_ok = RegSetValueExW(m_key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
-                          static_cast<DWORD>((command.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
-  }
-  ~RecordedWebLinks() {
-    if (!m_key) return;
-    if (m_hadPrevious) {
-      RegSetValueExW(m_key, nullptr, 0, m_previousType, reinterpret_cast<const BYTE*>(m_previous.data()),
-                     static_cast<DWORD>(m_previous.size() * sizeof(wchar_t)));
-    } else {
-      RegDeleteValueW(m_key, nullptr);
-    }
-    RegCloseKey(m_key);
-    SetEnvironmentVariableW(L"URL_RECORDER_LOG", nullptr);
-  }
-  bool ok() const { return m_ok; }
-
- private:
-  static constexpr const wchar_t* kKey = L"Software\\Classes\\http\\shell\\open\\command";
-  HKEY m_key = nullptr;
-  bool m_ok = false;
-  bool m_hadPrevious = false;
-  DWORD m_previousType = REG_SZ;
-  std::wstring m_previous;
-};
-
 struct LinkCase {
   const char* name;
   const char* pageText;  // what the page hands command 4, as scenario text
@@ -789,7 +741,7 @@ class ScriptLinkTest : public GameWindowTest, public ::testing::WithParamInterfa
 TEST_P(ScriptLinkTest, PressOpensOnlyAWebLink) {
   const LinkCase& c = GetParam();
   const std::string links = ScratchDir("script_link_recorder_" + std::string(c.name)) + "\\opened.txt";
-  RecordedWebLinks recorder(links);
+  RecordedLinks recorder(links, L"http");
   ASSERT_TRUE(recorder.ok());
   Launch(std::string("page http://game.test/play\nfunction ClientCallJs\nexternal JsCallClient \"4\" \"") +
          c.pageText + "\" \"\"\n");

@@ -108,6 +108,7 @@ struct HandOffCase {
   const char* name;
   const char* pageGoesTo;  // where the login page navigates
   const char* gameUrl;     // what the game window must open; "" for none
+  bool pageStays;          // the address is no page: the navigation is cancelled, the login page stays
 };
 
 class HandOff : public LoginPageTest, public ::testing::WithParamInterface<HandOffCase> {};
@@ -118,8 +119,11 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
   // Where no game is handed over, the page the login page went to goes on
   // to one more page: its completion is the sign that the navigation the
   // launcher judged, and whatever that judgement posted, is behind us.
+  // An address that is no page is cancelled: the login page itself goes on.
   std::string scenario = std::string("page ") + kLoginPage + "\nnavigate \"" + c.pageGoesTo + "\"\n";
-  if (*c.gameUrl == '\0')
+  if (c.pageStays)
+    scenario += std::string("navigate ") + kAfterPage + "\n";
+  else if (*c.gameUrl == '\0')
     scenario += std::string("page \"") + c.pageGoesTo + "\"\nnavigate " + kAfterPage + "\n";
   std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
   const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
@@ -135,8 +139,13 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
         [&] { return ReadText(m_log).find(std::string("complete top ") + kAfterPage) != std::string::npos; },
         kTimeoutMs))
         << ReadText(m_log);
-    EXPECT_NE(ReadText(m_log).find(std::string("complete top ") + c.pageGoesTo), std::string::npos)
-        << ReadText(m_log);
+    const std::string log = ReadText(m_log);
+    if (c.pageStays) {
+      EXPECT_NE(log.find(std::string("cancelled top ") + c.pageGoesTo + "\n"), std::string::npos) << log;
+      EXPECT_EQ(log.find(std::string("complete top ") + c.pageGoesTo), std::string::npos) << log;
+    } else {
+      EXPECT_NE(log.find(std::string("complete top ") + c.pageGoesTo), std::string::npos) << log;
+    }
     EXPECT_EQ(FindGameWindow(m_process.Pid(), 0), nullptr);
     EXPECT_TRUE(LoginWindowOpen());
     EXPECT_FALSE(m_process.HasExited());
@@ -154,6 +163,10 @@ TEST_P(HandOff, OpensTheGameWindowOnTheHandedUrl) {
       << ReadText(m_log);
   EXPECT_EQ(urls[0], "about:blank");
   EXPECT_EQ(urls[1], c.gameUrl);
+  // The marker is the login window's to judge, whatever its scheme: the
+  // rule for schemes that are no pages let it past.
+  EXPECT_EQ(ReadText(m_log).find(std::string("cancelled top ") + c.pageGoesTo), std::string::npos)
+      << ReadText(m_log);
 }
 
 // A file dropped on the login page's area: the control is not a drop
@@ -201,17 +214,18 @@ TEST_F(LoginPageTest, PrintFromAFrameOpensNoDialog) {
 INSTANTIATE_TEST_SUITE_P(
     Urls, HandOff,
     ::testing::Values(HandOffCase{"header_first", "launcher-game:http://game.test/play?s=3&u=7",
-                                  "http://game.test/play?s=3&u=7"},
+                                  "http://game.test/play?s=3&u=7", false},
                       // What the marker yields must be a web page: anything else opens
-                      // nothing and the login page goes on.
-                      HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/", ""},
+                      // nothing, and an address of the marker's scheme is no page either:
+                      // the login page stays and goes on.
+                      HandOffCase{"header_twice", "launcher-game:launcher-game:http://game.test/", "", true},
                       HandOffCase{"script_url", "launcher-game:javascript:window.external.JsCallClient('1')",
-                                  ""},
-                      HandOffCase{"file_url", "launcher-game:file:///C:/windows/system32/calc.exe", ""},
-                      HandOffCase{"about_url", "launcher-game:about:blank", ""},
+                                  "", true},
+                      HandOffCase{"file_url", "launcher-game:file:///C:/windows/system32/calc.exe", "", true},
+                      HandOffCase{"about_url", "launcher-game:about:blank", "", true},
                       HandOffCase{"header_inside", "http://login.test/enter?to=launcher-game:play",
-                                  "http://login.test/enter?to=launcher-game:play"},
-                      HandOffCase{"no_header", "http://login.test/news.html", ""}),
+                                  "http://login.test/enter?to=launcher-game:play", false},
+                      HandOffCase{"no_header", "http://login.test/news.html", "", false}),
     [](const ::testing::TestParamInfo<HandOffCase>& info) { return std::string(info.param.name); });
 
 // The sample's configuration with its login page at kLoginPage (and the

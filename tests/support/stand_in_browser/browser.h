@@ -35,6 +35,8 @@ class BrowserBase : public IWebBrowser2 {
   // object shows the new page, the old page's frames are gone.
   void Commit(const std::wstring& url);
   void AddFrame(FrameBrowser* frame);
+  // The frames of the page shown now, in the page's order.
+  const std::vector<Ref<FrameBrowser>>& Frames() const { return m_frames; }
   // A window.external a script of this browser holds on to (keep-external);
   // it outlives the page it came from, until the control closes.
   void Keep(IDispatch* external) { m_kept = external; }

@@ -265,6 +265,11 @@ LRESULT CALLBACK Control::ViewWindowProc(HWND hwnd, UINT message, WPARAM wParam,
         return 0;
       }
       break;
+    case WM_LBUTTONUP:
+      // The player clicked the page: its on-click lines run inside this
+      // message's handling, as the real control follows a link.
+      if (control) control->Click();
+      return 0;
     case WM_KEYDOWN:
       // A key the host dispatched to the page (not taken as an accelerator).
       Log(L"keydown " + Hex(static_cast<unsigned long>(wParam)));

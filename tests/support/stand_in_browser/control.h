@@ -101,6 +101,7 @@ class Control final : public BrowserBase,
     Ref<BrowserBase> target;
     std::wstring url;
     unsigned serial;
+    bool approved = false;  // BeforeNavigate2 already fired (a followed link)
   };
 
   explicit Control(std::shared_ptr<const Scenario> scenario);
@@ -118,7 +119,7 @@ class Control final : public BrowserBase,
   void PostStep();
   void RunStep();
   // BeforeNavigate2 (true: not cancelled), commit, NavigateComplete2.
-  bool BeginNavigation(BrowserBase* target, const std::wstring& url);
+  bool BeginNavigation(BrowserBase* target, const std::wstring& url, bool approved);
   // GetHostInfo, frames, DocumentComplete, then the page's actions.
   void LoadPage(BrowserBase* target);
   void QueryHostInfo(BrowserBase* target);
@@ -133,9 +134,15 @@ class Control final : public BrowserBase,
   // OLECMDID_SHOWPRINT through the client site's IOleCommandTarget); a host
   // that answers S_OK has dealt with it, otherwise the dialog would open.
   void Print(BrowserBase* target);
+  void Click();
+  void RunClickActions(BrowserBase* target);
+  void FollowLink(BrowserBase* target, const std::wstring& url);
+  void OpenWindow(BrowserBase* target, const std::wstring& url, bool legacy, bool clicked);
+  void ShowDialog(BrowserBase* target, const PageAction& action);
 
   bool FireBeforeNavigate2(BrowserBase* target, const std::wstring& url);
   void FireUrlEvent(DISPID id, BrowserBase* target, const std::wstring& url);
+  bool FireNewWindow(BrowserBase* target, const std::wstring& url, bool legacy, bool clicked);
 
   LONG m_refs = 1;
   bool m_closed = false;

@@ -53,7 +53,7 @@ void Control::RunStep() {
   const Request request = m_queue.front();
   const auto stillFront = [&] { return !m_queue.empty() && m_queue.front().serial == request.serial; };
   if (!m_frontCommitted) {
-    const bool go = BeginNavigation(request.target.get(), request.url);
+    const bool go = BeginNavigation(request.target.get(), request.url, request.approved);
     if (stillFront()) {
       if (go) {
         m_frontCommitted = true;
@@ -88,9 +88,9 @@ void Control::RunStep() {
   if (!m_closed) PostStep();
 }
 
-bool Control::BeginNavigation(BrowserBase* target, const std::wstring& url) {
+bool Control::BeginNavigation(BrowserBase* target, const std::wstring& url, bool approved) {
   if (m_closed || !target->OwnerControl()) return false;
-  if (!FireBeforeNavigate2(target, url)) {
+  if (!approved && !FireBeforeNavigate2(target, url)) {
     if (!m_closed) Log(L"cancelled " + target->Name() + L" " + url);
     return false;
   }
@@ -113,7 +113,7 @@ void Control::LoadPage(BrowserBase* target) {
           Ref<FrameBrowser>::Adopt(new FrameBrowser(this, frameSpec.name, GetScenario()));
       target->AddFrame(frame.get());
       Log(L"navigate " + frameSpec.name + L" " + frameSpec.url);
-      if (BeginNavigation(frame.get(), frameSpec.url)) LoadPage(frame.get());
+      if (BeginNavigation(frame.get(), frameSpec.url, false)) LoadPage(frame.get());
     }
   }
   if (m_closed || !target->OwnerControl()) return;
@@ -131,6 +131,10 @@ void Control::LoadPage(BrowserBase* target) {
       Print(target);
     else if (action.kind == PageAction::Kind::KeepExternal)
       KeepExternal(target);
+    else if (action.kind == PageAction::Kind::NewWindow || action.kind == PageAction::Kind::OldNewWindow)
+      OpenWindow(target, action.target, action.kind == PageAction::Kind::OldNewWindow, false);
+    else if (action.kind == PageAction::Kind::Alert || action.kind == PageAction::Kind::Confirm)
+      ShowDialog(target, action);
     else
       CallExternal(target, action);
   }

@@ -115,6 +115,38 @@ std::shared_ptr<const Scenario> Scenario::FromEnvironment() {
   return scenario;
 }
 
+// The directives of new windows and script dialogs, alone or after
+// "on-click" (tokens from `first` on). False with the reason when the line
+// is malformed; `known` false when the directive is none of these.
+bool ParseEventAction(const std::vector<Token>& tokens, size_t first, PageAction* action, bool* known,
+                      std::wstring* reason) {
+  *known = true;
+  const std::wstring& directive = tokens[first].text;
+  const size_t argc = tokens.size() - first - 1;
+  if (directive == L"navigate" && first > 0) {
+    action->kind = PageAction::Kind::Navigate;
+  } else if (directive == L"new-window") {
+    action->kind = PageAction::Kind::NewWindow;
+  } else if (directive == L"old-new-window") {
+    action->kind = PageAction::Kind::OldNewWindow;
+  } else if (directive == L"alert" || directive == L"confirm") {
+    action->kind = directive == L"alert" ? PageAction::Kind::Alert : PageAction::Kind::Confirm;
+    if (argc != 1 || !tokens[first + 1].quoted) {
+      *reason = directive + L" takes one \"message\"";
+      return false;
+    }
+  } else {
+    *known = false;
+    return true;
+  }
+  if (argc != 1) {
+    *reason = directive + L" takes one URL";
+    return false;
+  }
+  action->target = tokens[first + 1].text;
+  return true;
+}
+
 bool Scenario::Parse(const std::string& text, std::wstring* error) {
   m_pages.clear();
   const std::wstring wide = FromUtf8(text);
@@ -139,11 +171,21 @@ bool Scenario::Parse(const std::string& text, std::wstring* error) {
     const size_t argc = tokens.size() - 1;
     if (directive == L"page") {
       if (argc != 1) return fail(L"page takes one URL");
-      m_pages.push_back(Page{tokens[1].text, {}, {}, {}, 0, {}});
+      m_pages.push_back(Page{tokens[1].text, {}, {}, {}, {}, 0, {}});
       continue;
     }
     if (m_pages.empty()) return fail(L"'" + directive + L"' before the first page");
     Page& page = m_pages.back();
+    const bool onClick = directive == L"on-click";
+    if (onClick && argc == 0) return fail(L"on-click takes a directive");
+    PageAction event;
+    bool known = false;
+    if (!ParseEventAction(tokens, onClick ? 1 : 0, &event, &known, &reason)) return fail(reason);
+    if (known) {
+      (onClick ? page.clickActions : page.actions).push_back(std::move(event));
+      continue;
+    }
+    if (onClick) return fail(L"on-click takes navigate, new-window, old-new-window, alert or confirm");
     if (directive == L"frame") {
       if (argc != 2) return fail(L"frame takes a name and a URL");
       page.frames.push_back(PageFrame{tokens[1].text, tokens[2].text});

@@ -28,9 +28,22 @@ struct PageFunction {
 };
 
 struct PageAction {
-  enum class Kind { Navigate, CallExternal, DropFile, Print, KeepExternal, CallKeptExternal };
+  enum class Kind {
+    Navigate,
+    CallExternal,
+    DropFile,
+    Print,
+    KeepExternal,
+    CallKeptExternal,
+    NewWindow,     // window.open: NewWindow3
+    OldNewWindow,  // window.open on a control older than NewWindow3: NewWindow2 only
+    Alert,
+    Confirm,
+  };
   Kind kind = Kind::Navigate;
-  std::wstring target;  // Navigate, DropFile: the URL; CallExternal, CallKeptExternal: the method name
+  // Navigate, DropFile, NewWindow, OldNewWindow: the URL; CallExternal,
+  // CallKeptExternal: the method name; Alert, Confirm: the message
+  std::wstring target;
   std::vector<ScriptValue> args;
 };
 
@@ -44,7 +57,8 @@ struct Page {
   std::vector<PageFrame> frames;
   std::vector<PageFunction> functions;
   std::vector<PageAction> actions;
-  DWORD loadDelayMs = 0;  // loads-after: the page loads this long after it was committed
+  std::vector<PageAction> clickActions;  // on-click: run while a click on the control is handled
+  DWORD loadDelayMs = 0;                 // loads-after: the page loads this long after it was committed
   std::wstring loadGate;  // loads-when: ... and not before this file exists (a test's go-ahead)
 };
 
