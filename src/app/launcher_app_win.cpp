@@ -47,7 +47,7 @@ bool LauncherApp::StartSockets() {
   WSADATA data;
   if (WSAStartup(MAKEWORD(1, 1), &data) == 0) return true;
   wchar_t text[256] = L"";
-  LoadStringW(m_hInstance, IDS_SOCKET_INIT_FAILED, text, 256);
+  LoadStringW(m_instance, IDS_SOCKET_INIT_FAILED, text, 256);
   ShowMessageBox(nullptr, WideToUtf8(text).c_str(), kStartupFailedCaption, MB_OK);
   return false;
 }

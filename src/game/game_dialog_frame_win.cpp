@@ -117,7 +117,7 @@ void CGameDialog::ShowStateButtons(bool maximized) {
 void CGameDialog::ShowChildrenForFullScreen(bool show) {
   const int cmd = show ? SW_SHOWNORMAL : SW_HIDE;
   for (const auto& button : m_buttons) button->ShowWindow(cmd);
-  if (m_hLogo) ::ShowWindow(m_hLogo, cmd);
+  if (m_logo) ::ShowWindow(m_logo, cmd);
 }
 
 void CGameDialog::MaximizeToWorkArea() {

@@ -90,5 +90,5 @@ void CGameDialog::OnWebView2Failed() {
   if (Engine() == EngineSetting::WebView2) return TellWebView2Failed();
   if (!CreateSystemPage()) return;
   if (!m_choice.lastUrl.empty()) m_page.Navigate(m_choice.lastUrl);
-  if (m_bInitialised) LayoutChildren();
+  if (m_initialised) LayoutChildren();
 }

@@ -16,7 +16,7 @@ void CGameDialog::OnPaint() {
     SendMessage(WM_ICONERASEBKGND, reinterpret_cast<WPARAM>(dc.get()), 0);
     const Point at = CenteredIconOrigin(Size{client.right, client.bottom},
                                         Size{::GetSystemMetrics(SM_CXICON), ::GetSystemMetrics(SM_CYICON)});
-    ::DrawIcon(dc.get(), at.x, at.y, m_hIcon);
+    ::DrawIcon(dc.get(), at.x, at.y, m_icon);
     return;
   }
 

@@ -23,8 +23,8 @@ static_assert(kLogoStyle == 0x5000000E, "the logo control's window style");
 
 CGameDialog::CGameDialog(const LauncherConfig& config, Window* parent)
     : Dialog(IDD_GAME, parent), m_config(config) {
-  m_hIcon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
-                                            IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
+  m_icon = static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDR_MAINFRAME),
+                                           IMAGE_ICON, 0, 0, LR_DEFAULTSIZE | LR_SHARED));
 }
 
 CGameDialog::~CGameDialog() {
@@ -38,8 +38,8 @@ CGameDialog::~CGameDialog() {
 
 void CGameDialog::SetStartUrl(const char* url) {
   if (!url) url = "";
-  std::strncpy(m_szStartUrl, url, sizeof m_szStartUrl - 1);
-  m_szStartUrl[sizeof m_szStartUrl - 1] = '\0';
+  std::strncpy(m_startUrl, url, sizeof m_startUrl - 1);
+  m_startUrl[sizeof m_startUrl - 1] = '\0';
 }
 
 Rect CGameDialog::WorkArea() const {
@@ -59,15 +59,15 @@ BOOL CGameDialog::OnInitDialog() {
   // Nothing may throw out of the dialog procedure: without memory for the
   // controller the window stays empty.
   m_controller.reset(new (std::nothrow)
-                         GameController(m_config, *this, *this, *this, &ToOemText, GbkText(m_szStartUrl)));
+                         GameController(m_config, *this, *this, *this, &ToOemText, GbkText(m_startUrl)));
   if (!m_controller) return FALSE;
   return m_controller->Build() ? TRUE : FALSE;
 }
 
 void CGameDialog::CoverWorkArea(const GbkText& windowText) {
   const GlobalSettings& settings = m_config.GetSettings();
-  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_hIcon));
-  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_hIcon));
+  SendMessage(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(m_icon));
+  SendMessage(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(m_icon));
 
   LOGFONTW font{};
   ::GetObjectW(::GetStockObject(DEFAULT_GUI_FONT), sizeof font, &font);
@@ -121,7 +121,7 @@ void CGameDialog::FinishBuild(const std::vector<MenuItem>& settingsMenu) {
   m_menuItems = settingsMenu;
   const unique_hbitmap sheet(m_sheet.Detach());
   ModifyStyleEx(0, WS_EX_APPWINDOW);
-  m_bInitialised = true;
+  m_initialised = true;
 }
 
 void CGameDialog::SetTitle(const GbkText& text, Point origin, SkinColour colour) {
@@ -134,12 +134,12 @@ bool CGameDialog::AddLogo() {
   DibImage logo;
   if (!LoadArchiveImage(m_config, "config/logo.png", logo)) return false;
   const Rect r = LogoRect(m_config.GetSettings(), Size{logo.GetWidth(), logo.GetHeight()});
-  m_hLogo = ::CreateWindowExW(0, L"STATIC", L"", kLogoStyle, r.left, r.top, r.Width(), r.Height(), m_hWnd,
-                              ControlId(kGameLogoControlId), ::GetModuleHandleW(nullptr), nullptr);
-  if (!m_hLogo) return true;  // a missing logo control is not worth stopping for
+  m_logo = ::CreateWindowExW(0, L"STATIC", L"", kLogoStyle, r.left, r.top, r.Width(), r.Height(), m_hWnd,
+                             ControlId(kGameLogoControlId), ::GetModuleHandleW(nullptr), nullptr);
+  if (!m_logo) return true;  // a missing logo control is not worth stopping for
   m_logoBitmap.reset(logo.Detach());
   // STM_SETIMAGE may hand back a copy it made; the control never frees ours.
-  ::SendMessageW(m_hLogo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logoBitmap.get()));
+  ::SendMessageW(m_logo, STM_SETIMAGE, IMAGE_BITMAP, reinterpret_cast<LPARAM>(m_logoBitmap.get()));
   return true;
 }
 
@@ -187,7 +187,7 @@ void CGameDialog::LayoutChildren() {
 }
 
 void CGameDialog::OnSize() {
-  if (!m_bInitialised) return;
+  if (!m_initialised) return;
   if (!m_states.IsFullScreen()) LayoutChildren();
   m_choice.RedrawNow();
 }
@@ -215,7 +215,7 @@ LRESULT CGameDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
       OnSizing(reinterpret_cast<RECT*>(lParam));
       return TRUE;
     case WM_QUERYDRAGICON:
-      return reinterpret_cast<LRESULT>(m_hIcon);
+      return reinterpret_cast<LRESULT>(m_icon);
     case kTrayCallbackMessage:
       return OnTrayCallback(wParam, lParam);
     case kAddressLookupDoneMessage:

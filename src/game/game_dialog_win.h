@@ -191,7 +191,7 @@ class CGameDialog final : public Dialog,
   Size WindowSize() const;
 
   const LauncherConfig& m_config;
-  char m_szStartUrl[256] = {};
+  char m_startUrl[256] = {};
   CGameDialog* const* m_target = nullptr;
   MshtmlPageHost m_page;
   std::unique_ptr<WebView2PageHost> m_webview;
@@ -199,7 +199,7 @@ class CGameDialog final : public Dialog,
   PageHostEvents* m_pageEvents = nullptr;  // the controller
   DibImage m_sheet;                        // style.png while the window is built
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;
-  HWND m_hLogo = nullptr;  // a plain static control, destroyed with the window
+  HWND m_logo = nullptr;  // a plain static control, destroyed with the window
   unique_hbitmap m_logoBitmap;
   std::string m_titleText;
   Point m_titleOrigin;
@@ -208,12 +208,12 @@ class CGameDialog final : public Dialog,
   std::array<PieceBitmap, kFramePieceCount> m_pieces;
   FrameSizes m_frame;
   std::vector<MenuItem> m_menuItems;
-  bool m_bInitialised = false;
+  bool m_initialised = false;
   GameWindowStates m_states;
   Size m_minimum;
   // The last mouse position seen in the client area while not dragging.
   Point m_dragAnchor;
-  HICON m_hIcon = nullptr;  // a shared resource icon: never destroyed
+  HICON m_icon = nullptr;  // a shared resource icon: never destroyed
   TrayIcon m_trayIcon;
   AddressLookup m_addressLookup;
   AddressLookupListener* m_lookupListener = nullptr;

@@ -27,7 +27,7 @@ void TrayIcon::Remove() {
 
 bool CGameDialog::ShowTrayIcon(const GbkText& tip) {
   // A failed add is ignored: the window is hidden all the same.
-  m_trayIcon.Show(m_hWnd, kTrayIconId, kTrayCallbackMessage, m_hIcon, tip.bytes);
+  m_trayIcon.Show(m_hWnd, kTrayIconId, kTrayCallbackMessage, m_icon, tip.bytes);
   return true;
 }
 

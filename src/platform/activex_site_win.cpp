@@ -120,7 +120,7 @@ class SiteEvents final : public SiteFace<IDispatch> {
 class ActiveXSite {
  public:
   ActiveXSite(ActiveXWindow* window, const IID& eventsIid)
-      : m_pWindow(window),
+      : m_window(window),
         m_eventsIid(eventsIid),
         m_client(this),
         m_inPlace(this),
@@ -157,20 +157,20 @@ class ActiveXSite {
     return static_cast<ULONG>(count);
   }
 
-  void Detach() { m_pWindow = nullptr; }
-  HWND WindowHandle() const { return m_pWindow ? m_pWindow->m_hWnd : nullptr; }
+  void Detach() { m_window = nullptr; }
+  HWND WindowHandle() const { return m_window ? m_window->m_hWnd : nullptr; }
 
   // For the faces: what they need of the window.
-  RECT ControlRect() const { return m_pWindow ? m_pWindow->ControlRect() : RECT{0, 0, 0, 0}; }
+  RECT ControlRect() const { return m_window ? m_window->ControlRect() : RECT{0, 0, 0, 0}; }
   HRESULT SetObjectRects(LPCRECT pos) {
-    if (!m_pWindow || !m_pWindow->m_inPlaceObject) return E_UNEXPECTED;
-    return m_pWindow->m_inPlaceObject->SetObjectRects(pos, pos);
+    if (!m_window || !m_window->m_inPlaceObject) return E_UNEXPECTED;
+    return m_window->m_inPlaceObject->SetObjectRects(pos, pos);
   }
   HRESULT FireEvent(DISPID id, DISPPARAMS* params) {
-    return m_pWindow ? m_pWindow->OnControlEvent(id, params) : S_OK;
+    return m_window ? m_window->OnControlEvent(id, params) : S_OK;
   }
   HRESULT HostCommand(const GUID* group, DWORD id) {
-    if (m_pWindow) return m_pWindow->OnHostCommand(group, id);
+    if (m_window) return m_window->OnHostCommand(group, id);
     return group ? OLECMDERR_E_UNKNOWNGROUP : OLECMDERR_E_NOTSUPPORTED;
   }
   const IID& eventsIid() const { return m_eventsIid; }
@@ -182,7 +182,7 @@ class ActiveXSite {
   ~ActiveXSite() = default;
 
   LONG m_refCount = 1;
-  ActiveXWindow* m_pWindow;
+  ActiveXWindow* m_window;
   IID m_eventsIid;
   SiteClient m_client;
   SiteInPlace m_inPlace;
@@ -323,7 +323,7 @@ RECT ActiveXWindow::ControlRect() const {
 
 bool ActiveXWindow::CreateControl(REFCLSID clsid, const wchar_t* windowName, DWORD style, const RECT& rect,
                                   Window* parent, UINT id, const IID* eventsIid) {
-  if (m_hWnd || m_pSite || !parent || !parent->m_hWnd) return false;
+  if (m_hWnd || m_site || !parent || !parent->m_hWnd) return false;
   // WS_CLIPCHILDREN: our background is never painted over the control.
   if (!CreateEx(0, nullptr, windowName ? windowName : L"", style | WS_CHILD | WS_CLIPCHILDREN, rect.left,
                 rect.top, rect.right - rect.left, rect.bottom - rect.top, parent->m_hWnd, ControlId(id))) {
@@ -338,7 +338,7 @@ bool ActiveXWindow::CreateControl(REFCLSID clsid, const wchar_t* windowName, DWO
 }
 
 bool ActiveXWindow::ActivateControl(REFCLSID clsid, const IID* eventsIid) {
-  m_pSite = new ActiveXSite(this, eventsIid ? *eventsIid : IID_NULL);
+  m_site = new ActiveXSite(this, eventsIid ? *eventsIid : IID_NULL);
   if (FAILED(::CoCreateInstance(clsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject,
                                 reinterpret_cast<void**>(m_oleObject.addressof()))) ||
       !m_oleObject) {
@@ -349,15 +349,15 @@ bool ActiveXWindow::ActivateControl(REFCLSID clsid, const IID* eventsIid) {
   DWORD misc = 0;
   m_oleObject->GetMiscStatus(DVASPECT_CONTENT, &misc);
   const bool siteFirst = (misc & OLEMISC_SETCLIENTSITEFIRST) != 0;
-  if (siteFirst && FAILED(m_oleObject->SetClientSite(m_pSite->client()))) return false;
+  if (siteFirst && FAILED(m_oleObject->SetClientSite(m_site->client()))) return false;
   // A fresh, empty state for controls that keep one. Its result is not
   // decisive: a control that could not start fails the activation below.
   ComPtr<IPersistStreamInit> persist;
   if (SUCCEEDED(m_oleObject.As(IID_IPersistStreamInit, &persist)) && persist) persist->InitNew();
-  if (!siteFirst && FAILED(m_oleObject->SetClientSite(m_pSite->client()))) return false;
+  if (!siteFirst && FAILED(m_oleObject->SetClientSite(m_site->client()))) return false;
 
   RECT rect = ControlRect();
-  if (FAILED(m_oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_pSite->client(), 0, m_hWnd, &rect))) {
+  if (FAILED(m_oleObject->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, m_site->client(), 0, m_hWnd, &rect))) {
     return false;
   }
   m_oleObject.As(IID_IOleInPlaceObject, &m_inPlaceObject);
@@ -370,7 +370,7 @@ bool ActiveXWindow::ActivateControl(REFCLSID clsid, const IID* eventsIid) {
     if (FAILED(container->FindConnectionPoint(*eventsIid, m_eventPoint.addressof())) || !m_eventPoint) {
       return false;
     }
-    if (FAILED(m_eventPoint->Advise(m_pSite->events(), &m_eventCookie))) {
+    if (FAILED(m_eventPoint->Advise(m_site->events(), &m_eventCookie))) {
       m_eventPoint.reset();
       return false;
     }
@@ -380,8 +380,8 @@ bool ActiveXWindow::ActivateControl(REFCLSID clsid, const IID* eventsIid) {
 
 // The order matters; each step says why it comes where it does.
 void ActiveXWindow::DestroyControl() {
-  if (!m_pSite || m_bTearingDown) return;
-  m_bTearingDown = true;
+  if (!m_site || m_tearingDown) return;
+  m_tearingDown = true;
   if (m_oleObject) {
     // 1. The derived class's connections to the control (the browser's UI
     //    controller unadvises and drops its reference): they refer to a
@@ -412,11 +412,11 @@ void ActiveXWindow::DestroyControl() {
   m_oleObject.reset();
   // 7. The site forgets the window, so that a reference the control kept
   //    reaches nothing; then our own reference goes.
-  ActiveXSite* site = m_pSite;
-  m_pSite = nullptr;
+  ActiveXSite* site = m_site;
+  m_site = nullptr;
   site->Detach();
   site->Release();
-  m_bTearingDown = false;
+  m_tearingDown = false;
 }
 
 HRESULT ActiveXWindow::InvokeHelper(DISPID dispId, WORD flags, VARTYPE resultType, VARIANT* result,

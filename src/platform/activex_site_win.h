@@ -103,8 +103,8 @@ class ActiveXWindow : public Window {
   bool ActivateControl(REFCLSID clsid, const IID* eventsIid);
   RECT ControlRect() const;
 
-  ActiveXSite* m_pSite = nullptr;  // one reference, from CreateControl to DestroyControl
-  bool m_bTearingDown = false;
+  ActiveXSite* m_site = nullptr;  // one reference, from CreateControl to DestroyControl
+  bool m_tearingDown = false;
   ComPtr<IOleObject> m_oleObject;
   ComPtr<IOleInPlaceObject> m_inPlaceObject;
   ComPtr<IOleInPlaceActiveObject> m_activeObject;

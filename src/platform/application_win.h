@@ -25,14 +25,14 @@ class Application {
   // when no loop ran.
   virtual int ExitInstance();
 
-  HINSTANCE m_hInstance = nullptr;
+  HINSTANCE m_instance = nullptr;
 
  protected:
-  int m_nQuitCode = 0;
+  int m_quitCode = 0;
 
  private:
   friend int RunApplication(HINSTANCE);
-  Application* m_pPrevious;
+  Application* m_previous;
 };
 
 // Returns the process exit code; -1 when there is no application object.

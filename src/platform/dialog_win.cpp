@@ -19,19 +19,19 @@ bool Dialog::CreateFromTemplate(UINT templateId, HWND parent) {
 
 bool Dialog::Create(UINT templateId, Window* parent) {
   if (m_hWnd) return false;
-  m_nTemplateId = templateId;
-  m_pParent = parent;
-  m_bModal = false;
+  m_templateId = templateId;
+  m_parent = parent;
+  m_modal = false;
   return CreateFromTemplate(templateId, ResolveParent());
 }
 
 INT_PTR Dialog::DoModal() {
   if (m_hWnd) return -1;
-  m_bModal = true;
-  m_bEndModal = false;
-  m_nModalResult = -1;
-  if (!CreateFromTemplate(m_nTemplateId, ResolveParent())) {
-    m_bModal = false;
+  m_modal = true;
+  m_endModal = false;
+  m_modalResult = -1;
+  if (!CreateFromTemplate(m_templateId, ResolveParent())) {
+    m_modal = false;
     return -1;
   }
   const HWND hwnd = m_hWnd;
@@ -42,9 +42,9 @@ INT_PTR Dialog::DoModal() {
   const bool disabledOwner = owner && ::IsWindowEnabled(owner);
   if (disabledOwner) ::EnableWindow(owner, FALSE);
 
-  if (!m_bEndModal && !::IsWindowVisible(hwnd)) ::ShowWindow(hwnd, SW_SHOWNORMAL);
+  if (!m_endModal && !::IsWindowVisible(hwnd)) ::ShowWindow(hwnd, SW_SHOWNORMAL);
 
-  while (!m_bEndModal && ::IsWindow(hwnd)) {
+  while (!m_endModal && ::IsWindow(hwnd)) {
     MSG msg;
     const BOOL got = ::GetMessageW(&msg, nullptr, 0, 0);
     if (got == -1) break;
@@ -56,9 +56,9 @@ INT_PTR Dialog::DoModal() {
     HandleQueuedMessage(&msg);
   }
 
-  const INT_PTR result = m_bEndModal ? m_nModalResult : -1;
-  m_bModal = false;
-  m_bEndModal = false;
+  const INT_PTR result = m_endModal ? m_modalResult : -1;
+  m_modal = false;
+  m_endModal = false;
   // The owner must be enabled before the dialog goes, or the system
   // activates some other window in its place.
   if (disabledOwner) ::EnableWindow(owner, TRUE);
@@ -68,9 +68,9 @@ INT_PTR Dialog::DoModal() {
 }
 
 void Dialog::EndDialog(int result) {
-  if (m_bModal) {
-    m_nModalResult = result;
-    m_bEndModal = true;
+  if (m_modal) {
+    m_modalResult = result;
+    m_endModal = true;
     // Wakes the loop when this is called outside a dispatched message.
     if (m_hWnd) ::PostMessageW(m_hWnd, WM_NULL, 0, 0);
   } else if (m_hWnd) {

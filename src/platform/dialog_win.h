@@ -27,8 +27,8 @@ class Dialog : public Window {
   // The parent is resolved when the window is created; a top-level dialog
   // is owned by the parent's top-level window.
   explicit Dialog(UINT templateId, Window* parent = nullptr) noexcept
-      : m_nTemplateId(templateId), m_pParent(parent) {}
-  Dialog(UINT templateId, HWND parent) noexcept : m_nTemplateId(templateId), m_hWndParent(parent) {}
+      : m_templateId(templateId), m_parent(parent) {}
+  Dialog(UINT templateId, HWND parent) noexcept : m_templateId(templateId), m_parentWindow(parent) {}
 
   // Creates the dialog, disables its owner and runs the modal loop until
   // EndDialog. Returns EndDialog's value; -1 when the dialog could not be
@@ -38,13 +38,13 @@ class Dialog : public Window {
 
   // Modeless. Shown when the template has WS_VISIBLE.
   bool Create(UINT templateId, Window* parent);
-  bool Create() { return Create(m_nTemplateId, m_pParent); }
+  bool Create() { return Create(m_templateId, m_parent); }
 
   // Modal: the loop ends after the current message, with this result.
   // Modeless: destroys the window.
   void EndDialog(int result);
 
-  bool IsModal() const { return m_bModal; }
+  bool IsModal() const { return m_modal; }
 
   // The default dialog key processing (IsDialogMessageW) for keyboard
   // messages aimed at this dialog or a window inside it; it dispatches what
@@ -71,13 +71,13 @@ class Dialog : public Window {
 
  private:
   bool CreateFromTemplate(UINT templateId, HWND parent);
-  HWND ResolveParent() const { return m_pParent ? m_pParent->m_hWnd : m_hWndParent; }
+  HWND ResolveParent() const { return m_parent ? m_parent->m_hWnd : m_parentWindow; }
   static INT_PTR CALLBACK NullDialogProc(HWND, UINT, WPARAM, LPARAM);
 
-  UINT m_nTemplateId;
-  Window* m_pParent = nullptr;
-  HWND m_hWndParent = nullptr;
-  bool m_bModal = false;
-  bool m_bEndModal = false;
-  int m_nModalResult = -1;
+  UINT m_templateId;
+  Window* m_parent = nullptr;
+  HWND m_parentWindow = nullptr;
+  bool m_modal = false;
+  bool m_endModal = false;
+  int m_modalResult = -1;
 };

@@ -43,7 +43,7 @@ class TestApp : public Application {
 
   BOOL InitInstance() override {
     calls.push_back("InitInstance");
-    instanceInInit = m_hInstance;
+    instanceInInit = m_instance;
     if (!main.CreateEx(0, nullptr, L"main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr))
       return FALSE;
     main.PostMessage(WM_TEST_PING, 9);
