@@ -27,6 +27,12 @@ bool Send(std::vector<INPUT>& inputs) {
 // One absolute move event, as a mouse gives. Only the input queue moves the
 // pointer: SetCursorPos would also move the display's pointer, whose own
 // motion events then reach the program late and out of step.
+//
+// A button event queued before the system has taken the move would be
+// placed at the old position, on whatever window is there: the move is
+// waited for. In a fresh Wine session the first move is sometimes dropped
+// (the pointer stays where the display put it); an absolute move to the same
+// place is harmless, so it is sent again until the pointer is there.
 bool MovePointer(POINT to) {
   const int width = GetSystemMetrics(SM_CXSCREEN);
   const int height = GetSystemMetrics(SM_CYSCREEN);
@@ -36,16 +42,18 @@ bool MovePointer(POINT to) {
   // scaling back (x * 65536 / width, truncated) gives the pixel itself.
   move.mi.dx = static_cast<LONG>((static_cast<int64_t>(to.x) * 65536 + width - 1) / width);
   move.mi.dy = static_cast<LONG>((static_cast<int64_t>(to.y) * 65536 + height - 1) / height);
-  std::vector<INPUT> inputs{move};
-  if (!Send(inputs)) return false;
-  // A button event queued before the system has taken the move would be
-  // placed at the old position, on whatever window is there.
-  return WaitUntil(
-      [to] {
-        POINT at;
-        return GetCursorPos(&at) && at.x == to.x && at.y == to.y;
-      },
-      2000);
+  const auto arrived = [to] {
+    POINT at;
+    return GetCursorPos(&at) && at.x == to.x && at.y == to.y;
+  };
+  constexpr DWORD kTotalMs = 20000;
+  constexpr DWORD kEachMs = 1000;
+  for (DWORD waited = 0; waited < kTotalMs; waited += kEachMs) {
+    std::vector<INPUT> inputs{move};
+    if (!Send(inputs)) return false;
+    if (WaitUntil(arrived, kEachMs)) return true;
+  }
+  return false;
 }
 
 }  // namespace
