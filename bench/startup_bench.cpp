@@ -2,7 +2,8 @@
 // (A, B, A, B, ...) under the same Wine: the time from CreateProcess until a
 // visible top-level window of the new process exists, found by polling
 // EnumWindows every millisecond. Each program is then closed (WM_CLOSE to
-// its windows without an owner) and must end before the next start.
+// its windows without an owner) and must end before the next start; one
+// that asks before closing (a dialog of its own) is ended instead.
 //
 //   startup_bench RUNS WORK_DIR PROGRAM_A PROGRAM_B
 //
@@ -42,6 +43,25 @@ BOOL CALLBACK CloseOwnerless(HWND hwnd, LPARAM param) {
   GetWindowThreadProcessId(hwnd, &pid);
   if (pid == static_cast<DWORD>(param) && !GetWindow(hwnd, GW_OWNER)) PostMessageW(hwnd, WM_CLOSE, 0, 0);
   return TRUE;
+}
+
+BOOL CALLBACK FindDialog(HWND hwnd, LPARAM param) {
+  auto* search = reinterpret_cast<Search*>(param);
+  DWORD pid = 0;
+  GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t className[16] = L"";
+  GetClassNameW(hwnd, className, 16);
+  if (pid == search->pid && IsWindowVisible(hwnd) && std::wstring(className) == L"#32770") {
+    search->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+bool ShowsDialog(DWORD pid) {
+  Search search{pid, nullptr};
+  EnumWindows(&FindDialog, reinterpret_cast<LPARAM>(&search));
+  return search.found != nullptr;
 }
 
 double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to, LARGE_INTEGER frequency) {
@@ -92,7 +112,14 @@ Result TimeOne(const std::wstring& program, const std::wstring& workDir, double&
   ms = Milliseconds(start, now, frequency);
 
   if (result == Result::Window) EnumWindows(&CloseOwnerless, process.dwProcessId);
-  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) {
+  // A game window asks the player before it closes: that question ends the
+  // start at once instead of waiting out the grace time.
+  bool ended = false;
+  for (int waited = 0; waited < 10000 && !ended; waited += 20) {
+    ended = WaitForSingleObject(process.hProcess, 20) == WAIT_OBJECT_0;
+    if (!ended && result == Result::Window && ShowsDialog(process.dwProcessId)) break;
+  }
+  if (!ended) {
     TerminateProcess(process.hProcess, 1);
     WaitForSingleObject(process.hProcess, 5000);
   }
