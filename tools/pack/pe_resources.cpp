@@ -358,8 +358,19 @@ bool NewSection(const std::vector<uint8_t>& image, const PeView& view, uint64_t 
     why = "its headers have no room for another section, which the icon needs";
     return false;
   }
-  target.va = static_cast<uint32_t>(AlignUp(highestEnd, view.sectionAlignment));
-  target.rawPointer = static_cast<uint32_t>(AlignUp(image.size(), view.fileAlignment));
+  // The new section goes after every other one and after the headers, which
+  // are mapped at the image's start: a tree at address 0 reads as none.
+  // Sections whose sizes reach past 4 GiB would wrap its address round onto
+  // an earlier section's, where a loader finds that section's bytes instead.
+  const uint64_t va = AlignUp(std::max<uint64_t>(std::max<uint64_t>(highestEnd, view.sizeOfHeaders), 1),
+                              view.sectionAlignment);
+  const uint64_t rawPointer = AlignUp(image.size(), view.fileAlignment);
+  if (va >= 0xFFFFFFFFull || rawPointer >= 0xFFFFFFFFull) {
+    why = "the icon would not fit in the image's address range";
+    return false;
+  }
+  target.va = static_cast<uint32_t>(va);
+  target.rawPointer = static_cast<uint32_t>(rawPointer);
   return true;
 }
 
