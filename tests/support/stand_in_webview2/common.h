@@ -11,43 +11,11 @@
 #include <vector>
 
 #include "WebView2.h"
+#include "stand_in_common.h"
 
 namespace stand_in_webview2 {
 
-// A counted reference (independent of the product's helpers: the stand-in
-// stands for a system component).
-template <typename T>
-class Ref {
- public:
-  Ref() = default;
-  Ref(T* p) : m_p(p) {  // NOLINT: adds a reference, like an assignment
-    if (m_p) m_p->AddRef();
-  }
-  Ref(const Ref& other) : Ref(other.m_p) {}
-  Ref& operator=(const Ref& other) {
-    Ref copy(other);
-    std::swap(m_p, copy.m_p);
-    return *this;
-  }
-  ~Ref() { reset(); }
-  void reset() {
-    T* old = m_p;
-    m_p = nullptr;
-    if (old) old->Release();
-  }
-  // Takes over a reference the caller owns (a new object's first one).
-  static Ref Adopt(T* p) {
-    Ref r;
-    r.m_p = p;
-    return r;
-  }
-  T* get() const { return m_p; }
-  T* operator->() const { return m_p; }
-  explicit operator bool() const { return m_p != nullptr; }
-
- private:
-  T* m_p = nullptr;
-};
+using stand_in_common::Ref;
 
 // A COM object of one interface chain I (the most derived interface): the
 // derived class names the IIDs it answers besides IUnknown. Objects start
@@ -85,9 +53,9 @@ class Object : public I {
 };
 
 // The value of an environment variable ("" when unset).
-std::wstring EnvironmentValue(const wchar_t* name);
-std::wstring FromUtf8(const std::string& text);
-std::string ToUtf8(const std::wstring& text);
+using stand_in_common::EnvironmentValue;
+using stand_in_common::FromUtf8;
+using stand_in_common::ToUtf8;
 
 // Appends one line (UTF-8) to the file named by STAND_IN_WEBVIEW2_LOG,
 // opened and closed per line so that a test may read it at any moment and

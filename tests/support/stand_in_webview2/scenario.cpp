@@ -10,60 +10,9 @@ namespace stand_in_webview2 {
 
 namespace {
 
-bool ReadFileBytes(const std::wstring& path, std::string* out) {
-  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                            OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return false;
-  out->clear();
-  char buffer[4096];
-  DWORD got = 0;
-  bool ok = true;
-  while ((ok = ReadFile(file, buffer, sizeof(buffer), &got, nullptr) != FALSE) && got > 0) {
-    out->append(buffer, got);
-  }
-  CloseHandle(file);
-  return ok;
-}
-
-// One word of a line: bare, or a quoted string that may hold blanks, with
-// \" and \\ as its only escapes.
-struct Token {
-  std::wstring text;
-  bool quoted = false;
-};
-
-bool Tokenize(const std::wstring& line, std::vector<Token>* tokens, std::wstring* error) {
-  size_t i = 0;
-  while (i < line.size()) {
-    if (iswspace(line[i])) {
-      ++i;
-      continue;
-    }
-    Token token;
-    if (line[i] == L'"') {
-      token.quoted = true;
-      ++i;
-      bool closed = false;
-      while (i < line.size()) {
-        wchar_t c = line[i++];
-        if (c == L'"') {
-          closed = true;
-          break;
-        }
-        if (c == L'\\' && i < line.size()) c = line[i++];
-        token.text.push_back(c);
-      }
-      if (!closed) {
-        *error = L"unterminated string";
-        return false;
-      }
-    } else {
-      while (i < line.size() && !iswspace(line[i])) token.text.push_back(line[i++]);
-    }
-    tokens->push_back(std::move(token));
-  }
-  return true;
-}
+using stand_in_common::ReadFileBytes;
+using stand_in_common::Token;
+using stand_in_common::Tokenize;
 
 struct ActionWord {
   const wchar_t* word;
