@@ -323,6 +323,8 @@ TEST_F(UpdateRoad, StartedInAnotherFolderTheNewBuildStillTakesTheExecutablesPlac
   const std::vector<uint8_t> newBuild = PublishSignedNewBuild();
   ASSERT_FALSE(newBuild.empty());
   const std::string workDir = ScratchDir("update_road_work_folder");
+  UpdateOutcomeWitness witness(ScratchDir("update_road_other_folder_witness") + "\\outcomes.log");
+  ASSERT_TRUE(witness.IsSet()) << "error " << GetLastError();
   ASSERT_TRUE(StartOldBuild("update_road_other_folder", m_key.publicText, workDir));
 
   DWORD code = 1234;
@@ -338,6 +340,11 @@ TEST_F(UpdateRoad, StartedInAnotherFolderTheNewBuildStillTakesTheExecutablesPlac
   std::set<std::string> files;
   const std::set<std::string> exeFolder{"game.exe"};
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(m_dir)) == exeFolder; }, kTimeoutMs)) << Join(files);
+  // The new build checks for updates too, downloading its version file into
+  // the working directory: ended while that runs, it would leave the file.
+  // Its check has ended (and removed the file) once its window takes the
+  // outcome.
+  EXPECT_TRUE(WaitUntil([&] { return !witness.OutcomesOf(newPid).empty(); }, kTimeoutMs));
   KillProcess(newPid);
   EXPECT_TRUE(WaitUntil([&] { return (files = FilesIn(workDir)).empty(); }, kTimeoutMs)) << Join(files);
 }
