@@ -44,8 +44,9 @@ bool LoginPageArea::CreateSystem(Window* dialog, UINT id, const RECT& rect, Page
   return true;
 }
 
-bool LoginPageArea::CreateWebView2(Window* dialog, UINT id, const RECT& rect, const WebView2Prospect& prospect,
-                                   UINT failedMessage, PageHostEvents& events) {
+bool LoginPageArea::CreateWebView2(Window* dialog, UINT id, const RECT& rect,
+                                   const WebView2Prospect& prospect, UINT failedMessage,
+                                   PageHostEvents& events) {
   m_dialog = dialog;
   m_id = id;
   m_rect = rect;
