@@ -119,7 +119,7 @@ WebView2PageHost::WebView2PageHost() noexcept = default;
 
 WebView2PageHost::~WebView2PageHost() { Close(); }
 
-bool WebView2PageHost::Create(HWND parent, UINT id, DWORD style, const RECT& rect,
+bool WebView2PageHost::Create(HWND parent, HWND notify, UINT id, DWORD style, const RECT& rect,
                               const WebView2Prospect& prospect, UINT failedMessage, PageHostEvents& events) {
   const auto create = reinterpret_cast<CreateEnvironmentFn>(
       reinterpret_cast<void*>(::GetProcAddress(prospect.loader, "CreateCoreWebView2EnvironmentWithOptions")));
@@ -128,7 +128,7 @@ bool WebView2PageHost::Create(HWND parent, UINT id, DWORD style, const RECT& rec
   m_link = std::shared_ptr<Link>(new (std::nothrow) Link());
   if (!m_parts || !m_link) return false;
   m_link->host = this;
-  m_parent = parent;
+  m_notify = notify;
   m_failedMessage = failedMessage;
   m_events = &events;
   // The placeholder: white until the engine draws over it.
@@ -170,7 +170,7 @@ void WebView2PageHost::Close() {
 
 void WebView2PageHost::Fail() {
   if (m_link) m_link->host = nullptr;
-  if (m_parent) ::PostMessageW(m_parent, m_failedMessage, 0, 0);
+  if (m_notify) ::PostMessageW(m_notify, m_failedMessage, 0, 0);
 }
 
 void WebView2PageHost::OnEnvironment(HRESULT hr, void* environment) {
@@ -223,9 +223,13 @@ void AskNavigation(PageHostEvents* events, FrameKind frame, ICoreWebView2Navigat
   if (!events || !args) return;
   EngineText uri;
   if (FAILED(args->get_Uri(&uri.text))) return;
-  // The engine names no document a navigation comes from; only the login's
-  // hand-off judges by it, and the login's pages stay on the system control.
-  if (!events->OnNavigating(frame, uri.Get(), std::u16string())) args->put_Cancel(TRUE);
+  // The engine names no document a navigation comes from: the login's
+  // hand-off never takes a frame's navigation for one on this engine.
+  // A frame's marker (an address that is no page) never loads: the engine
+  // would offer its unknown scheme to the desktop. The listener judges it
+  // first all the same.
+  const bool marker = frame == FrameKind::Frame && events->TakesAddress(uri.Get());
+  if (!events->OnNavigating(frame, uri.Get(), std::u16string()) || marker) args->put_Cancel(TRUE);
 }
 
 bool IsFunctionKey(UINT key) { return key >= VK_F1 && key <= VK_F24; }
@@ -359,7 +363,7 @@ bool WebView2PageHost::Attach() {
   ComPtr<ICoreWebView2_4> view4;
   if (SUCCEEDED(m_parts->view.As(IID_ICoreWebView2_4, &view4)) && view4) AttachFrames(view4.get(), events);
   AttachPolicies(view, view4.get());
-  AttachKeys(m_parts->controller.get(), m_parent);
+  AttachKeys(m_parts->controller.get(), m_notify);
   return true;
 }
 

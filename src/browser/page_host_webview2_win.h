@@ -6,7 +6,7 @@
 // for the controller; each answer comes back later through the window's
 // message loop. What the controller asks for before then (the first
 // address, the place) is kept and applied when the page exists. When either
-// step fails, the host posts `failedMessage` to its parent and does nothing
+// step fails, the host posts `failedMessage` to its notify window and does nothing
 // more; the parent decides (the system control instead, or the player's
 // message) in its own message handler, never inside the engine's callback.
 //
@@ -34,10 +34,12 @@ class WebView2PageHost final : public PageHost {
 
   // The placeholder as child `id` of parent at rect; the engine from the
   // loader in `prospect` with the user-data folder inside its data folder.
+  // notify hears the failure and the page's keys (the parent, or the window
+  // that owns it).
   // False when the creation could not even be started (the caller falls
   // back at once; nothing has been posted).
-  bool Create(HWND parent, UINT id, DWORD style, const RECT& rect, const WebView2Prospect& prospect,
-              UINT failedMessage, PageHostEvents& events);
+  bool Create(HWND parent, HWND notify, UINT id, DWORD style, const RECT& rect,
+              const WebView2Prospect& prospect, UINT failedMessage, PageHostEvents& events);
   // True once the controller exists and the page is shown.
   bool Ready() const;
   // No event reaches the listener any more; the engine's objects go.
@@ -59,7 +61,7 @@ class WebView2PageHost final : public PageHost {
   bool Attach();
   void Fail();
 
-  HWND m_parent = nullptr;
+  HWND m_notify = nullptr;
   HWND m_window = nullptr;  // the placeholder, destroyed with the parent or by Close
   UINT m_failedMessage = 0;
   PageHostEvents* m_events = nullptr;

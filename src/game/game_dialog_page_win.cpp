@@ -59,7 +59,7 @@ PageHost* CGameDialog::CreatePage(PageHostEvents& events) {
 
 bool CGameDialog::CreateWebView2Page() {
   m_webview.reset(new (std::nothrow) WebView2PageHost());
-  if (!m_webview || !m_webview->Create(m_hWnd, kGameBrowserControlId, kGameBrowserStyle, PageRect(),
+  if (!m_webview || !m_webview->Create(m_hWnd, m_hWnd, kGameBrowserControlId, kGameBrowserStyle, PageRect(),
                                        FindWebView2(Engine()), kWebView2FailedMessage, *this)) {
     m_webview.reset();
     return false;

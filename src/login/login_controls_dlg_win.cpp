@@ -1,8 +1,9 @@
 #include "login/login_controls_dlg_win.h"
 
-#include "browser/page_host_mshtml_win.h"
+#include "browser/webview2_engine_win.h"
 #include "config/archive_image_win.h"
 #include "config/launcher_config.h"
+#include "login/login_page_area_win.h"
 #include "platform/executable.h"
 #include "platform/message_box_win.h"
 #include "platform/startup_timeline.h"
@@ -23,6 +24,11 @@ constexpr UINT kCloseCommand = kLinkButtonIdBase + kLinkClose;
 constexpr UINT kCloseAfterEvent = WM_APP + 150;
 // Posted by OnInitDialog: the page areas are built once the window is up.
 constexpr UINT kBuildHtmlAreas = WM_APP + 151;
+// Posted by a WebView2 page area whose engine could not be created, and the
+// time limit's timer: every area not ready yet falls back.
+constexpr UINT kWebView2Failed = WM_APP + 152;
+constexpr UINT_PTR kWebView2TimerId = 24;
+constexpr UINT kWebView2TimeLimitMs = 15000;
 
 // OK and Cancel, Cancel preselected, above every window.
 constexpr UINT kQuestionStyle = MB_OKCANCEL | MB_DEFBUTTON2 | MB_SYSTEMMODAL | MB_TASKMODAL;
@@ -95,13 +101,50 @@ bool CLoginControlsDlg::AddButton(const LoginControlPlan& planned) {
 }
 
 PageHost* CLoginControlsDlg::AddPageArea(const LoginControlPlan& area, PageHostEvents& events) {
-  MshtmlPageHost& page = *m_pages.emplace_back(std::make_unique<MshtmlPageHost>());
-  // Hidden until the first document of the first area is complete.
-  if (!page.Create(this, static_cast<UINT>(area.controlId), WS_CHILD, AreaRect(area), events,
-                   MshtmlPageHost::PageKind::Login))
+  // One engine for every area of the run. When the operator asked for
+  // WebView2 and it cannot be had, the player has been told; the window ends.
+  const EngineSetting setting = EngineSettingOf(m_config.GetSettings().engine);
+  const PageEngine engine = ChoosePageEngine(setting, m_hWnd);
+  if (engine == PageEngine::None) {
+    ::PostMessageW(m_hWnd, kCloseAfterEvent, 0, 0);
     return nullptr;
+  }
+  LoginPageArea& page = *m_pages.emplace_back(std::make_unique<LoginPageArea>());
+  const UINT id = static_cast<UINT>(area.controlId);
+  // Hidden until the first document of the first area is complete.
+  bool made = engine == PageEngine::WebView2 &&
+              page.CreateWebView2(this, id, AreaRect(area), FindWebView2(setting), kWebView2Failed, events);
+  if (made) {
+    ::SetTimer(m_hWnd, kWebView2TimerId, kWebView2TimeLimitMs, nullptr);
+  } else if (engine == PageEngine::WebView2 && setting == EngineSetting::WebView2) {
+    ::PostMessageW(m_hWnd, kWebView2Failed, TRUE, 0);
+    return nullptr;
+  } else {
+    made = page.CreateSystem(this, id, AreaRect(area), events);
+  }
+  if (!made) return nullptr;
   MarkStartup("login controls: html area");
   return &page;
+}
+
+// Posted by an area's WebView2 host, or the time limit: each area not ready
+// yet takes the system control (engine=auto); with engine=webview2 the
+// player is told and the window ends.
+// notStarted: an area's creation could not even begin.
+void CLoginControlsDlg::OnWebView2Failed(bool notStarted) {
+  ::KillTimer(m_hWnd, kWebView2TimerId);
+  bool pending = notStarted;
+  for (const auto& page : m_pages) pending = pending || page->Pending();
+  if (!pending) return;
+  if (EngineSettingOf(m_config.GetSettings().engine) == EngineSetting::WebView2) {
+    for (const auto& page : m_pages) page->Close();
+    ShowMessageBox(m_hWnd, DecideEngine(EngineSetting::WebView2, WebView2Outcome::NoEnvironment).message,
+                   u8"启动失败", MB_OK | MB_ICONERROR);
+    m_controller.OnCloseRequested();
+    return;
+  }
+  for (const auto& page : m_pages)
+    if (!page->FallBack()) break;
 }
 
 void CLoginControlsDlg::PageAreasShown(const LoginControlPlan* placeholder) {
@@ -150,12 +193,23 @@ LRESULT CLoginControlsDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case kCloseAfterEvent:
       OnOK();
       return 0;
+    case kWebView2Failed:
+      OnWebView2Failed(wParam == TRUE);
+      return 0;
+    case WM_TIMER:
+      if (wParam != kWebView2TimerId) break;
+      OnWebView2Failed(false);
+      return 0;
+    case WM_MOVE:
+      for (const auto& page : m_pages) page->Follow();
+      break;
     case WM_UPDATE_READY:
       if (wParam == reinterpret_cast<WPARAM>(m_pUpdateCheck)) m_controller.OnUpdateReady();
       return 0;
     default:
-      return CColorKeyDialog::WindowProc(message, wParam, lParam);
+      break;
   }
+  return CColorKeyDialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CLoginControlsDlg::OnCommand(WPARAM wParam, LPARAM) {

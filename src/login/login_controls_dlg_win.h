@@ -8,9 +8,9 @@
 //           on every press, whatever its type), no command of its own
 //   type 2: minimises the login window
 //   type 3: asks closeMsg and closes the login window on OK
-//   type 4: an html area: a hidden page host of the system's browser
-//           control (browser/page_host_mshtml_win.h) that shows the
-//           operator's login page; its events go to the controller
+//   type 4: an html area: a hidden page host of the run's engine
+//           (login_page_area_win.h) that shows the operator's login page;
+//           its events go to the controller
 // Both windows take the title setting as their text. The buttons are made
 // in OnInitDialog; the update check (the application owns it; this window
 // is the one it tells, and an update ready to install closes the login
@@ -32,7 +32,7 @@
 
 class CSkinButton;
 class LauncherConfig;
-class MshtmlPageHost;
+class LoginPageArea;
 class UpdateChecker;
 
 // Receives the game URL (system code page) the login page handed over.
@@ -83,12 +83,13 @@ class CLoginControlsDlg : public CColorKeyDialog, private LoginView {
   void Close() override;
 
   void OnPaint();
+  void OnWebView2Failed(bool notStarted);
 
   const LauncherConfig& m_config;
   LoginController m_controller;
   GameUrlReceiver m_gameUrlReceiver;
   std::vector<std::unique_ptr<CSkinButton>> m_buttons;  // in creation order
   // In creation order; a host whose control could not be made stays.
-  std::vector<std::unique_ptr<MshtmlPageHost>> m_pages;
+  std::vector<std::unique_ptr<LoginPageArea>> m_pages;
   UpdateChecker* m_pUpdateCheck = nullptr;  // not owned: its thread may outlive us
 };

@@ -64,10 +64,12 @@ class WebView2EngineTest : public ::testing::Test {
     SetEnvironmentVariableW(L"LOAD_WITNESS_LOG", nullptr);
   }
 
-  // Packs the sample skin (firstUrl: the game window at once) as
-  // <stem>.exe with engine=<engine>, clears its data folder unless told
-  // not to, and starts it.
-  void Start(const std::string& stem, const std::string& engine, bool keepDataFolder = false) {
+  // Packs the sample skin (firstUrl: the game window at once, unless an
+  // empty one asks for the login window) as <stem>.exe with
+  // engine=<engine>, clears its data folder unless told not to, and
+  // starts it.
+  void Start(const std::string& stem, const std::string& engine, bool keepDataFolder = false,
+             const char* firstUrl = kGameUrl) {
     m_stem = stem;
     m_dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
     m_exe = m_dir + "\\" + stem + ".exe";
@@ -76,13 +78,15 @@ class WebView2EngineTest : public ::testing::Test {
       DeleteFileW(Widen(LoaderPath()).c_str());
       RemoveDirectoryW(Widen(DataFolderOf(stem)).c_str());
     }
-    std::vector<std::pair<std::string, std::string>> globals = {{"firstUrl", kGameUrl}, {"server", ""}};
+    std::vector<std::pair<std::string, std::string>> globals = {{"firstUrl", firstUrl}, {"server", ""}};
     if (!engine.empty()) globals.push_back({"engine", engine});
     ArchiveFiles files{{"config/cg.txt", SampleConfigWith(SAMPLE_SKIN_DIR, globals)},
                        {"config/main1.png", SampleSkinFile("main1.png")},
                        {"config/style.png", SampleSkinFile("style.png")},
                        {"config/logo.png", SampleSkinFile("logo.png")}};
-    ASSERT_TRUE(WriteLauncher(m_exe, MakeArchive(files)));
+    // The login window needs the whole skin (its buttons' pictures).
+    const std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, globals);
+    ASSERT_TRUE(WriteLauncher(m_exe, MakeArchive(*firstUrl ? files : SampleSkinArchive(config))));
     const std::string scenario = std::string("page ") + kGameUrl + "\n";
     const std::string scenarioPath = m_dir + "\\scenario.txt";
     ASSERT_TRUE(WriteWholeFile(scenarioPath, std::vector<uint8_t>(scenario.begin(), scenario.end())));
@@ -135,6 +139,26 @@ TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeAutoFallsBackAndWritesTheLoa
   const FILETIME again = LastWrite(LoaderPath());
   EXPECT_EQ(CompareFileTime(&written, &again), 0);
   EXPECT_EQ(ReadWholeFile(LoaderPath()), ReadWholeFile(WEBVIEW2_LOADER_DLL));
+}
+
+// The login window takes the same fallback: its page area is the system
+// control, a child of the controls layer, as on Windows 7.
+TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeTheLoginPageIsInTheSystemControl) {
+  SetWineReportsWindows10(true);
+  Start("wv2_login_fallback", "auto", false, "");
+  const std::string loginPage = "navigate top http://127.0.0.1:8765/login.html";
+  ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find(loginPage) != std::string::npos; }, kTimeoutMs))
+      << ReadText(m_log);
+  HWND controls = nullptr;
+  ASSERT_TRUE(WaitUntil(
+      [&] {
+        for (HWND hwnd : m_process.TopLevelWindows())
+          if (GetDlgItem(hwnd, 150)) controls = hwnd;
+        return controls != nullptr;
+      },
+      kTimeoutMs));
+  EXPECT_NE(GetWindowLongW(controls, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_TRUE(FileExists(LoaderPath())) << LoaderPath();
 }
 
 TEST_F(WebView2EngineTest, ATamperedLoaderIsReplacedAndNeverLoaded) {

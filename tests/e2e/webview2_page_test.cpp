@@ -244,4 +244,114 @@ TEST_F(WebView2PageTest, TheBossKeyWorksWhileThePageHasTheFocus) {
   EXPECT_TRUE(WaitUntil([&] { return !IsWindowVisible(m_game); }, kTimeoutMs));
 }
 
+// The login window on the WebView2 road: its page area is a window of its
+// own (the controls layer is layered, and WebView2 draws nothing inside
+// one), owned by the controls layer and kept over the area of the skin.
+class WebView2LoginTest : public WebView2PageTest {
+ protected:
+  static constexpr char kLoginPage[] = "http://login.test/login.html";
+  static constexpr char kMarker[] = "launcher-game:http://game.test/play";
+
+  // The sample skin without firstUrl, its login area on kLoginPage.
+  void LaunchLogin(const std::string& scenario) {
+    m_dir = ScratchDir(::testing::UnitTest::GetInstance()->current_test_info()->name());
+    m_session.reset(new StandInWebView2Session(m_dir, scenario));
+    ASSERT_TRUE(m_session->Ready());
+    std::string config = SampleConfigWith(SAMPLE_SKIN_DIR, {{"firstUrl", ""}, {"server", ""}});
+    const std::string sampleLoginUrl = "url=http://127.0.0.1:8765/login.html";
+    const size_t at = config.find(sampleLoginUrl);
+    ASSERT_NE(at, std::string::npos);
+    config.replace(at, sampleLoginUrl.size(), std::string("url=") + kLoginPage);
+    const std::string exe = m_dir + "\\wv2_login.exe";
+    ASSERT_TRUE(WriteLauncher(exe, MakeArchive(SampleSkinArchive(config))));
+    SetEnvironmentVariableW(L"STAND_IN_BROWSER_SCENARIO", nullptr);
+    ASSERT_TRUE(m_process.Start(exe, m_dir));
+  }
+  // The login page's own window, once shown.
+  HWND LoginPageWindow() const {
+    for (HWND hwnd : m_process.TopLevelWindows()) {
+      wchar_t name[64] = L"";
+      GetClassNameW(hwnd, name, 64);
+      if (wcscmp(name, L"LauncherLoginPage") == 0) return hwnd;
+    }
+    return nullptr;
+  }
+  HWND WaitForLoginPage() {
+    HWND page = nullptr;
+    WaitUntil([&] { return (page = LoginPageWindow()) != nullptr; }, kTimeoutMs);
+    return page;
+  }
+  // The sample's login area (link4) in screen coordinates of the controls
+  // layer as it stands now.
+  static RECT AreaOnScreen(HWND controls) {
+    POINT corner{440, 124};
+    ClientToScreen(controls, &corner);
+    return RECT{corner.x, corner.y, corner.x + 236, corner.y + 256};
+  }
+  static bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+  }
+};
+
+TEST_F(WebView2LoginTest, ThePageAreaIsAWindowOfItsOwnOverTheSkinAndMovesWithIt) {
+  LaunchLogin(std::string("page ") + kLoginPage + "\n");
+  const HWND page = WaitForLoginPage();
+  ASSERT_NE(page, nullptr) << Log();
+  ASSERT_TRUE(LogHas(std::string("commit top ") + kLoginPage + " scripts=1")) << Log();
+  EXPECT_NE(FindChildOfClass(page, L"StandInWebView2"), nullptr);
+  EXPECT_EQ(GetWindowLongW(page, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  // Owned by the controls layer (layered, colour-keyed), which holds no
+  // page of its own.
+  const HWND controls = GetWindow(page, GW_OWNER);
+  ASSERT_NE(controls, nullptr);
+  EXPECT_NE(GetWindowLongW(controls, GWL_EXSTYLE) & WS_EX_LAYERED, 0);
+  EXPECT_EQ(GetDlgItem(controls, 150), nullptr);
+  RECT rect{};
+  ASSERT_TRUE(GetWindowRect(page, &rect));
+  EXPECT_TRUE(SameRect(rect, AreaOnScreen(controls)))
+      << rect.left << "," << rect.top << " " << rect.right << "," << rect.bottom;
+
+  // The skin window moved (as a drag moves it): the pair and the page follow.
+  const HWND skin = GetWindow(controls, GW_OWNER);
+  ASSERT_NE(skin, nullptr);
+  RECT skinRect{};
+  ASSERT_TRUE(GetWindowRect(skin, &skinRect));
+  ASSERT_TRUE(SetWindowPos(skin, nullptr, skinRect.left + 40, skinRect.top + 30, 0, 0,
+                           SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE));
+  EXPECT_TRUE(WaitUntil(
+      [&] {
+        RECT now{};
+        GetWindowRect(page, &now);
+        return now.left == skinRect.left + 40 + (rect.left - skinRect.left) &&
+               SameRect(now, AreaOnScreen(controls));
+      },
+      kTimeoutMs));
+}
+
+TEST_F(WebView2LoginTest, TheTopDocumentsHandOffOpensTheGameWindow) {
+  LaunchLogin(std::string("page ") + kLoginPage + "\nnavigate " + kMarker + "\n");
+  m_game = FindGameWindow(m_process.Pid(), kTimeoutMs);
+  ASSERT_NE(m_game, nullptr) << "no game window\n" << Log();
+  EXPECT_GE(m_session->FindLine(std::string("raise NavigationStarting top ") + kMarker), 0) << Log();
+  EXPECT_TRUE(LogHas(std::string("commit top ") + kGameUrl + " scripts=1")) << Log();
+  EXPECT_TRUE(WaitUntil([&] { return LoginPageWindow() == nullptr; }, kTimeoutMs));
+}
+
+// A frame does not choose the game: its navigation to the marker is
+// cancelled and the login window stays.
+TEST_F(WebView2LoginTest, AFramesNavigationToTheMarkerIsRefused) {
+  LaunchLogin(std::string("page ") + kLoginPage + "\nframe ad http://ad.test/banner\n" +
+              "page http://ad.test/banner\nnavigate " + kMarker + "\n");
+  ASSERT_TRUE(LogHas(std::string("cancelled ad ") + kMarker)) << Log();
+  const HWND page = WaitForLoginPage();
+  ASSERT_NE(page, nullptr) << Log();
+  DWORD_PTR ignored = 0;
+  ASSERT_NE(SendMessageTimeoutW(GetWindow(page, GW_OWNER), WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &ignored),
+            0);
+  EXPECT_EQ(FindGameWindow(m_process.Pid(), 0), nullptr) << Log();
+  EXPECT_EQ(m_session->FindLine(std::string("Navigate ") + kGameUrl), -1) << Log();
+  EXPECT_NE(LoginPageWindow(), nullptr);
+  EXPECT_FALSE(m_process.HasExited());
+}
+
 }  // namespace
