@@ -44,17 +44,17 @@ bool GameController::AddButtons() {
   const auto& entries = m_config.GetGameButtons();
   for (size_t j = 0; j < entries.size(); ++j) {
     const GameButtonEntry& entry = entries[j];
-    GameButtonSpec spec;
-    if (!ComputeButtonSprites(entry, m_config.GetGamePics(), spec.sprites)) continue;  // names no picture
-    spec.entryIndex = j;
-    spec.type = entry.type;
-    spec.controlId = ButtonControlId(entry.type);
-    spec.action = ButtonAction(entry.type);
-    spec.caption = GbkText(entry.title);
-    spec.hint = GbkText(entry.tips);
-    if (entry.type == kButtonLink || entry.type == kButtonScriptLink) spec.link = GbkText(entry.url);
-    spec.captionColour = SkinColourOf(entry.color);
-    if (!m_view.AddButton(spec)) return false;
+    GameButtonPlan planned;
+    if (!ComputeButtonSprites(entry, m_config.GetGamePics(), planned.sprites)) continue;  // names no picture
+    planned.entryIndex = j;
+    planned.type = entry.type;
+    planned.controlId = ButtonControlId(entry.type);
+    planned.action = ButtonAction(entry.type);
+    planned.caption = GbkText(entry.title);
+    planned.hint = GbkText(entry.tips);
+    if (entry.type == kButtonLink || entry.type == kButtonScriptLink) planned.link = GbkText(entry.url);
+    planned.captionColour = SkinColourOf(entry.color);
+    if (!m_view.AddButton(planned)) return false;
     m_buttonTypes.push_back(entry.type);
   }
   return true;

@@ -97,22 +97,22 @@ bool CGameDialog::LoadSkin(const FramePieces& pieces) {
   return true;
 }
 
-bool CGameDialog::AddButton(const GameButtonSpec& spec) {
-  const ButtonSprites& sprites = spec.sprites;
+bool CGameDialog::AddButton(const GameButtonPlan& planned) {
+  const ButtonSprites& sprites = planned.sprites;
   auto button = std::unique_ptr<CSkinButton>(new (std::nothrow) CSkinButton());
   if (!button) return false;
   const RECT provisional{0, 0, sprites.normal.Width(), sprites.normal.Height()};
-  const UINT id = static_cast<UINT>(static_cast<uint16_t>(spec.controlId));
-  if (!button->Create(spec.caption.c_str(), WS_CHILD | WS_VISIBLE, provisional, m_hWnd, id)) return false;
+  const UINT id = static_cast<UINT>(static_cast<uint16_t>(planned.controlId));
+  if (!button->Create(planned.caption.c_str(), WS_CHILD | WS_VISIBLE, provisional, m_hWnd, id)) return false;
   const HBITMAP sheet = m_sheet.GetBitmap();
   auto cut = [sheet](const Rect& r) { return CutBitmap(sheet, r.left, r.top, r.Width(), r.Height()); };
   button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
-  button->SetLinkType(static_cast<uint8_t>(spec.type));
-  if (!spec.link.empty()) button->SetLinkUrl(spec.link.c_str());
-  if (!spec.hint.empty()) button->SetHintText(spec.hint.c_str());
-  const SkinColour& c = spec.captionColour;
+  button->SetLinkType(static_cast<uint8_t>(planned.type));
+  if (!planned.link.empty()) button->SetLinkUrl(planned.link.c_str());
+  if (!planned.hint.empty()) button->SetHintText(planned.hint.c_str());
+  const SkinColour& c = planned.captionColour;
   button->SetCaptionColor(RGB(c.red, c.green, c.blue));
-  button->SetEntryIndex(static_cast<int32_t>(spec.entryIndex));
+  button->SetEntryIndex(static_cast<int32_t>(planned.entryIndex));
   m_buttons.push_back(std::move(button));
   return true;
 }

@@ -129,7 +129,7 @@ class CGameDialog final : public Dialog,
   void CoverWorkArea(const GbkText& windowText) override;
   bool LoadSkin(const FramePieces& pieces) override;
   PageHost* CreatePage(PageHostEvents& events) override;
-  bool AddButton(const GameButtonSpec& button) override;
+  bool AddButton(const GameButtonPlan& button) override;
   bool AddLogo() override;
   void FinishBuild(const std::vector<MenuItem>& settingsMenu) override;
   void SetTitle(const GbkText& text, Point origin, SkinColour colour) override;

@@ -24,7 +24,7 @@
 using FramePieces = std::array<FramePiece, kFramePieceCount>;
 
 // One title-bar button to create, with everything the view needs for it.
-struct GameButtonSpec {
+struct GameButtonPlan {
   size_t entryIndex = 0;  // its GameButtonEntry, for the layout
   int32_t type = 0;
   int32_t controlId = 0;  // ButtonControlId(type)
@@ -49,7 +49,7 @@ class GameView {
   // view, alive until the view goes. Null stops the build.
   virtual PageHost* CreatePage(PageHostEvents& events) = 0;
   // False stops the build.
-  virtual bool AddButton(const GameButtonSpec& button) = 0;
+  virtual bool AddButton(const GameButtonPlan& button) = 0;
   // config/logo.png at (logx, logy); false stops the build.
   virtual bool AddLogo() = 0;
   // The settings menu's items; the skin picture is let go; from here on the

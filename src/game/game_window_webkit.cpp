@@ -125,18 +125,18 @@ PageHost* GameWindowGtk::CreatePage(PageHostEvents& events) {
   return m_page.get();
 }
 
-bool GameWindowGtk::AddButton(const GameButtonSpec& spec) {
-  const ButtonSprites& sprites = spec.sprites;
+bool GameWindowGtk::AddButton(const GameButtonPlan& planned) {
+  const ButtonSprites& sprites = planned.sprites;
   SkinButtonGtk* button = SkinButtonGtk::Create(sprites.normal.Width(), sprites.normal.Height());
   const GdkPixbuf* sheet = m_sheet.get();
   const auto cut = [sheet](const Rect& r) { return CutSurface(sheet, r.left, r.top, r.Width(), r.Height()); };
   button->ApplyImages(cut(sprites.normal), cut(sprites.down), cut(sprites.over));
-  button->SetCaption(GbkToUtf8(spec.caption.bytes), spec.captionColour);
-  button->SetLinkType(spec.type);
-  if (!spec.link.empty()) button->SetLinkUrl(spec.link.bytes);
-  if (!spec.hint.empty()) button->SetHint(GbkToUtf8(spec.hint.bytes));
-  button->SetEntryIndex(spec.entryIndex);
-  const GameAction action = spec.action;
+  button->SetCaption(GbkToUtf8(planned.caption.bytes), planned.captionColour);
+  button->SetLinkType(planned.type);
+  if (!planned.link.empty()) button->SetLinkUrl(planned.link.bytes);
+  if (!planned.hint.empty()) button->SetHint(GbkToUtf8(planned.hint.bytes));
+  button->SetEntryIndex(planned.entryIndex);
+  const GameAction action = planned.action;
   button->SetOnClick([this, action] { m_controller.RunAction(action); });
   PlacedLayoutPut(m_layer, button->Widget(), 0, 0, sprites.normal.Width(), sprites.normal.Height());
   m_buttons.push_back(button);

@@ -61,7 +61,7 @@ class FakeView final : public GameView {
   void CoverWorkArea(const GbkText& text) override { log.push_back("cover " + text.bytes); }
   bool LoadSkin(const FramePieces&) override { return Step("skin"); }
   PageHost* CreatePage(PageHostEvents&) override { return Step("page") ? &page : nullptr; }
-  bool AddButton(const GameButtonSpec& b) override {
+  bool AddButton(const GameButtonPlan& b) override {
     buttons.push_back(b);
     return Step("button " + std::to_string(b.type));
   }
@@ -110,7 +110,7 @@ class FakeView final : public GameView {
 
   std::vector<std::string> log;
   FakePage page{log};
-  std::vector<GameButtonSpec> buttons;
+  std::vector<GameButtonPlan> buttons;
   std::string failAt;  // the build step that fails
   bool answer = true;
   bool shown = true;
