@@ -17,27 +17,13 @@
 #include "game_window_driver.h"
 #include "process_driver.h"
 #include "screen_input.h"
+#include "stand_in_webview2_session.h"
 
 namespace {
 
 constexpr DWORD kTimeoutMs = 20000;
 constexpr char kGameUrl[] = "http://game.test/play";
 constexpr int kBrowserId = 170;
-
-void SetWineReportsWindows10(bool win10) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  if (win10) {
-    const wchar_t value[] = L"win10";
-    EXPECT_EQ(RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
-              ERROR_SUCCESS);
-  } else {
-    RegDeleteValueW(key, L"Version");
-  }
-  RegCloseKey(key);
-}
 
 // The launcher's own folder for an executable named stem + ".exe", as a
 // UTF-8 path.
@@ -60,7 +46,7 @@ class WebView2EngineTest : public ::testing::Test {
   static void SetUpTestSuite() { ASSERT_TRUE(RegisterStandInBrowserDll(Widen(STAND_IN_BROWSER_DLL))); }
   void TearDown() override {
     if (m_process.Pid() && !m_process.HasExited()) KillProcess(m_process.Pid());
-    SetWineReportsWindows10(false);
+    EXPECT_TRUE(SetWineReportsWindows10(false));
     SetEnvironmentVariableW(L"LOAD_WITNESS_LOG", nullptr);
   }
 
@@ -118,14 +104,14 @@ class WebView2EngineTest : public ::testing::Test {
 };
 
 TEST_F(WebView2EngineTest, OnWindows7AutoWritesNothingAndShowsTheGameInTheSystemControl) {
-  SetWineReportsWindows10(false);
+  EXPECT_TRUE(SetWineReportsWindows10(false));
   Start(u8"wv2_七", "");
   ExpectGameInTheSystemControl();
   EXPECT_FALSE(FileExists(LoaderPath())) << LoaderPath();
 }
 
 TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeAutoFallsBackAndWritesTheLoaderOnce) {
-  SetWineReportsWindows10(true);
+  EXPECT_TRUE(SetWineReportsWindows10(true));
   Start(u8"wv2_十", "auto");
   ExpectGameInTheSystemControl();
   ASSERT_TRUE(FileExists(LoaderPath())) << LoaderPath();
@@ -144,7 +130,7 @@ TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeAutoFallsBackAndWritesTheLoa
 // The login window takes the same fallback: its page area is the system
 // control, a child of the controls layer, as on Windows 7.
 TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeTheLoginPageIsInTheSystemControl) {
-  SetWineReportsWindows10(true);
+  EXPECT_TRUE(SetWineReportsWindows10(true));
   Start("wv2_login_fallback", "auto", false, "");
   const std::string loginPage = "navigate top http://127.0.0.1:8765/login.html";
   ASSERT_TRUE(WaitUntil([&] { return ReadText(m_log).find(loginPage) != std::string::npos; }, kTimeoutMs))
@@ -162,7 +148,7 @@ TEST_F(WebView2EngineTest, OnWindows10WithoutRuntimeTheLoginPageIsInTheSystemCon
 }
 
 TEST_F(WebView2EngineTest, ATamperedLoaderIsReplacedAndNeverLoaded) {
-  SetWineReportsWindows10(true);
+  EXPECT_TRUE(SetWineReportsWindows10(true));
   m_stem = "wv2_tampered";
   ASSERT_TRUE(CreateDirectoryW(Widen(DataFolderOf("")).c_str(), nullptr) ||
               GetLastError() == ERROR_ALREADY_EXISTS);
@@ -190,7 +176,7 @@ TEST_F(WebView2EngineTest, Webview2WithoutItTellsThePlayerWhatToInstall) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.win10 ? "Windows 10" : "Windows 7");
-    SetWineReportsWindows10(c.win10);
+    EXPECT_TRUE(SetWineReportsWindows10(c.win10));
     Start(c.win10 ? "wv2_required10" : "wv2_required7", "webview2");
     MessageBoxInfo box;
     ASSERT_TRUE(m_process.WaitForMessageBox(kTimeoutMs, &box));

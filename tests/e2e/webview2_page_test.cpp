@@ -25,21 +25,6 @@ namespace {
 constexpr DWORD kTimeoutMs = 20000;
 constexpr char kGameUrl[] = "http://game.test/play";
 
-void SetWineReportsWindows10(bool win10) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
-                            nullptr),
-            ERROR_SUCCESS);
-  if (win10) {
-    const wchar_t value[] = L"win10";
-    EXPECT_EQ(RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value),
-              ERROR_SUCCESS);
-  } else {
-    RegDeleteValueW(key, L"Version");
-  }
-  RegCloseKey(key);
-}
-
 HWND FindChildOfClass(HWND parent, const wchar_t* className) {
   HWND found = nullptr;
   struct Search {
@@ -62,10 +47,10 @@ HWND FindChildOfClass(HWND parent, const wchar_t* className) {
 
 class WebView2PageTest : public ::testing::Test {
  protected:
-  void SetUp() override { SetWineReportsWindows10(true); }
+  void SetUp() override { EXPECT_TRUE(SetWineReportsWindows10(true)); }
   void TearDown() override {
     if (m_process.Pid() && !m_process.HasExited()) KillProcess(m_process.Pid());
-    SetWineReportsWindows10(false);
+    EXPECT_TRUE(SetWineReportsWindows10(false));
     m_session.reset();
   }
 

@@ -98,3 +98,20 @@ std::string StandInWebView2Session::ScenarioString(const std::string& text) {
 
 std::wstring StandInWebView2Session::RuntimeFolder() { return WindowsPath(STAND_IN_WEBVIEW2_FOLDER); }
 std::wstring StandInWebView2Session::LoaderPath() { return WindowsPath(WEBVIEW2_LOADER_DLL); }
+
+bool SetWineReportsWindows10(bool win10) {
+  HKEY key = nullptr;
+  if (RegCreateKeyExW(HKEY_CURRENT_USER, L"Software\\Wine", 0, nullptr, 0, KEY_SET_VALUE, nullptr, &key,
+                      nullptr) != ERROR_SUCCESS)
+    return false;
+  bool done = true;
+  if (win10) {
+    const wchar_t value[] = L"win10";
+    done = RegSetValueExW(key, L"Version", 0, REG_SZ, reinterpret_cast<const BYTE*>(value), sizeof value) ==
+           ERROR_SUCCESS;
+  } else {
+    RegDeleteValueW(key, L"Version");
+  }
+  RegCloseKey(key);
+  return done;
+}

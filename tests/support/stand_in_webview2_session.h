@@ -7,6 +7,12 @@
 #include <string>
 #include <vector>
 
+// Makes Wine report Windows 10 to the programs of this prefix (HKCU\Software
+// \Wine, Version=win10), or removes that value again: the launcher loads
+// WebView2's loader only on Windows 10 and later. False when the key could
+// not be opened or the value not written.
+bool SetWineReportsWindows10(bool win10);
+
 class StandInWebView2Session {
  public:
   // Writes scenario (UTF-8) to workDir/webview2-scenario.txt, removes an old

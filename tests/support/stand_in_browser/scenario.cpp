@@ -28,18 +28,8 @@ bool ParseInteger(const std::wstring& text, LONG* out) {
 }  // namespace
 
 std::shared_ptr<const Scenario> Scenario::FromEnvironment() {
-  auto scenario = std::make_shared<Scenario>();
-  const std::wstring path = EnvironmentValue(L"STAND_IN_BROWSER_SCENARIO");
-  if (path.empty()) return scenario;
-  std::string text;
-  std::wstring error;
-  if (!ReadFileBytes(path, &text)) {
-    error = L"cannot read the file";
-  } else if (!scenario->Parse(text, &error)) {
-    scenario = std::make_shared<Scenario>();
-  }
-  if (!error.empty()) Log(L"scenario-error " + path + L": " + error);
-  return scenario;
+  return stand_in_common::ScenarioFromEnvironment<Scenario>(L"STAND_IN_BROWSER_SCENARIO",
+                                                            [](const std::wstring& line) { Log(line); });
 }
 
 // The directives of new windows and script dialogs, alone or after

@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,5 +66,24 @@ struct Token {
   bool quoted = false;
 };
 bool Tokenize(const std::wstring& line, std::vector<Token>* tokens, std::wstring* error);
+
+// The scenario the file named by `variable` holds (Scenario::Parse); an
+// empty one when no file is named, it cannot be read or it does not parse,
+// the reason given to log as a "scenario-error" line.
+template <class Scenario, class LogLine>
+std::shared_ptr<const Scenario> ScenarioFromEnvironment(const wchar_t* variable, LogLine log) {
+  auto scenario = std::make_shared<Scenario>();
+  const std::wstring path = EnvironmentValue(variable);
+  if (path.empty()) return scenario;
+  std::string text;
+  std::wstring error;
+  if (!ReadFileBytes(path, &text)) {
+    error = L"cannot read the file";
+  } else if (!scenario->Parse(text, &error)) {
+    scenario = std::make_shared<Scenario>();
+  }
+  if (!error.empty()) log(L"scenario-error " + path + L": " + error);
+  return scenario;
+}
 
 }  // namespace stand_in_common

@@ -29,18 +29,8 @@ constexpr ActionWord kActions[] = {
 }  // namespace
 
 std::shared_ptr<const Scenario> Scenario::FromEnvironment() {
-  auto scenario = std::make_shared<Scenario>();
-  const std::wstring path = EnvironmentValue(L"STAND_IN_WEBVIEW2_SCENARIO");
-  if (path.empty()) return scenario;
-  std::string text;
-  std::wstring error;
-  if (!ReadFileBytes(path, &text)) {
-    error = L"cannot read the file";
-  } else if (!scenario->Parse(text, &error)) {
-    scenario = std::make_shared<Scenario>();
-  }
-  if (!error.empty()) Log(L"scenario-error " + path + L": " + error);
-  return scenario;
+  return stand_in_common::ScenarioFromEnvironment<Scenario>(L"STAND_IN_WEBVIEW2_SCENARIO",
+                                                            [](const std::wstring& line) { Log(line); });
 }
 
 bool Scenario::Parse(const std::string& text, std::wstring* error) {
